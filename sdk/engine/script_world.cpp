@@ -1,0 +1,110 @@
+#include "engine/script_world.h"
+
+#include "engine/exception_handler.h"
+#include "engine/script_value.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace vantrel {
+namespace {
+
+JSContextGroupRef sharedGroup() {
+  static JSContextGroupRef group = JSContextGroupCreate();
+  return group;
+}
+
+// Handlers by world; main thread only, like every script call.
+std::unordered_map<JSGlobalContextRef, ExceptionHandler>& handlers() {
+  static auto* table = new std::unordered_map<JSGlobalContextRef, ExceptionHandler>();
+  return *table;
+}
+
+bool reporting = false;
+
+JSValueRef makeTypeError(JSContextRef context, std::string_view message) {
+  JSObjectRef constructor = asObject(context, getProperty(context, globalObject(context), "TypeError"));
+  JSValueRef text = makeText(context, message);
+  if (constructor != nullptr) {
+    JSObjectRef error = JSObjectCallAsConstructor(context, constructor, 1, &text, nullptr);
+    if (error != nullptr) return error;
+  }
+  return text;
+}
+
+}  // namespace
+
+JSGlobalContextRef newScriptContext() { return JSGlobalContextCreateInGroup(sharedGroup(), nullptr); }
+
+void setExceptionHandler(JSContextRef context, ExceptionHandler handler) {
+  JSGlobalContextRef world = JSContextGetGlobalContext(context);
+  if (handler) {
+    handlers()[world] = std::move(handler);
+  } else {
+    handlers().erase(world);
+  }
+}
+
+void clearExceptionHandler(JSContextRef context) {
+  handlers().erase(JSContextGetGlobalContext(context));
+}
+
+void reportException(JSContextRef context, JSValueRef exception) {
+  if (reporting) {
+    defaultExeptionHandler(context, exception);
+    return;
+  }
+  auto found = handlers().find(JSContextGetGlobalContext(context));
+  if (found == handlers().end()) {
+    defaultExeptionHandler(context, exception);
+    return;
+  }
+  // A copy: the handler may replace itself while it runs.
+  ExceptionHandler handler = found->second;
+  struct Reporting {
+    Reporting() { reporting = true; }
+    ~Reporting() { reporting = false; }
+  } guard;
+  handler(context, exception);
+}
+
+JSValueRef evaluateScript(JSContextRef context, std::string_view code, std::string_view sourceUrl) {
+  ScriptString script(code);
+  std::optional<ScriptString> url;
+  if (!sourceUrl.empty()) url.emplace(sourceUrl);
+  JSValueRef exception = nullptr;
+  JSValueRef result =
+      JSEvaluateScript(context, script.get(), nullptr, url ? url->get() : nullptr, 1, &exception);
+  if (exception != nullptr) {
+    reportException(context, exception);
+    return nullptr;
+  }
+  return result;
+}
+
+JSValueRef callFunction(JSContextRef context, JSObjectRef function, JSObjectRef thisObject,
+                        std::span<const JSValueRef> arguments) {
+  JSValueRef exception = nullptr;
+  JSValueRef result = JSObjectCallAsFunction(context, function, thisObject, arguments.size(),
+                                             arguments.data(), &exception);
+  if (exception != nullptr) {
+    reportException(context, exception);
+    return nullptr;
+  }
+  return result;
+}
+
+JSValueRef callValue(JSContextRef context, JSValueRef callee, std::span<const JSValueRef> arguments) {
+  if (callee == nullptr || JSValueIsUndefined(context, callee)) {
+    reportException(context, makeTypeError(context, "undefined is not a function"));
+    return nullptr;
+  }
+  if (JSValueIsNull(context, callee)) {
+    reportException(context, makeTypeError(context, "null is not a function"));
+    return nullptr;
+  }
+  if (!isFunction(context, callee)) return nullptr;
+  return callFunction(context, asObject(context, callee), nullptr, arguments);
+}
+
+}  // namespace vantrel
