@@ -66,7 +66,9 @@ JSObjectRef CallbackRegistry::makeFunction(JSContextRef context, std::string_vie
   auto* copy = static_cast<char*>(std::malloc(path.size() + 1));
   std::memcpy(copy, path.data(), path.size());
   copy[path.size()] = '\0';
-  return JSObjectMake(context, callbackClass_, copy);
+  JSObjectRef function = JSObjectMake(context, callbackClass_, copy);
+  inheritFunctionPrototype(context, function);
+  return function;
 }
 
 bool CallbackRegistry::install(JSContextRef context, std::string_view path, NativeFunction callback) {

@@ -191,13 +191,9 @@ JSObjectRef ScriptClassBase::makeWrapper(JSContextRef context, void* native) {
   }
   JSObjectRef wrapper = JSObjectMake(context, state_->wrapperClass, new ScriptClassWrapperData{state_, native});
 
-  // Methods are real functions: they inherit Function.prototype, so call, apply and bind work.
-  JSObjectRef functionConstructor = asObject(context, getProperty(context, globalObject(context), "Function"));
-  JSValueRef functionPrototype =
-      functionConstructor != nullptr ? getProperty(context, functionConstructor, "prototype") : nullptr;
   for (size_t i = 0; i < state_->methods.size(); ++i) {
     JSObjectRef method = JSObjectMake(context, methodClass(), new ScriptClassMethodData{state_, native, i});
-    if (functionPrototype != nullptr) JSObjectSetPrototype(context, method, functionPrototype);
+    inheritFunctionPrototype(context, method);
     setProperty(context, wrapper, state_->methods[i].first, method,
                 kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete);
   }

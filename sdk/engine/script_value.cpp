@@ -205,6 +205,12 @@ void setProperty(JSContextRef context, JSObjectRef object, std::string_view name
 
 JSObjectRef globalObject(JSContextRef context) { return JSContextGetGlobalObject(context); }
 
+void inheritFunctionPrototype(JSContextRef context, JSObjectRef callable) {
+  JSObjectRef functionConstructor = asObject(context, getProperty(context, globalObject(context), "Function"));
+  if (functionConstructor == nullptr) return;
+  JSObjectSetPrototype(context, callable, getProperty(context, functionConstructor, "prototype"));
+}
+
 int32_t toInt32(JSContextRef context, JSValueRef value) {
   JSValueRef exception = nullptr;
   const double number = JSValueToNumber(context, value, &exception);

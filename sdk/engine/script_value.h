@@ -56,6 +56,10 @@ void setProperty(JSContextRef context, JSObjectRef object, std::string_view name
                  JSValueRef value, JSPropertyAttributes attributes = kJSPropertyAttributeNone);
 JSObjectRef globalObject(JSContextRef context);
 
+// Gives a callable object of a native class the world's Function.prototype, so that scripts can
+// use call, apply and bind on it like on any function.
+void inheritFunctionPrototype(JSContextRef context, JSObjectRef callable);
+
 // The script's ToInt32 of a value, as `length` reads are specified.
 int32_t toInt32(JSContextRef context, JSValueRef value);
 

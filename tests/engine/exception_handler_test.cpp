@@ -1,0 +1,71 @@
+// The default exception handler ends the process, so each case runs a child host.
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct ChildResult {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+ChildResult runChild(const std::string& script) {
+  gchar* argv[] = {const_cast<gchar*>(SCRIPT_HOST_CHILD), const_cast<gchar*>(script.c_str()), nullptr};
+  gchar* out = nullptr;
+  gchar* err = nullptr;
+  gint waitStatus = 0;
+  GError* error = nullptr;
+  ChildResult result;
+  if (!g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &waitStatus, &error)) {
+    ADD_FAILURE() << error->message;
+    g_error_free(error);
+    return result;
+  }
+  result.out = out;
+  result.err = err;
+  result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+  g_free(out);
+  g_free(err);
+  return result;
+}
+
+TEST(DefaultExceptionHandler, UncaughtExceptionsEndTheProcess) {
+  const struct {
+    const char* script;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"console.log('before'); throw new Error('boom'); console.log('after')",
+       "before\nJavaScript error: Error: boom\n", "JavaScript error: Error: boom\n"},
+      {"throw 'plain text'", "JavaScript error: plain text\n", "JavaScript error: plain text\n"},
+      // A later call from native code into the world goes through the same handler.
+      {"host.later(() => { throw new TypeError('late') }); console.log('evaluated')",
+       "evaluated\nJavaScript error: TypeError: late\n", "JavaScript error: TypeError: late\n"},
+      // Calling undefined from native code is a TypeError too.
+      {"host.later(undefined)", "JavaScript error: TypeError: undefined is not a function\n",
+       "JavaScript error: TypeError: undefined is not a function\n"},
+      // An exception without text.
+      {"throw {toString() { throw 1 }}", "JavaScript error: \n", "JavaScript error: Unknown error\n"},
+      {"syntax error here", "JavaScript error: SyntaxError: Unexpected identifier 'error'\n",
+       "JavaScript error: SyntaxError: Unexpected identifier 'error'\n"},
+  };
+  for (const auto& c : cases) {
+    const ChildResult result = runChild(c.script);
+    EXPECT_EQ(result.out, c.out) << c.script;
+    EXPECT_EQ(result.err, c.err) << c.script;
+    EXPECT_EQ(result.status, 1) << c.script;
+  }
+}
+
+TEST(DefaultExceptionHandler, AScriptWithoutExceptionsExitsNormally) {
+  const ChildResult result = runChild("console.log('fine'); host.later(() => console.log('later'))");
+  EXPECT_EQ(result.out, "fine\nlater\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+}  // namespace
