@@ -1,0 +1,193 @@
+#include "platform/media_player.h"
+
+#include "platform/main_loop.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Media made at test time with GStreamer's own test sources.
+std::string makeMedia(const std::string& dir, const std::string& name, const std::string& pipeline) {
+  const std::string path = dir + "/" + name;
+  GError* error = nullptr;
+  GstElement* writer = gst_parse_launch((pipeline + " ! filesink location=" + path).c_str(), &error);
+  if (writer == nullptr) {
+    ADD_FAILURE() << (error != nullptr ? error->message : "pipeline");
+    return {};
+  }
+  gst_element_set_state(writer, GST_STATE_PLAYING);
+  GstBus* bus = gst_element_get_bus(writer);
+  GstMessage* done = gst_bus_timed_pop_filtered(bus, 10 * GST_SECOND,
+                                                static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+  EXPECT_TRUE(done != nullptr && GST_MESSAGE_TYPE(done) == GST_MESSAGE_EOS) << name;
+  if (done != nullptr) gst_message_unref(done);
+  gst_object_unref(bus);
+  gst_element_set_state(writer, GST_STATE_NULL);
+  gst_object_unref(writer);
+  return "file://" + path;
+}
+
+class MediaPlayerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("VANTREL_AUDIO_SINK", "fake", 1);  // no sound device needed
+    gst_init(nullptr, nullptr);
+    dir = g_dir_make_tmp("vantrel-media-XXXXXX", nullptr);
+    // Half a second of tone, and one second of a red 32 x 24 picture at 30 frames per second.
+    audioUri = makeMedia(dir, "tone.wav",
+                         "audiotestsrc num-buffers=10 samplesperbuffer=2205 ! audio/x-raw,rate=44100,channels=1 ! wavenc");
+    videoUri = makeMedia(dir, "red.avi",
+                         "videotestsrc num-buffers=30 pattern=red ! video/x-raw,width=32,height=24,framerate=30/1 "
+                         "! jpegenc ! avimux");
+  }
+
+  static void TearDownTestSuite() {
+    for (const char* name : {"tone.wav", "red.avi"}) g_remove((std::string(dir) + "/" + name).c_str());
+    g_rmdir(dir);
+    g_free(dir);
+  }
+
+  static std::unique_ptr<platform::MediaPlayer> openLoaded(const std::string& uri) {
+    auto player = platform::MediaPlayer::open(uri);
+    EXPECT_TRUE(player != nullptr);
+    if (player) {
+      EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return player->duration() > 0; }, 10s)) << uri;
+    }
+    return player;
+  }
+
+  static inline gchar* dir = nullptr;
+  static inline std::string audioUri;
+  static inline std::string videoUri;
+};
+
+TEST_F(MediaPlayerTest, InvalidUrisOpenNothing) {
+  EXPECT_EQ(platform::MediaPlayer::open("not a uri"), nullptr);
+  EXPECT_EQ(platform::MediaPlayer::open(""), nullptr);
+}
+
+TEST_F(MediaPlayerTest, AFreshPlayerIsPausedAtTheStartWithItsDuration) {
+  auto player = openLoaded(audioUri);
+  ASSERT_TRUE(player);
+  EXPECT_FALSE(player->isPlaying());
+  EXPECT_NEAR(player->duration(), 0.5, 0.01);
+  EXPECT_NEAR(player->position(), 0.0, 0.01);
+  EXPECT_EQ(player->volume(), 1.0);
+}
+
+TEST_F(MediaPlayerTest, PlayingToTheEndCallsBackAndPausesThere) {
+  auto player = openLoaded(audioUri);
+  ASSERT_TRUE(player);
+  int ends = 0;
+  player->onEnd([&ends] { ++ends; });
+  player->play();
+  EXPECT_TRUE(player->isPlaying());
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return ends == 1; }, 10s));
+  EXPECT_FALSE(player->isPlaying());
+  EXPECT_NEAR(player->position(), 0.5, 0.05);
+
+  // Starting again from the beginning reaches the end again.
+  player->seek(0);
+  player->play();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return ends == 2; }, 10s));
+}
+
+TEST_F(MediaPlayerTest, SeeksLandWhereAsked) {
+  auto player = openLoaded(audioUri);
+  ASSERT_TRUE(player);
+  player->seek(0.25);
+  EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return std::abs(player->position() - 0.25) < 0.01; }, 5s))
+      << player->position();
+  player->seek(std::nan(""));  // ignored
+  EXPECT_NEAR(player->position(), 0.25, 0.01);
+}
+
+TEST_F(MediaPlayerTest, ASeekBeforeLoadingWaitsForTheMedia) {
+  auto player = platform::MediaPlayer::open(audioUri);
+  ASSERT_TRUE(player);
+  player->seek(0.3);
+  EXPECT_NEAR(player->position(), 0.3, 1e-9);
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return player->duration() > 0; }, 10s));
+  EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return std::abs(player->position() - 0.3) < 0.01; }, 5s))
+      << player->position();
+}
+
+TEST_F(MediaPlayerTest, VolumeIsClampedToTheSinksRange) {
+  auto player = platform::MediaPlayer::open(audioUri);
+  ASSERT_TRUE(player);
+  const struct {
+    double asked;
+    double kept;
+  } cases[] = {{0.5, 0.5}, {20, 10}, {-1, 0}, {std::nan(""), 0}};
+  for (const auto& c : cases) {
+    player->setVolume(c.asked);
+    EXPECT_EQ(player->volume(), c.kept) << c.asked;
+  }
+}
+
+TEST_F(MediaPlayerTest, VideoFramesArriveAsRgba) {
+  auto player = platform::MediaPlayer::open(videoUri);
+  ASSERT_TRUE(player);
+  int notices = 0;
+  player->onFrame([&notices] { ++notices; });
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return notices > 0; }, 10s));
+
+  platform::VideoFrame frame;
+  ASSERT_TRUE(player->frames().copyIfNewer(frame));
+  EXPECT_EQ(frame.width, 32);
+  EXPECT_EQ(frame.height, 24);
+  ASSERT_EQ(frame.rgba.size(), 32u * 24u * 4u);
+  const uint8_t* centre = &frame.rgba[(12 * 32 + 16) * 4];
+  EXPECT_GT(centre[0], 230);
+  EXPECT_LT(centre[1], 30);
+  EXPECT_LT(centre[2], 30);
+  EXPECT_EQ(centre[3], 255);
+  EXPECT_FALSE(player->frames().copyIfNewer(frame));  // nothing newer yet
+
+  const uint64_t before = frame.sequence;
+  player->play();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return player->frames().copyIfNewer(frame); }, 10s));
+  EXPECT_GT(frame.sequence, before);
+}
+
+TEST_F(MediaPlayerTest, LoadingFailuresAreReported) {
+  auto player = platform::MediaPlayer::open("file:///nonexistent/vantrel/missing.avi");
+  ASSERT_TRUE(player);
+  std::string message;
+  player->onError([&message](const std::string& text) { message = text; });
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !message.empty(); }, 10s));
+  EXPECT_EQ(player->duration(), 0.0);
+  EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(MediaPlayerTest, APlayerMayBeDestroyedFromItsOwnEndCallbackOrWhilePlaying) {
+  auto player = openLoaded(audioUri);
+  ASSERT_TRUE(player);
+  bool ended = false;
+  player->onEnd([&] {
+    ended = true;
+    player.reset();
+  });
+  player->play();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return ended; }, 10s));
+  EXPECT_EQ(player, nullptr);
+
+  auto video = openLoaded(videoUri);
+  ASSERT_TRUE(video);
+  video->onFrame([] {});
+  video->play();
+  platform::pumpMainLoop(50ms);
+  video.reset();
+  for (int i = 0; i < 20; ++i) platform::pumpMainLoop(5ms);  // late frame notices find nothing
+}
+
+}  // namespace
