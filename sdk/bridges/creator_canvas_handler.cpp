@@ -1,0 +1,7 @@
+#include "bridges/creator_canvas_handler.h"
+
+namespace vantrel {
+
+CreatorCanvasHandler::CreatorCanvasHandler() = default;
+
+}  // namespace vantrel

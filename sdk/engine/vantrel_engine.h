@@ -1,0 +1,145 @@
+#pragma once
+// The runtime's central object and its host-facing API. It owns one script world at a time,
+// one of every bridge and manager, and the host's registrations; it installs worlds, runs the
+// boot script, swaps to a fresh world for another project (keeping the old one when the new one
+// fails) and releases a dropped world whole. Main thread, except run().
+
+#include "engine/callback_registry.h"
+#include "engine/console_handler.h"
+#include "engine/launch_url_change.h"
+#include "engine/protected_value.h"
+#include "bridges/rovivur_uziveruvu.h"
+#include "services/services.h"
+#include "ui/native_views.h"
+#include "viewer/graphics_device.h"
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+class AnimationManager;
+class CreatorCanvasHandler;
+class CreatorUIHandler;
+class CreatorUIStore;
+class CreatorUtilsHandler;
+class MediaPlayerManager;
+class Rezazad2OHandler;
+class TimerManager;
+
+class VantrelEngine {
+ public:
+  struct Options {
+    // Seconds of the wall clock for the swap and release timings (default: the system's).
+    std::function<double()> wallClock;
+    // Seconds of the frame clock (default: monotonic media time).
+    std::function<double()> mediaClock;
+  };
+
+  using FetchLocal = std::function<std::optional<std::vector<uint8_t>>(const std::string& name)>;
+
+  VantrelEngine();
+  explicit VantrelEngine(Options options);
+  ~VantrelEngine();
+  VantrelEngine(const VantrelEngine&) = delete;
+  VantrelEngine& operator=(const VantrelEngine&) = delete;
+
+  // Evaluates boot code in the current world and marks it the trusted boot world. Any thread:
+  // off the main thread the call is queued to it. Every text is kept, in order, as boot code.
+  void run(std::string code);
+  // Back to the boot world, rebuilt in a fresh world, with this launch URL (none clears it).
+  void openLauncher(std::optional<std::string> url = std::nullopt);
+
+  void setLanguage(std::string language);
+  void setLaunchUrl(std::optional<std::string> url);
+  void emitUrl(std::string url);
+  // A native function at a dotted script path, in the current world and every later one. A path
+  // without any name installs nothing and logs a line.
+  void registerCallback(const std::string& path, NativeFunction callback);
+  void registerView(const std::string& name, NativeViewFactory factory);
+  void registerService(const std::string& name, ServiceFactory factory);
+  void registerARController(const std::string& name, ARControllerFactory factory);
+  void setFetchLocal(FetchLocal loader);
+  int64_t putBuffer(std::span<const uint8_t> bytes);
+
+  const std::set<std::string>& trustedLaunchers() const { return trustedLaunchers_; }
+  void setTrustedLaunchers(std::set<std::string> launchers) { trustedLaunchers_ = std::move(launchers); }
+  const std::optional<std::string>& bootProjectUuid() const { return bootProjectUuid_; }
+  void setBootProjectUuid(std::optional<std::string> uuid) { bootProjectUuid_ = std::move(uuid); }
+  const std::optional<std::string>& currentProjectUuid() const { return currentProjectUuid_; }
+  bool currentWorldTrusted() const { return currentWorldTrusted_; }
+
+  // Script entry points, reached through _creatorUtils.run, restart and quit with the calling
+  // world. Each acts only for the current world.
+  void openProject(const std::string& code, std::optional<std::string> identity, LaunchUrlChange url,
+                   JSContextRef caller, const ProtectedValue& onReject);
+  void onRestart(LaunchUrlChange url, JSContextRef caller);
+  void onQuit(JSContextRef caller);
+
+  JSGlobalContextRef currentContext() const { return currentContext_; }
+  CreatorUIStore& creatorUI() { return *creatorUI_; }
+  TimerManager& timerManager() { return *timerManager_; }
+  MediaPlayerManager& mediaPlayerManager() { return *mediaPlayerManager_; }
+  AnimationManager& animationManager() { return *animationManager_; }
+  const GraphicsDevice& device() const { return device_; }
+  RovivurUZIveruvu& rovivurUZIveruvu() { return *rovivurUZIveruvu_; }
+  Rezazad2OHandler& rezazad2oHandler() { return *rezazad2oHandler_; }
+  CreatorUIHandler& creatorUIHandler() { return *creatorUIHandler_; }
+  CreatorUtilsHandler& creatorUtilsHandler() { return *creatorUtilsHandler_; }
+  CreatorCanvasHandler& creatorCanvasHandler() { return *creatorCanvasHandler_; }
+  NativeViews& nativeViews() { return *nativeViews_; }
+
+  // What construction built, in order; for diagnostics and tests.
+  const std::vector<std::string>& constructionOrder() const { return constructionOrder_; }
+
+ private:
+  struct Registration {
+    std::string path;
+    NativeFunction callback;
+  };
+
+  void configure(JSGlobalContextRef context);
+  void applyCallback(const Registration& registration, JSGlobalContextRef context);
+  void swapWorld(const std::vector<std::string>& code, std::optional<std::string> identity, bool trusted,
+                 const LaunchUrlChange& url, const ProtectedValue& onReject);
+  void releaseResources(JSContextRef context);
+  // Lets go of a world that is no longer used, after the current main-loop turn, so that a
+  // script still running in it is never pulled from under itself.
+  static void dropWorld(JSGlobalContextRef context);
+
+  std::shared_ptr<CreatorUIStore> creatorUI_;
+  JSGlobalContextRef currentContext_ = nullptr;
+  std::shared_ptr<TimerManager> timerManager_;
+  std::unique_ptr<MediaPlayerManager> mediaPlayerManager_;
+  std::unique_ptr<AnimationManager> animationManager_;
+  GraphicsDevice device_;
+  std::unique_ptr<RovivurUZIveruvu> rovivurUZIveruvu_;
+  std::unique_ptr<Rezazad2OHandler> rezazad2oHandler_;
+  std::unique_ptr<CreatorUIHandler> creatorUIHandler_;
+  std::unique_ptr<CreatorUtilsHandler> creatorUtilsHandler_;
+  std::shared_ptr<CreatorCanvasHandler> creatorCanvasHandler_;
+  std::vector<Registration> registrations_;
+  std::shared_ptr<NativeViews> nativeViews_;
+  std::set<std::string> trustedLaunchers_;
+  std::optional<std::string> bootProjectUuid_;
+  std::optional<std::string> currentProjectUuid_;
+  bool currentWorldTrusted_ = true;
+  std::optional<std::vector<std::string>> currentCode_;
+  std::vector<std::string> bootCode_;  // every run() text, in order
+
+  ConsoleHandler console_;
+  std::function<double()> wallClock_;
+  std::vector<std::string> constructionOrder_;
+  // The entry closures hold the engine through this, so that they do nothing once it is gone.
+  std::shared_ptr<VantrelEngine*> self_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,28 @@
+#pragma once
+// The process-wide byte store. Native code keeps bytes here and hands scripts an integer id,
+// counted from 0 and never reused; ids stay valid across world swaps.
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+class Buffers {
+ public:
+  Buffers() = delete;
+
+  // Stores a copy of the bytes; the new id.
+  static int64_t putBuffer(std::span<const uint8_t> bytes);
+  // A copy of the stored bytes, or nothing for a stale id.
+  static std::optional<std::vector<uint8_t>> get(int64_t id);
+  static void remove(int64_t id);
+
+  // The line a consumer prints when it finds no bytes: "[Buffers] <operation>: stale id <n>".
+  static void reportStale(std::string_view operation, int64_t id);
+};
+
+}  // namespace vantrel

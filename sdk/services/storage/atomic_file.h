@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+// Replaces `path` with `contents` atomically: the bytes go to a private temporary file (mode 0600,
+// unpredictable name, created exclusively, so never through a symbolic link) in the same folder,
+// are synced, and the temporary file is renamed over `path`. Missing folders are created.
+// Returns nothing on success, else the reason.
+std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view contents);
+
+}  // namespace vantrel

@@ -1,0 +1,7 @@
+#include "services/ws_manager.h"
+
+namespace vantrel {
+
+void WsManager::closeAll(JSContextRef /*context*/) {}
+
+}  // namespace vantrel

@@ -1,0 +1,61 @@
+#include "ui/native_views.h"
+
+#include "engine/main_thread.h"
+#include "platform/print_line.h"
+
+#include <utility>
+
+namespace vantrel {
+
+void NativeViewChannel::emit(const std::string& event, const nlohmann::json& payload) const {
+  std::weak_ptr<NativeViews> link = registry;
+  if (link.expired()) return;
+  onMainThread([link, id = viewId, event, payload] {
+    if (auto views = link.lock()) views->deliver(id, event, payload);
+  });
+}
+
+void NativeViewInstance::call(const std::string& method, const std::vector<nlohmann::json>& /*arguments*/,
+                              std::shared_ptr<ChannelSettle> settle) {
+  if (settle) settle->reject("Unknown method: " + method);
+}
+
+void NativeViews::registerFactory(const std::string& name, NativeViewFactory factory) {
+  if (factories_.count(name) != 0) {
+    platform::printLine("Vantrel: registerView(\"" + name +
+                        "\") replaces an existing registration — plugin name collision? Last one wins.");
+  }
+  factories_[name] = std::move(factory);
+}
+
+std::optional<int64_t> NativeViews::create(const std::string& type, JSContextRef context, JSValueRef element,
+                                           const std::optional<nlohmann::json>& parameters) {
+  auto found = factories_.find(type);
+  if (found == factories_.end()) return std::nullopt;
+  const int64_t id = nextViewId_++;
+  NativeViewChannel channel{id, weak_from_this()};
+  // A copy: the factory may register views itself.
+  NativeViewFactory factory = found->second;
+  std::shared_ptr<NativeViewInstance> instance = factory(parameters, channel);
+  if (!instance) return std::nullopt;
+  instances_[id] = Live{std::move(instance), ProtectedValue(context, element), type};
+  return id;
+}
+
+void NativeViews::releaseAll(JSContextRef context) {
+  std::vector<std::shared_ptr<NativeViewInstance>> dropped;
+  for (auto it = instances_.begin(); it != instances_.end();) {
+    if (it->second.element.isIn(context)) {
+      dropped.push_back(std::move(it->second.instance));
+      it = instances_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Destroyed after the table is settled: destroy() may create or release views.
+  for (const auto& instance : dropped) instance->destroy();
+}
+
+void NativeViews::deliver(int64_t /*viewId*/, const std::string& /*event*/, const nlohmann::json& /*payload*/) {}
+
+}  // namespace vantrel

@@ -1,0 +1,76 @@
+#pragma once
+// The registry of native view plug-ins: factories by view type name, and the live instances
+// with the script element that shows each.
+
+#include "engine/channel_settle.h"
+#include "engine/protected_value.h"
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace vantrel {
+
+class NativeViews;
+
+// Handed to each native view factory: the view's id and a way to send events to its element.
+struct NativeViewChannel {
+  int64_t viewId = 0;
+  std::weak_ptr<NativeViews> registry;
+  void emit(const std::string& event, const nlohmann::json& payload = nullptr) const;
+};
+
+class NativeViewInstance {
+ public:
+  virtual ~NativeViewInstance() = default;
+  virtual void* view() const { return nullptr; }
+  // The default rejects with "Unknown method: <method>".
+  virtual void call(const std::string& method, const std::vector<nlohmann::json>& arguments,
+                    std::shared_ptr<ChannelSettle> settle);
+  virtual void destroy() = 0;
+};
+
+using NativeViewFactory = std::function<std::shared_ptr<NativeViewInstance>(
+    const std::optional<nlohmann::json>& parameters, NativeViewChannel channel)>;
+
+class NativeViews : public std::enable_shared_from_this<NativeViews> {
+ public:
+  struct Live {
+    std::shared_ptr<NativeViewInstance> instance;
+    ProtectedValue element;  // the script element that shows the view
+    std::string type;
+  };
+
+  // Stores the factory under `name`; a second registration replaces the first, with a line.
+  void registerFactory(const std::string& name, NativeViewFactory factory);
+  bool hasFactory(const std::string& name) const { return factories_.count(name) != 0; }
+
+  // Makes a live view of a registered type for a script element; its id, or nothing for an
+  // unknown type or a factory that gives no instance.
+  std::optional<int64_t> create(const std::string& type, JSContextRef context, JSValueRef element,
+                                const std::optional<nlohmann::json>& parameters = std::nullopt);
+
+  // Per-world release: destroys the live views whose element belongs to that world.
+  void releaseAll(JSContextRef context);
+
+  // A view's event for its element; main thread. Elements get no events until the UI bridge's
+  // native view element listens for them.
+  void deliver(int64_t viewId, const std::string& event, const nlohmann::json& payload);
+
+  size_t instanceCount() const { return instances_.size(); }
+
+ private:
+  std::map<std::string, NativeViewFactory> factories_;
+  std::map<int64_t, Live> instances_;
+  int64_t nextViewId_ = 1;
+};
+
+}  // namespace vantrel
