@@ -1,26 +1,37 @@
-// vantrel: runs a script application. For now it evaluates one script file in a script world
-// with `console`, runs the main loop until nothing is left to do, and exits.
+// vantrel: runs a script application. Until the window lands it runs the application's
+// provenance script and then one script file as its boot code in a headless engine, and ends when
+// the script has nothing scheduled (no timer, loop or animation) or on SIGINT or SIGTERM.
 
-#include "engine/console_handler.h"
-#include "engine/script_world.h"
+#include "engine/animation_manager.h"
+#include "engine/timer_manager.h"
+#include "engine/vantrel_engine.h"
+#include "engine_wiring.h"
 #include "platform/main_loop.h"
 #include "platform/print_line.h"
+#include "script_file.h"
 
+#include <glib-unix.h>
 #include <glib.h>
 
-#include <fstream>
-#include <sstream>
+#include <csignal>
 #include <string>
 
 namespace {
 
-bool readFile(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  text = contents.str();
-  return true;
+// Reports the runtime version and whether the 3D layer has physics; leaves no global behind.
+constexpr const char* kProvenanceScript = R"JS((function () {
+  var physics = typeof _creator.physicsHasSupport === "function" && !!_creator.physicsHasSupport();
+  console.log("[provenance] runtime 1.0.0 \u00b7 creator-gl physics=" + (physics ? "on" : "OFF"));
+  if (!physics) {
+    console.log("[provenance] WARNING: creator-gl reports NO physics support \u2014 a stale or DEBUG native slice (CREATOR_GL_PHYSICS off). 3D physics projects/playgrounds will not simulate.");
+  }
+})();)JS";
+
+constexpr guint kIdleCheckMs = 100;
+
+gboolean quitOnSignal(gpointer) {
+  platform::quitMainLoop();
+  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -31,21 +42,30 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string path = argv[1];
-  std::string code;
-  if (!readFile(path, code)) {
+  std::optional<std::string> code = readScriptFile(path);
+  if (!code) {
     platform::printErrorLine("vantrel: cannot read " + path);
     return 1;
   }
 
-  JSGlobalContextRef world = vantrel::newScriptContext();
-  vantrel::ConsoleHandler console;
-  console.install(world);
-  vantrel::evaluateScript(world, code, path);
+  vantrel::VantrelEngine engine;
+  wireEngine(engine);
+  engine.run(kProvenanceScript);
+  engine.run(*code);
 
-  // Work the script queued (settles, posted callbacks) runs before the process ends.
-  while (g_main_context_pending(nullptr)) platform::pumpMainLoop();
-
-  vantrel::clearExceptionHandler(world);
-  JSGlobalContextRelease(world);
+  g_unix_signal_add(SIGINT, quitOnSignal, nullptr);
+  g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);
+  g_timeout_add(
+      kIdleCheckMs,
+      [](gpointer data) -> gboolean {
+        auto& running = *static_cast<vantrel::VantrelEngine*>(data);
+        if (running.timerManager().timerCount() == 0 && running.animationManager().loopCount() == 0 &&
+            running.animationManager().animationCount() == 0) {
+          platform::quitMainLoop();
+        }
+        return G_SOURCE_CONTINUE;
+      },
+      &engine);
+  platform::runMainLoop();
   return 0;
 }

@@ -1,0 +1,107 @@
+// vantrel-script [--timeout SECONDS] FILE.js
+// Runs FILE.js as the boot script of a headless engine, wired as the application wires its own,
+// until the script calls test.exit(code) or the timeout passes (default 10 s). Exits with the
+// script's code, 124 on timeout, 2 on a usage or file error.
+
+#include "engine/script_value.h"
+#include "engine/vantrel_engine.h"
+#include "engine_wiring.h"
+#include "platform/main_loop.h"
+#include "platform/print_line.h"
+#include "script_file.h"
+
+#include <glib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr int kTimeoutStatus = 124;
+constexpr int kUsageStatus = 2;
+constexpr double kDefaultTimeoutSeconds = 10;
+constexpr double kMaxTimeoutSeconds = 24 * 60 * 60;
+
+int usage() {
+  platform::printErrorLine("usage: vantrel-script [--timeout SECONDS] FILE.js");
+  return kUsageStatus;
+}
+
+// Seconds in the C locale's spelling; nothing unless a finite number above 0.
+std::optional<double> parseSeconds(const char* text) {
+  char* end = nullptr;
+  const double value = g_ascii_strtod(text, &end);
+  if (end == text || *end != '\0' || !std::isfinite(value) || value <= 0) return std::nullopt;
+  return value < kMaxTimeoutSeconds ? value : kMaxTimeoutSeconds;
+}
+
+// test.exit's argument as an exit status: whole numbers 0 to 255; anything else is a failure.
+int exitStatus(JSContextRef context, std::span<const JSValueRef> arguments) {
+  if (arguments.empty() || JSValueIsUndefined(context, arguments[0])) return 0;
+  const double value = JSValueToNumber(context, arguments[0], nullptr);
+  if (!std::isfinite(value) || value < 0 || value > 255 || value != std::trunc(value)) return 1;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double timeoutSeconds = kDefaultTimeoutSeconds;
+  std::optional<std::string> path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--timeout") {
+      if (i + 1 >= argc) return usage();
+      std::optional<double> seconds = parseSeconds(argv[++i]);
+      if (!seconds) return usage();
+      timeoutSeconds = *seconds;
+    } else if (!path && (argument.empty() || argument[0] != '-')) {
+      path = argument;
+    } else {
+      return usage();
+    }
+  }
+  if (!path) return usage();
+  std::optional<std::string> code = readScriptFile(*path);
+  if (!code) {
+    platform::printErrorLine("vantrel-script: cannot read " + *path);
+    return kUsageStatus;
+  }
+
+  std::optional<int> status;
+  {
+    vantrel::VantrelEngine engine;
+    wireEngine(engine);
+    engine.registerCallback("test.exit", [&status](JSContextRef context, std::span<const JSValueRef> arguments) {
+      // The first exit wins; the loop ends after the current turn.
+      if (!status) {
+        status = exitStatus(context, arguments);
+        platform::quitMainLoop();
+      }
+      return vantrel::NativeResult{};
+    });
+
+    bool timedOut = false;
+    const guint timeout = g_timeout_add_full(
+        G_PRIORITY_HIGH, static_cast<guint>(std::ceil(timeoutSeconds * 1000)),
+        [](gpointer flag) -> gboolean {
+          *static_cast<bool*>(flag) = true;
+          platform::quitMainLoop();
+          return G_SOURCE_REMOVE;
+        },
+        &timedOut, nullptr);
+
+    engine.run(*code);
+    platform::runMainLoop();
+    if (!timedOut) g_source_remove(timeout);
+    if (!status) {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%g", timeoutSeconds);
+      platform::printErrorLine(std::string("vantrel-script: timed out after ") + seconds + " s");
+      return kTimeoutStatus;
+    }
+  }
+  return *status;
+}
