@@ -33,8 +33,11 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& path
     data += written;
     left -= static_cast<size_t>(written);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const std::string reason = std::strerror(errno);
+  const bool synced = ::fsync(fd) == 0;
+  const int syncError = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!synced || !closed) {
+    const std::string reason = std::strerror(synced ? errno : syncError);
     g_unlink(temporary.c_str());
     return "cannot write " + path.string() + ": " + reason;
   }

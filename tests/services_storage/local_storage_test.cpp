@@ -1,0 +1,208 @@
+#include "services/storage/local_storage.h"
+#include "services/storage/project_file_name.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStdout;
+
+class LocalStorageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gchar* made = g_dir_make_tmp("vantrel-storage-XXXXXX", nullptr);
+    root = made;
+    g_free(made);
+    folder = root / "Vantrel" / "storage";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  static std::string read(const fs::path& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static nlohmann::json readJson(const fs::path& file) { return nlohmann::json::parse(read(file)); }
+  static void writeRaw(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+  }
+
+  fs::path root;
+  fs::path folder;
+};
+
+TEST_F(LocalStorageTest, AFreshStoreReadsNothingAndWritesNothing) {
+  LocalStorage storage(folder);
+  EXPECT_EQ(storage.get("anything"), std::nullopt);
+  storage.flush();
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(storage.writeCount(), 0);
+}
+
+TEST_F(LocalStorageTest, ABurstOfChangesIsWrittenOnceAfterTheDelay) {
+  LocalStorage storage(folder, 100ms);
+  for (int i = 0; i < 10; ++i) storage.set("key" + std::to_string(i), "value" + std::to_string(i));
+  const fs::path file = folder / "project_default.json";
+  EXPECT_FALSE(fs::exists(file));  // not yet: the write waits for the burst to end
+  for (int i = 0; i < 200 && storage.writeCount() == 0; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(storage.writeCount(), 1);
+  const nlohmann::json saved = readJson(file);
+  EXPECT_EQ(saved.size(), 10u);
+  EXPECT_EQ(saved["key7"], "value7");
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(LocalStorageTest, ValuesRoundTripThroughTheFile) {
+  {
+    LocalStorage storage(folder);
+    storage.set("greeting", "héllo \"quoted\"\nline");
+    storage.set("gone", "x");
+    storage.remove("gone");
+    storage.remove("never there");
+    EXPECT_EQ(storage.get("greeting"), "héllo \"quoted\"\nline");
+    EXPECT_EQ(storage.get("gone"), std::nullopt);
+  }  // destruction flushes
+  LocalStorage reopened(folder);
+  EXPECT_EQ(reopened.get("greeting"), "héllo \"quoted\"\nline");
+  EXPECT_EQ(reopened.get("gone"), std::nullopt);
+}
+
+TEST_F(LocalStorageTest, SwitchingProjectFlushesThePendingChange) {
+  LocalStorage storage(folder, 10s);  // the delay alone would never write within the test
+  storage.set("level", "3");
+  storage.setProject("other");
+  EXPECT_EQ(readJson(folder / "project_default.json")["level"], "3");
+  EXPECT_EQ(storage.get("level"), std::nullopt);  // the other project's own (empty) file
+  storage.set("level", "9");
+  storage.setProject("default");
+  EXPECT_EQ(storage.get("level"), "3");
+  EXPECT_EQ(readJson(folder / "project_other.json")["level"], "9");
+}
+
+TEST_F(LocalStorageTest, SelectingTheCurrentProjectKeepsEverything) {
+  LocalStorage storage(folder, 10s);
+  storage.set("a", "1");
+  storage.setProject("default");
+  EXPECT_EQ(storage.get("a"), "1");
+  EXPECT_EQ(storage.writeCount(), 0);  // the pending save is still pending
+}
+
+TEST_F(LocalStorageTest, ADamagedFileIsKeptAsideNotOverwritten) {
+  const char* damaged[] = {R"({"a": "1", "b": 2})", "not json at all", "[\"a\"]", ""};
+  for (const char* text : damaged) {
+    fs::remove_all(root);
+    writeRaw(folder / "project_default.json", text);
+    LocalStorage storage(folder);
+    CaptureStdout();
+    EXPECT_EQ(storage.get("a"), std::nullopt) << text;
+    const std::string printed = GetCapturedStdout();
+    storage.set("fresh", "yes");
+    storage.flush();
+    EXPECT_EQ(readJson(folder / "project_default.json"), nlohmann::json({{"fresh", "yes"}})) << text;
+    int keptAside = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().filename().string().starts_with("project_default.json.damaged-")) {
+        ++keptAside;
+        EXPECT_EQ(read(entry.path()), text);
+      }
+    }
+    EXPECT_EQ(keptAside, 1) << text;
+    EXPECT_NE(printed.find("kept as project_default.json.damaged-"), std::string::npos) << printed;
+  }
+}
+
+TEST_F(LocalStorageTest, ProjectIdsNeverLeaveTheStorageFolder) {
+  const struct {
+    const char* id;
+    const char* name;
+  } cases[] = {
+      {"default", "project_default.json"},
+      {"game-1.2_b", "project_game-1.2_b.json"},
+      {"../../escape", "project_..%2F..%2Fescape.json"},
+      {"/etc/passwd", "project_%2Fetc%2Fpasswd.json"},
+      {"a b\nc", "project_a%20b%0Ac.json"},
+      {"", "project_.json"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(projectFileName(c.id), c.name) << c.id;
+
+  const std::string longId(1000, 'x');
+  const std::string longName = projectFileName(longId);
+  EXPECT_LE(longName.size(), 255u);
+  EXPECT_NE(longName, projectFileName(longId + "y"));
+
+  LocalStorage storage(folder);
+  storage.setProject("../../escape");
+  storage.set("k", "v");
+  storage.flush();
+  ASSERT_TRUE(fs::exists(folder / "project_..%2F..%2Fescape.json"));
+  EXPECT_FALSE(fs::exists(root / "escape"));
+  EXPECT_FALSE(fs::exists(folder.parent_path().parent_path() / "project_..json"));
+}
+
+[[noreturn]] void saveWithTinyFileLimit(const fs::path& folder) {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit small{64, 64};
+  setrlimit(RLIMIT_FSIZE, &small);
+  LocalStorage storage(folder);
+  storage.set("k", std::string(4096, 'x'));
+  CaptureStdout();
+  storage.flush();
+  const std::string printed = GetCapturedStdout();
+  std::_Exit(printed.starts_with("LocalStorage save error for project default: ") ? 0 : 1);
+}
+
+TEST_F(LocalStorageTest, ASaveErrorIsReportedAndTheOldFileStays) {
+  {
+    LocalStorage storage(folder);
+    storage.set("k", "first");
+  }
+  // In a child limited to small files, the next save cannot be written.
+  EXPECT_EXIT(saveWithTinyFileLimit(folder), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(readJson(folder / "project_default.json")["k"], "first");
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    EXPECT_EQ(entry.path().filename(), "project_default.json");  // no temporary file left behind
+  }
+}
+
+TEST(LocalStorageExit, TheProcessFlushesPendingChangesAtExit) {
+  gchar* made = g_dir_make_tmp("vantrel-storage-exit-XXXXXX", nullptr);
+  const fs::path folder = fs::path(made) / "storage";
+  g_free(made);
+  EXPECT_EXIT(
+      {
+        auto* storage = new LocalStorage(folder, std::chrono::hours(1));  // never destroyed
+        storage->set("saved", "at exit");
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  std::ifstream in(folder / "project_default.json");
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(nlohmann::json::parse(text.str())["saved"], "at exit");
+  fs::remove_all(folder.parent_path());
+}
+
+TEST(LocalStorageFolder, LivesUnderTheUserDataFolder) {
+  setenv("XDG_DATA_HOME", "/tmp/vantrel-xdg-check", 1);
+  EXPECT_EQ(LocalStorage::defaultFolder(), fs::path("/tmp/vantrel-xdg-check/Vantrel/storage"));
+}
+
+}  // namespace
+}  // namespace vantrel
