@@ -1,0 +1,14 @@
+// The length readers call each other for nested calc(), min(), max() and clamp(); depth
+// counts the functions entered so far.
+#pragma once
+
+#include <cstddef>
+
+namespace cuicore {
+
+bool parseLengthAt(const char* text, size_t length, float& out, bool& dynamic, float fontSize,
+                   int depth);
+bool parseCalcAt(const char* text, size_t length, float& out, bool& dynamic, float fontSize,
+                 int depth);
+
+}  // namespace cuicore
