@@ -1,0 +1,41 @@
+#pragma once
+// Draws a layer tree into one RGBA surface. After the first frame only the damaged area (layers
+// that changed, moved, appeared or went away) is drawn again; the rest of the last frame stays.
+
+#include "platform/view/geometry.h"
+#include "platform/view/image.h"
+#include "platform/view/layer.h"
+
+#include <vector>
+
+namespace platform::view {
+
+class Compositor {
+ public:
+  // Composes `root` into a surface of `size` points at `scale` pixels per point and returns it.
+  // The image is the compositor's own and changes with the next call; copy it to keep it.
+  const Image& compose(Layer& root, Size size, double scale = 1.0);
+
+  // The next composition draws everything.
+  void invalidate() { fullRedraw_ = true; }
+
+  // The background the surface is cleared to (transparent by default).
+  void setClearColor(Color color);
+
+  struct Stats {
+    Rect damage;           // in points; empty when nothing was drawn
+    int layersDrawn = 0;
+    bool fullRedraw = false;
+  };
+  const Stats& lastStats() const { return stats_; }
+
+ private:
+  Image target_;
+  Size size_;
+  double scale_ = 1;
+  bool fullRedraw_ = true;
+  Color clearColor_ = Color::clear();
+  Stats stats_;
+};
+
+}  // namespace platform::view

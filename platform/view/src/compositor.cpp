@@ -1,0 +1,194 @@
+#include "platform/view/compositor.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::view {
+
+namespace {
+
+constexpr std::size_t kMaxDamageRects = 32;
+
+struct Damage {
+  std::vector<Rect> rects;
+  void add(const Rect& r) {
+    if (r.isEmpty()) return;
+    // Merge with an overlapping rectangle to keep the list short.
+    for (Rect& existing : rects) {
+      if (existing.intersects(r.insetBy(-1, -1))) {
+        existing = existing.united(r);
+        return;
+      }
+    }
+    rects.push_back(r);
+  }
+  Rect extents() const {
+    Rect out;
+    for (const Rect& r : rects) out = out.united(r);
+    return out;
+  }
+  bool intersects(const Rect& r) const {
+    for (const Rect& d : rects)
+      if (d.intersects(r)) return true;
+    return false;
+  }
+};
+
+// Local space of a layer → target points: frame offset, then the transform about the centre.
+AffineTransform localToParent(const Layer& layer) {
+  const Rect f = layer.presentationFrame();
+  const AffineTransform t = layer.presentationTransform();
+  AffineTransform m = AffineTransform::translation(f.x, f.y);
+  if (!t.isIdentity()) {
+    m = m.concatenatedAfter(AffineTransform::translation(f.width / 2, f.height / 2))
+            .concatenatedAfter(t)
+            .concatenatedAfter(AffineTransform::translation(-f.width / 2, -f.height / 2));
+  }
+  return m;
+}
+
+bool shows(const Layer& layer) { return !layer.isHidden() && layer.presentationOpacity() > 0; }
+
+void forgetDrawn(Layer& layer) {
+  layer.drawRecord().drawn = false;
+  for (const auto& child : layer.sublayers()) forgetDrawn(*child);
+}
+
+// Collects damage and records where every layer is now. Returns the subtree's box.
+Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage) {
+  Layer::DrawRecord& record = layer.drawRecord();
+  if (!shows(layer)) {
+    if (record.drawn) damage.add(record.subtreeBox);
+    forgetDrawn(layer);
+    return {};
+  }
+  const AffineTransform toTarget = parentToTarget.concatenatedAfter(localToParent(layer));
+  const Rect f = layer.presentationFrame();
+  const Rect box = toTarget.applyToRect(Rect(0, 0, f.width, f.height));
+  const bool changed = !record.drawn || record.version != layer.version();
+  if (changed && record.drawn) damage.add(record.subtreeBox);
+  else if (record.drawn && record.box != box) {
+    damage.add(record.box);
+    damage.add(box);
+  }
+  const Point origin = layer.boundsOrigin();
+  const AffineTransform childToTarget = toTarget.concatenatedAfter(AffineTransform::translation(-origin.x, -origin.y));
+  Rect subtree = box;
+  for (const auto& child : layer.sublayers()) subtree = subtree.united(collect(*child, childToTarget, damage));
+  if (layer.masksToBounds()) subtree = box;
+  if (changed) damage.add(subtree);
+  record.box = box;
+  record.subtreeBox = subtree;
+  record.version = layer.version();
+  record.drawn = true;
+  return subtree;
+}
+
+struct DrawContext {
+  const Damage* damage = nullptr;  // null: draw everything
+  int layersDrawn = 0;
+};
+
+void drawTree(Layer& layer, cairo_t* cr, DrawContext& ctx) {
+  if (!shows(layer)) return;
+  if (ctx.damage && !ctx.damage->intersects(layer.drawRecord().subtreeBox)) return;
+  const Rect f = layer.presentationFrame();
+  if (!std::isfinite(f.x) || !std::isfinite(f.y) || !std::isfinite(f.width) || !std::isfinite(f.height)) return;
+  const AffineTransform m = localToParent(layer);
+  if (!m.invertible()) return;  // scaled to nothing
+  ++ctx.layersDrawn;
+  cairo_save(cr);
+  cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+  cairo_transform(cr, &cm);
+  const double opacity = layer.presentationOpacity();
+  const bool group = opacity < 1;
+  if (group) cairo_push_group(cr);
+  if (layer.masksToBounds()) {
+    cairo_new_path(cr);
+    layer.addOutlinePath(cr);
+    cairo_clip(cr);
+  }
+  layer.drawSelf(cr);
+  if (!layer.sublayers().empty()) {
+    cairo_save(cr);
+    const Point origin = layer.boundsOrigin();
+    cairo_translate(cr, -origin.x, -origin.y);
+    std::vector<Layer*> ordered;
+    ordered.reserve(layer.sublayers().size());
+    for (const auto& child : layer.sublayers()) ordered.push_back(child.get());
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); });
+    for (Layer* child : ordered) drawTree(*child, cr, ctx);
+    cairo_restore(cr);
+  }
+  layer.drawBorder(cr);
+  if (group) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, opacity);
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+void Compositor::setClearColor(Color color) {
+  if (color == clearColor_) return;
+  clearColor_ = color;
+  fullRedraw_ = true;
+}
+
+const Image& Compositor::compose(Layer& root, Size size, double scale) {
+  if (!std::isfinite(scale) || scale <= 0) scale = 1;
+  const int pw = static_cast<int>(std::ceil(std::max(size.width, 0.0) * scale));
+  const int ph = static_cast<int>(std::ceil(std::max(size.height, 0.0) * scale));
+  stats_ = {};
+  if (target_.isNull() || target_.width() != pw || target_.height() != ph || scale != scale_) {
+    target_ = Image::create(pw, ph);
+    fullRedraw_ = true;
+  }
+  size_ = size;
+  scale_ = scale;
+  if (target_.isNull()) return target_;
+
+  Damage damage;
+  for (const Rect& r : root.pendingDamage()) damage.add(r);
+  root.pendingDamage().clear();
+  collect(root, AffineTransform::identity(), damage);
+
+  const bool full = fullRedraw_ || damage.rects.size() > kMaxDamageRects;
+  fullRedraw_ = false;
+  const Rect surfaceRect(0, 0, size.width, size.height);
+  Damage clipped;
+  if (full) clipped.rects.push_back(surfaceRect);
+  else
+    for (const Rect& r : damage.rects) {
+      // Whole pixels, so antialiased edges are repainted completely.
+      const Rect px = Rect(r.x * scale, r.y * scale, r.width * scale, r.height * scale).integral();
+      const Rect back = Rect(px.x / scale, px.y / scale, px.width / scale, px.height / scale).intersection(surfaceRect);
+      if (!back.isEmpty()) clipped.rects.push_back(back);
+    }
+  if (clipped.rects.empty()) return target_;
+
+  cairo_t* cr = cairo_create(target_.surface());
+  cairo_scale(cr, scale, scale);
+  for (const Rect& r : clipped.rects) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, clearColor_.red, clearColor_.green, clearColor_.blue, clearColor_.alpha);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  DrawContext ctx;
+  ctx.damage = full ? nullptr : &clipped;
+  drawTree(root, cr, ctx);
+  cairo_destroy(cr);
+  cairo_surface_flush(target_.surface());
+
+  stats_.damage = clipped.extents();
+  stats_.layersDrawn = ctx.layersDrawn;
+  stats_.fullRedraw = full;
+  return target_;
+}
+
+}  // namespace platform::view
