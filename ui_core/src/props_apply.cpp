@@ -160,7 +160,8 @@ void resetHost(CUINodeRef node, const PropMeta& meta, bool& dynamic) {
   } else if (meta.defaultText) {
     setString_internal(node, meta.id, meta.defaultText, dynamic);
   } else if (cuiprops::isColorRow(&meta)) {
-    setUInt_internal(node, meta.id, packedColorFromNumber(meta.defaultNumber));
+    // The default number itself (0), not the opaque form a script number takes.
+    setUInt_internal(node, meta.id, static_cast<uint32_t>(meta.defaultNumber));
   } else {
     setFloat_internal(node, meta.id, meta.defaultNumber);
   }
