@@ -48,6 +48,8 @@ bool parseCalcAt(const char* text, size_t length, float& out, bool& dynamic, flo
     if (parseLengthAt(start, static_cast<size_t>(stop - start), termValue, dynamic, fontSize,
                       depth)) {
       value = termValue;
+    } else if (lengthNestingExceeded) {
+      return false;
     } else {
       // A bare number, a percentage or a parenthesised group counts as its leading number.
       value = cAtof(start);
@@ -111,6 +113,7 @@ bool parseCalcAt(const char* text, size_t length, float& out, bool& dynamic, flo
 
 bool parseCalc(const char* text, size_t length, float& out, bool& dynamic, float fontSize) {
   if (!text || length < 5) return false;
+  lengthNestingExceeded = false;
   return parseCalcAt(text, length, out, dynamic, fontSize, 1);
 }
 

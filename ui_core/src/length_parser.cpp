@@ -10,6 +10,9 @@
 #include "style_parser.h"
 
 namespace cuicore {
+
+bool lengthNestingExceeded = false;
+
 namespace {
 
 bool startsWith(const char* text, size_t length, const char* prefix) {
@@ -60,7 +63,7 @@ bool parseMinMax(const char* text, size_t length, bool isMin, float& out, bool& 
     any = true;
     return true;
   });
-  if (!any) return false;
+  if (!any || lengthNestingExceeded) return false;
   out = best;
   return true;
 }
@@ -102,7 +105,10 @@ bool parseLengthAt(const char* text, size_t length, float& out, bool& dynamic, f
   }
   if (fn == Fn::None) return parseSingleValue(text, length, out, dynamic, fontSize);
   // Bounded so that pathological texts cannot exhaust the stack.
-  if (depth >= kMaxLengthNesting) return false;
+  if (depth >= kMaxLengthNesting) {
+    lengthNestingExceeded = true;
+    return false;
+  }
   switch (fn) {
     case Fn::Calc: return parseCalcAt(text, length, out, dynamic, fontSize, depth + 1);
     case Fn::Clamp: return parseClamp(text, length, out, dynamic, fontSize, depth + 1);
@@ -111,6 +117,7 @@ bool parseLengthAt(const char* text, size_t length, float& out, bool& dynamic, f
 }
 
 bool parse_vw(const char* text, size_t length, float& out, bool& dynamic, float fontSize) {
+  lengthNestingExceeded = false;
   return parseLengthAt(text, length, out, dynamic, fontSize, 0);
 }
 

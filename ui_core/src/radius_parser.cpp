@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "c_locale.h"
+#include "length_nesting.h"
 #include "style_parser.h"
 
 namespace cuicore {
@@ -21,6 +22,7 @@ bool parseBorderRadius(const char* text, size_t length, float fontSize, bool& dy
     if (count == 4) return false;
     float radius = 0.0f;
     if (!parse_vw(start, static_cast<size_t>(p - start), radius, dynamic, fontSize)) {
+      if (lengthNestingExceeded) return false;
       // '50%' counts as 50 points.
       radius = static_cast<float>(cAtof(start));
     }
