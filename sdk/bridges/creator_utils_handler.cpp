@@ -14,11 +14,11 @@
 namespace vantrel {
 namespace {
 
-// A script number as a 64-bit id: NaN and infinities give -1, which is never an id; fractions
-// are cut off as the bridge's integer parameters convert.
+// A script number as a 64-bit id. NaN, infinities, fractions and numbers beyond 64 bits give -1,
+// which is never an id, so they can never name some other entry.
 int64_t toId(double value) {
   if (!std::isfinite(value)) return -1;
-  if (value >= 9.2e18 || value <= -9.2e18) return -1;
+  if (value >= 9.2e18 || value <= -9.2e18 || value != std::trunc(value)) return -1;
   return static_cast<int64_t>(value);
 }
 
@@ -56,7 +56,9 @@ CreatorUtilsHandler::CreatorUtilsHandler(AnimationManager& animationManager, Med
       })
       .method("run", [](Self& self, const ScriptCall& call) {
         const int64_t codeId = toId(call.number(0));
-        ProtectedValue onReject(call.context(), call.arg(1));
+        // No reject function (undefined or null): a failed swap is reported by a line instead.
+        ProtectedValue onReject;
+        if (!isNullish(call.context(), call.arg(1))) onReject = ProtectedValue(call.context(), call.arg(1));
         std::optional<std::string> identity;
         if (JSValueIsString(call.context(), call.arg(2))) identity = call.text(2);
         LaunchUrlChange url = launchUrlChange(call.context(), call.arg(3));

@@ -1,0 +1,99 @@
+// vantrel-script: runs a file, prints its console output and exits with its code.
+
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct RunResult {
+  std::string output;
+  int status = -1;
+};
+
+class ScriptRunner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vantrel-script-test-XXXXXX";
+    ASSERT_NE(g_mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    for (const std::string& file : files_) std::remove(file.c_str());
+    std::remove(folder_.c_str());
+  }
+
+  std::string writeScript(const std::string& name, const std::string& code) {
+    const std::string path = folder_ + "/" + name;
+    std::ofstream(path) << code;
+    files_.push_back(path);
+    return path;
+  }
+
+  static RunResult run(const std::string& arguments) {
+    RunResult result;
+    const std::string command = std::string(VANTREL_SCRIPT_BINARY) + " " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, read);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+  }
+
+  std::string folder_;
+  std::vector<std::string> files_;
+};
+
+TEST_F(ScriptRunner, RunsAFileAndExitsWithItsCode) {
+  const std::string path = writeScript("ok.js", R"JS(
+    console.log("hello");
+    setTimeout(function () { console.log("later " + _creatorUtils.platform); test.exit(7); }, 1);
+  )JS");
+  const RunResult result = run(path);
+  EXPECT_EQ(result.output, "hello\nlater linux\n");
+  EXPECT_EQ(result.status, 7);
+}
+
+TEST_F(ScriptRunner, ExitCodes) {
+  struct Case {
+    const char* call;
+    int status;
+  };
+  const Case cases[] = {{"test.exit()", 0}, {"test.exit(0)", 0}, {"test.exit(255)", 255},
+                        {"test.exit(-1)", 1}, {"test.exit(1.5)", 1}, {"test.exit(NaN)", 1},
+                        {"test.exit(3); test.exit(4)", 3}};
+  for (const Case& c : cases) {
+    const std::string path = writeScript("exit.js", std::string(c.call) + ";");
+    EXPECT_EQ(run(path).status, c.status) << c.call;
+  }
+}
+
+TEST_F(ScriptRunner, TimesOutWith124) {
+  const std::string path = writeScript("forever.js", "console.log('waiting'); setInterval(function () {}, 5);");
+  const RunResult result = run("--timeout 0.2 " + path);
+  EXPECT_EQ(result.output, "waiting\n");
+  EXPECT_EQ(result.status, 124);
+}
+
+TEST_F(ScriptRunner, AnUncaughtExceptionIsFatal) {
+  const std::string path = writeScript("throws.js", "throw new Error('bad');");
+  const RunResult result = run(path);
+  EXPECT_EQ(result.output, "JavaScript error: Error: bad\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(ScriptRunner, BadCommandLinesAreRefused) {
+  for (const char* arguments : {"", "--timeout", "--timeout -1 x.js", "--timeout nan x.js", "--bogus x.js",
+                                "/nonexistent/file.js"}) {
+    EXPECT_EQ(run(arguments).status, 2) << arguments;
+  }
+}
+
+}  // namespace
