@@ -1,5 +1,7 @@
 #include "svg_document_walker.h"
 
+#include <libxml/entities.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -28,9 +30,20 @@ std::string_view text(const xmlChar* s) {
   return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
 
+// Some editors write the namespace through an internal entity ("&ns_svg;"), which libxml2
+// leaves unexpanded in namespace declarations.
+std::string_view namespaceOf(const xmlNode* node) {
+  const std::string_view href = text(node->ns->href);
+  if (href.size() < 3 || href.front() != '&' || href.back() != ';' || !node->doc) return href;
+  const std::string name(href.substr(1, href.size() - 2));
+  const xmlEntity* entity = xmlGetDocEntity(node->doc, reinterpret_cast<const xmlChar*>(name.c_str()));
+  if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY) return href;
+  return text(entity->content);
+}
+
 bool isSVGElement(const xmlNode* node) {
   return node->type == XML_ELEMENT_NODE &&
-         (node->ns == nullptr || text(node->ns->href) == kSVGNamespace);
+         (node->ns == nullptr || namespaceOf(node) == kSVGNamespace);
 }
 
 // An attribute of the element without a namespace, or "href" in the XLink namespace.
@@ -113,7 +126,11 @@ class Walker {
     if (!isSVGElement(root) || text(root->name) != "svg") return ParsedSVG{};
     setUpRoot(root);
     if (!visit(root, SVGStyleState{}, rootTransform_, true, 1)) return std::nullopt;
-    return finish();
+    ParsedSVG svg = finish();
+    // A size derived from an extreme viewBox aspect is no usable picture.
+    if (!(svg.size.width <= limits::kMaxCoordinate) || !(svg.size.height <= limits::kMaxCoordinate))
+      return std::nullopt;
+    return svg;
   }
 
  private:
@@ -288,7 +305,8 @@ class Walker {
     bool finite = true;
     auto place = [&](SVGPoint& p) {
       p = ctm.apply(p);
-      finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+      finite = finite && std::fabs(p.x) <= limits::kMaxPlacedCoordinate &&
+               std::fabs(p.y) <= limits::kMaxPlacedCoordinate;
     };
     for (auto& sp : subpaths) {
       place(sp.start);
@@ -298,7 +316,7 @@ class Walker {
         place(c.end);
       }
     }
-    if (!finite) return true;  // dropped
+    if (!finite) return true;  // not finite or far beyond any picture: dropped
     shape.subpaths = std::move(subpaths);
     shape.ctm = ctm;
     shape.style = state;

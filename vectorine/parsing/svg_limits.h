@@ -13,6 +13,8 @@ inline constexpr std::size_t kMaxPathCommands = 100000;
 inline constexpr std::size_t kMaxDocumentPoints = 1000000;
 // Larger magnitudes (after units) are errors of the value they appear in.
 inline constexpr double kMaxCoordinate = 1e7;
+// Shapes placed further out than this, after every transform, are dropped.
+inline constexpr double kMaxPlacedCoordinate = 1e9;
 inline constexpr std::size_t kMaxClassRules = 4096;
 inline constexpr std::size_t kMaxSelectorsPerRule = 32;
 inline constexpr std::size_t kMaxClassNamesPerAttribute = 64;
