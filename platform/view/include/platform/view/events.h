@@ -29,7 +29,9 @@ struct Event {
   Point location;  // window content points (mouse and wheel events)
   MouseButton button = MouseButton::Left;
   int clickCount = 1;
-  double wheelDeltaX = 0;  // points; positive scrolls content right / down
+  // Wheel: points to move the visible area by; positive looks further right / further down
+  // (the wheel turned towards the user).
+  double wheelDeltaX = 0;
   double wheelDeltaY = 0;
   int scancode = 0;        // SDL scancode of key events
   std::string keyName;     // W3C key code name of key events ("KeyA", "ArrowLeft", …), or ""

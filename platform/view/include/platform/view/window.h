@@ -1,0 +1,81 @@
+#pragma once
+// A top-level SDL2 window that shows a view tree. Its content view fills the window and follows
+// its size; a 60 Hz tick on the main loop handles input, advances animations and presents what
+// changed. Main thread only.
+
+#include "platform/view/color.h"
+#include "platform/view/compositor.h"
+#include "platform/view/event_dispatcher.h"
+#include "platform/view/view.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace platform::view {
+
+struct WindowOptions {
+  std::string title;
+  int width = 960;   // points
+  int height = 640;
+  bool resizable = true;
+  Color background = Color::black();  // under the content view
+};
+
+class Window final : public ViewHost {
+ public:
+  // Opens and shows the window. Null, with the reason in `error`, when there is no display or
+  // the window cannot be made.
+  static std::unique_ptr<Window> open(const WindowOptions& options, std::string* error = nullptr);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  const std::shared_ptr<View>& contentView() const { return content_; }
+  EventDispatcher& events() { return dispatcher_; }
+  Size contentSize() const override;
+
+  // What happens when the user closes the window. The default quits the main loop, which ends
+  // the process's run.
+  void setCloseHandler(std::function<void()> handler) { onClose_ = std::move(handler); }
+  // Called after the content view took a new size.
+  void setResizeHandler(std::function<void(Size)> handler) { onResize_ = std::move(handler); }
+
+  void setTitle(const std::string& title);
+  void resize(Size size);  // asks the window system; the content follows when it agrees
+
+  // Handles the window system's pending events now (the tick does this too).
+  void processEvents();
+  // Composes what changed and shows it now (the tick does this too).
+  void present();
+  // A copy of the last frame handed to the window system.
+  Image lastFrame() const { return frame_.copy(); }
+
+  // The X11 window id (0 elsewhere), for tools that read the screen.
+  std::uint64_t nativeWindowId() const;
+  std::uint32_t sdlWindowId() const;
+
+ private:
+  Window() = default;
+  void handle(const SDL_Event& event);
+  void releaseHeldKeys();
+  void contentDidResize(int width, int height);
+
+  SDL_Window* window_ = nullptr;
+  std::shared_ptr<View> content_;
+  EventDispatcher dispatcher_{nullptr};
+  Compositor compositor_;
+  Image frame_;
+  unsigned tickSource_ = 0;
+  std::function<void()> onClose_;
+  std::function<void(Size)> onResize_;
+  std::set<int> heldKeys_;
+  bool surfaceStale_ = true;
+};
+
+}  // namespace platform::view

@@ -1,0 +1,255 @@
+#include "platform/view/window.h"
+
+#include "platform/main_loop.h"
+#include "platform/view/animation_group.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <cairo.h>
+#include <glib.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace platform::view {
+
+namespace {
+
+constexpr unsigned kTickMilliseconds = 16;
+constexpr double kPointsPerWheelStep = 40;
+
+bool hasDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+bool startVideo(std::string* error) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  // The process keeps its own signal handling.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = std::string("cannot start the window system: ") + SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+unsigned modifiersNow() {
+  const SDL_Keymod mod = SDL_GetModState();
+  unsigned m = 0;
+  if (mod & KMOD_SHIFT) m |= kModifierShift;
+  if (mod & KMOD_CTRL) m |= kModifierControl;
+  if (mod & KMOD_ALT) m |= kModifierAlt;
+  if (mod & KMOD_GUI) m |= kModifierMeta;
+  if (mod & KMOD_CAPS) m |= kModifierCapsLock;
+  return m;
+}
+
+MouseButton buttonOf(Uint8 sdlButton) {
+  if (sdlButton == SDL_BUTTON_RIGHT) return MouseButton::Right;
+  if (sdlButton == SDL_BUTTON_MIDDLE) return MouseButton::Middle;
+  return MouseButton::Left;
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error) {
+  if (!hasDisplay()) {
+    if (error) *error = "no display: DISPLAY and WAYLAND_DISPLAY are not set";
+    return nullptr;
+  }
+  if (!startVideo(error)) return nullptr;
+  const int width = std::clamp(options.width, 1, 16384);
+  const int height = std::clamp(options.height, 1, 16384);
+  Uint32 flags = SDL_WINDOW_SHOWN;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  SDL_Window* sdl = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                     height, flags);
+  if (!sdl) {
+    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<Window> window(new Window());
+  window->window_ = sdl;
+  window->content_ = View::make(Rect(0, 0, width, height));
+  ViewHost::attachRoot(*window->content_, window.get());
+  window->dispatcher_.setRoot(window->content_);
+  window->compositor_.setClearColor(options.background.withAlpha(1));
+  window->onClose_ = [] { platform::quitMainLoop(); };
+  window->tickSource_ = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kTickMilliseconds,
+      [](gpointer self) -> gboolean {
+        auto* w = static_cast<Window*>(self);
+        w->processEvents();
+        advanceAnimations();
+        w->present();
+        return G_SOURCE_CONTINUE;
+      },
+      window.get(), nullptr);
+  window->processEvents();
+  window->present();
+  return window;
+}
+
+Window::~Window() {
+  if (tickSource_) g_source_remove(tickSource_);
+  if (content_) ViewHost::attachRoot(*content_, nullptr);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+Size Window::contentSize() const { return content_ ? content_->frame().size() : Size{}; }
+
+void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+void Window::resize(Size size) {
+  if (!std::isfinite(size.width) || !std::isfinite(size.height)) return;
+  const int w = std::clamp(static_cast<int>(std::lround(size.width)), 1, 16384);
+  const int h = std::clamp(static_cast<int>(std::lround(size.height)), 1, 16384);
+  SDL_SetWindowSize(window_, w, h);
+}
+
+std::uint32_t Window::sdlWindowId() const { return SDL_GetWindowID(window_); }
+
+std::uint64_t Window::nativeWindowId() const {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info)) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) return static_cast<std::uint64_t>(info.info.x11.window);
+#endif
+  return 0;
+}
+
+void Window::processEvents() {
+  SDL_Event event;
+  // The process has one window: events of any other SDL window are dropped in handle().
+  SDL_PumpEvents();
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
+}
+
+void Window::contentDidResize(int width, int height) {
+  surfaceStale_ = true;
+  const Size size{double(width), double(height)};
+  if (content_->frame().size() == size) return;
+  content_->setFrame(Rect(0, 0, size.width, size.height));
+  if (onResize_) onResize_(size);
+}
+
+void Window::releaseHeldKeys() {
+  const auto held = heldKeys_;
+  heldKeys_.clear();
+  for (int scancode : held) {
+    Event e = Event::key(EventType::KeyUp, scancode, keyNameForScancode(scancode));
+    e.modifiers = modifiersNow();
+    dispatcher_.dispatch(e);
+  }
+}
+
+void Window::handle(const SDL_Event& sdl) {
+  const Uint32 mine = SDL_GetWindowID(window_);
+  Event e;
+  e.timestamp = sdl.common.timestamp / 1000.0;
+  e.modifiers = modifiersNow();
+  switch (sdl.type) {
+    case SDL_QUIT:
+      if (onClose_) onClose_();
+      return;
+    case SDL_WINDOWEVENT:
+      if (sdl.window.windowID != mine) return;
+      switch (sdl.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          if (onClose_) onClose_();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          contentDidResize(sdl.window.data1, sdl.window.data2);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          surfaceStale_ = true;
+          compositor_.invalidate();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Keys released while the window was not looking never reach it.
+          releaseHeldKeys();
+          break;
+        default: break;
+      }
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (sdl.button.windowID != mine || sdl.button.which == SDL_TOUCH_MOUSEID) return;
+      e.type = sdl.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseDown : EventType::MouseUp;
+      e.location = {double(sdl.button.x), double(sdl.button.y)};
+      e.button = buttonOf(sdl.button.button);
+      e.clickCount = sdl.button.clicks;
+      break;
+    case SDL_MOUSEMOTION:
+      if (sdl.motion.windowID != mine || sdl.motion.which == SDL_TOUCH_MOUSEID) return;
+      e.type = dispatcher_.isMouseDown(MouseButton::Left) || dispatcher_.isMouseDown(MouseButton::Right) ||
+                       dispatcher_.isMouseDown(MouseButton::Middle)
+                   ? EventType::MouseDragged
+                   : EventType::MouseMoved;
+      e.location = {double(sdl.motion.x), double(sdl.motion.y)};
+      e.button = dispatcher_.isMouseDown(MouseButton::Left) ? MouseButton::Left
+                 : dispatcher_.isMouseDown(MouseButton::Right) ? MouseButton::Right
+                                                                : MouseButton::Middle;
+      break;
+    case SDL_MOUSEWHEEL: {
+      if (sdl.wheel.windowID != mine) return;
+      int mx = 0, my = 0;
+      SDL_GetMouseState(&mx, &my);
+      const double flip = sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+      e = Event::wheel({double(mx), double(my)}, flip * sdl.wheel.preciseX * kPointsPerWheelStep,
+                       -flip * sdl.wheel.preciseY * kPointsPerWheelStep);
+      e.modifiers = modifiersNow();
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (sdl.key.windowID != mine && sdl.key.windowID != 0) return;
+      e.type = sdl.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp;
+      e.scancode = sdl.key.keysym.scancode;
+      e.keyName = keyNameForScancode(e.scancode);
+      e.isRepeat = sdl.key.repeat != 0;
+      if (e.type == EventType::KeyDown) heldKeys_.insert(e.scancode);
+      else heldKeys_.erase(e.scancode);
+      break;
+    case SDL_TEXTINPUT:
+      if (sdl.text.windowID != mine && sdl.text.windowID != 0) return;
+      e.type = EventType::TextInput;
+      e.text = sdl.text.text;
+      break;
+    default:
+      return;
+  }
+  dispatcher_.dispatch(e);
+}
+
+void Window::present() {
+  if (!window_ || !content_) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  if (surfaceStale_) {
+    compositor_.invalidate();
+    surfaceStale_ = false;
+  }
+  // The window surface is in pixels; the content in points.
+  const double scale = content_->frame().width > 0 ? surface->w / content_->frame().width : 1.0;
+  frame_ = compositor_.compose(content_->layer(), contentSize(), std::isfinite(scale) && scale > 0 ? scale : 1.0);
+  const Rect damage = compositor_.lastStats().damage;
+  if (frame_.isNull() || damage.isEmpty()) return;
+  cairo_surface_flush(frame_.surface());
+  const int w = std::min(surface->w, frame_.width());
+  const int h = std::min(surface->h, frame_.height());
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, cairo_image_surface_get_data(frame_.surface()),
+                    cairo_image_surface_get_stride(frame_.surface()), surface->format->format, surface->pixels,
+                    surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  const Rect px = Rect(damage.x * scale, damage.y * scale, damage.width * scale, damage.height * scale).integral();
+  SDL_Rect rect{static_cast<int>(px.x), static_cast<int>(px.y), static_cast<int>(px.width), static_cast<int>(px.height)};
+  SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+}
+
+}  // namespace platform::view
