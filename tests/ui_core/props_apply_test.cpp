@@ -41,8 +41,8 @@ TEST_F(PropsApplyTest, AliasesStoreAndApplyUnderTheCanonicalName) {
   EXPECT_EQ(colors[0].color, 0xFF0000FFu);
   EXPECT_EQ(colors[0].screenId, 4);
   EXPECT_EQ(colors[0].node, node_);
-  EXPECT_EQ(ctx().styles.count(propId("backgroundColor")), 1u);
-  EXPECT_EQ(ctx().styles.count(propId("bgColor")), 0u);
+  EXPECT_TRUE(ctx().styles.contains(propId("backgroundColor")));
+  EXPECT_FALSE(ctx().styles.contains(propId("bgColor")));
 
   setFloatExt(256, node_, "mt", 6);
   EXPECT_FLOAT_EQ(YGNodeStyleGetMargin(node_, YGEdgeTop).value, 6);
@@ -87,7 +87,7 @@ TEST_F(PropsApplyTest, KeywordRowsHaveNoNumericForm) {
   ASSERT_EQ(fakehost::calls().size(), 1u);
   EXPECT_EQ(fakehost::calls()[0].kind, Kind::Float);
   EXPECT_EQ(fakehost::calls()[0].prop, "flexDirection");
-  EXPECT_EQ(ctx().styles.count(propId("flexDirection")), 1u) << "stored all the same";
+  EXPECT_TRUE(ctx().styles.contains(propId("flexDirection"))) << "stored all the same";
 }
 
 TEST_F(PropsApplyTest, TheFirstRegisteredHandlerWins) {
@@ -311,7 +311,7 @@ TEST_F(PropsApplyTest, UnknownNamesAreStoredAndReachTheirOwnHandlers) {
   EXPECT_EQ(texts[0].text, "hello");
   ASSERT_EQ(fakehost::callsFor(Kind::Float, "elevation").size(), 1u);
   setStringExt(256, node_, "nobodyListens", "x");  // stored, applied to nothing
-  EXPECT_EQ(ctx().styles.count(propId("nobodyListens")), 1u);
+  EXPECT_TRUE(ctx().styles.contains(propId("nobodyListens")));
 }
 
 TEST_F(PropsApplyTest, UnresolvedVarsApplyNothingButStayDynamic) {
@@ -323,8 +323,8 @@ TEST_F(PropsApplyTest, UnresolvedVarsApplyNothingButStayDynamic) {
 TEST_F(PropsApplyTest, ShorthandsAreNeverStored) {
   setStringExt(256, node_, "flex", "1");
   setFloatExt(256, node_, "border", 2);
-  EXPECT_EQ(ctx().styles.count(propId("flex")), 0u);
-  EXPECT_EQ(ctx().styles.count(propId("border")), 0u);
+  EXPECT_FALSE(ctx().styles.contains(propId("flex")));
+  EXPECT_FALSE(ctx().styles.contains(propId("border")));
 }
 
 TEST_F(PropsApplyTest, BadArgumentsAreIgnored) {

@@ -6,29 +6,60 @@
 
 namespace cuicore {
 
-const StyleValue* LayerValues::find(uint16_t layer) const {
-  for (const LayerValue& entry : entries) {
+namespace {
+
+bool before(const StyleEntry& entry, uint32_t id, uint16_t layer) {
+  return entry.id < id || (entry.id == id && entry.layer < layer);
+}
+
+}  // namespace
+
+std::span<const StyleEntry> StyleMap::layersOf(uint32_t id) const {
+  auto first = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                [](const StyleEntry& e, uint32_t key) { return e.id < key; });
+  auto last = first;
+  while (last != entries_.end() && last->id == id) ++last;
+  return {first, last};
+}
+
+const StyleValue* StyleMap::find(uint32_t id, uint16_t layer) const {
+  for (const StyleEntry& entry : layersOf(id)) {
     if (entry.layer == layer) return &entry.value;
   }
   return nullptr;
 }
 
-void LayerValues::put(uint16_t layer, StyleValue value) {
-  auto at = std::lower_bound(entries.begin(), entries.end(), layer,
-                             [](const LayerValue& entry, uint16_t l) { return entry.layer < l; });
-  if (at != entries.end() && at->layer == layer) {
+void StyleMap::put(uint32_t id, uint16_t layer, StyleValue value) {
+  auto at = std::lower_bound(
+      entries_.begin(), entries_.end(), 0,
+      [id, layer](const StyleEntry& e, int) { return before(e, id, layer); });
+  if (at != entries_.end() && at->id == id && at->layer == layer) {
     at->value = std::move(value);
   } else {
-    entries.insert(at, LayerValue{layer, std::move(value)});
+    // Most nodes hold a handful of values: grow once instead of 1, 2, 4.
+    if (entries_.capacity() == 0) {
+      entries_.reserve(8);
+      at = entries_.begin();
+    }
+    entries_.insert(at, StyleEntry{id, layer, std::move(value)});
   }
 }
 
-bool LayerValues::erase(uint16_t layer) {
-  auto at = std::find_if(entries.begin(), entries.end(),
-                         [layer](const LayerValue& entry) { return entry.layer == layer; });
-  if (at == entries.end()) return false;
-  entries.erase(at);
+bool StyleMap::erase(uint32_t id, uint16_t layer) {
+  auto at = std::lower_bound(
+      entries_.begin(), entries_.end(), 0,
+      [id, layer](const StyleEntry& e, int) { return before(e, id, layer); });
+  if (at == entries_.end() || at->id != id || at->layer != layer) return false;
+  entries_.erase(at);
   return true;
+}
+
+std::vector<uint32_t> StyleMap::ids() const {
+  std::vector<uint32_t> out;
+  for (const StyleEntry& entry : entries_) {
+    if (out.empty() || out.back() != entry.id) out.push_back(entry.id);
+  }
+  return out;
 }
 
 NodeContext* contextOf(CUINodeRef node) {

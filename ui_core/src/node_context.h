@@ -3,7 +3,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -14,21 +14,30 @@ namespace cuicore {
 // A style value: a number or a text.
 using StyleValue = std::variant<float, std::string>;
 
-struct LayerValue {
+struct StyleEntry {
+  uint32_t id;
   uint16_t layer;
   StyleValue value;
 };
 
-// The values of one property, one per style layer, ordered by layer ascending.
-struct LayerValues {
-  std::vector<LayerValue> entries;
+// The values of a node: one per property and style layer. Kept as one vector sorted by
+// (property, layer): nodes hold few properties, and this costs one allocation per node.
+class StyleMap {
+ public:
+  // The entries of id, ordered by layer ascending.
+  std::span<const StyleEntry> layersOf(uint32_t id) const;
+  const StyleValue* find(uint32_t id, uint16_t layer) const;
+  // Stores value under (id, layer), replacing one already there.
+  void put(uint32_t id, uint16_t layer, StyleValue value);
+  // Returns whether (id, layer) held a value.
+  bool erase(uint32_t id, uint16_t layer);
+  bool contains(uint32_t id) const { return !layersOf(id).empty(); }
+  // The distinct property ids, ascending.
+  std::vector<uint32_t> ids() const;
+  const std::vector<StyleEntry>& entries() const { return entries_; }
 
-  const StyleValue* find(uint16_t layer) const;
-  // Stores value on layer, replacing one already there.
-  void put(uint16_t layer, StyleValue value);
-  // Returns whether layer held a value.
-  bool erase(uint16_t layer);
-  bool empty() const { return entries.empty(); }
+ private:
+  std::vector<StyleEntry> entries_;
 };
 
 constexpr float kDefaultFontSize = 14.0f;
@@ -36,7 +45,7 @@ constexpr float kDefaultFontSize = 14.0f;
 struct NodeContext {
   int32_t screenId = 0;
   NodeContext* parent = nullptr;
-  std::unordered_map<uint32_t, LayerValues> styles;
+  StyleMap styles;
   // Ids whose applied value depends on theme, viewport, font size or safe-area values.
   std::vector<uint32_t> dynamicProps;
   std::vector<uint16_t> enabledLayers;

@@ -17,8 +17,9 @@ namespace {
 // each up again.
 std::vector<uint32_t> idsToReapply(const NodeContext& ctx, uint16_t oldLayer, uint16_t newLayer) {
   std::vector<uint32_t> ids;
-  for (const auto& [id, values] : ctx.styles) {
-    if (values.find(oldLayer) || values.find(newLayer) || hasDynamicProp(ctx, id)) {
+  for (uint32_t id : ctx.styles.ids()) {
+    if (ctx.styles.find(id, oldLayer) || ctx.styles.find(id, newLayer) ||
+        hasDynamicProp(ctx, id)) {
       ids.push_back(id);
     }
   }

@@ -12,19 +12,17 @@ bool ancestorEnables(const NodeContext& ctx, uint16_t layer) {
   return false;
 }
 
-const LayerValue* winningEntry(const NodeContext& ctx, uint32_t id) {
-  auto at = ctx.styles.find(id);
-  if (at == ctx.styles.end()) return nullptr;
-  const auto& entries = at->second.entries;
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+const StyleEntry* winningEntry(const NodeContext& ctx, uint32_t id) {
+  const std::span<const StyleEntry> layers = ctx.styles.layersOf(id);
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
     if (isLayerActive(ctx, it->layer)) return &*it;
   }
   return nullptr;
 }
 
 bool storeAndCheck(NodeContext& ctx, uint32_t id, uint16_t layer, StyleValue value) {
-  ctx.styles[id].put(layer, std::move(value));
-  const LayerValue* winner = winningEntry(ctx, id);
+  ctx.styles.put(id, layer, std::move(value));
+  const StyleEntry* winner = winningEntry(ctx, id);
   return winner && winner->layer == layer;
 }
 
@@ -38,7 +36,7 @@ bool isLayerActive(const NodeContext& ctx, uint16_t layer) {
 }
 
 std::optional<StyleValue> findWinner(const NodeContext& ctx, uint32_t id) {
-  const LayerValue* winner = winningEntry(ctx, id);
+  const StyleEntry* winner = winningEntry(ctx, id);
   if (!winner) return std::nullopt;
   return winner->value;
 }

@@ -13,8 +13,6 @@ bool desugarString(uint16_t, CUINodeRef, NodeContext&, uint32_t, const char*) { 
 
 bool desugarFloat(uint16_t, CUINodeRef, NodeContext&, uint32_t, float) { return false; }
 
-bool applyStringKeyword(CUINodeRef, uint32_t, const char*, bool&) { return false; }
-
 void applyStringValue(CUINodeRef node, uint32_t id, const char* text, size_t length,
                       bool& dynamic) {
   const NodeContext* ctx = contextOf(node);
