@@ -67,6 +67,7 @@ bool parseFunctional(const char* p, bool withAlpha, uint32_t& out) {
     const char* digits = p + 1;
     const char* end = digits;
     while (*end && *end != ',' && *end != ')') ++end;
+    if (end - digits > 8) return false;
     uint32_t ignoredAlpha = 0;
     if (!parseHexBody(digits, static_cast<int>(end - digits), rgb[0], rgb[1], rgb[2],
                       ignoredAlpha)) {
