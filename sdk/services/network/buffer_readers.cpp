@@ -1,0 +1,78 @@
+#include "services/network/buffer_readers.h"
+
+#include "services/buffers.h"
+#include "services/network/utf8_text.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace vantrel {
+namespace {
+
+std::string_view asText(const std::vector<uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Deepest bracket nesting outside strings, stopping early once past the limit.
+int nestingDepth(std::string_view text) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size() && deepest <= kMaxJsonDepth; ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> fetchToJson(int64_t id) {
+  const auto bytes = Buffers::get(id);
+  if (!bytes) {
+    Buffers::reportStale("fetchToJson", id);
+    return std::nullopt;
+  }
+  const std::string_view text = asText(*bytes);
+  if (nestingDepth(text) > kMaxJsonDepth) return std::nullopt;
+  nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!value.is_object() && !value.is_array()) return std::nullopt;  // includes parse failure
+  return value;
+}
+
+std::string fetchToText(int64_t id) {
+  const auto bytes = Buffers::get(id);
+  if (!bytes) {
+    Buffers::reportStale("fetchToText", id);
+    return {};
+  }
+  const std::string_view text = asText(*bytes);
+  if (!isValidUtf8(text)) return {};
+  return std::string(text);
+}
+
+std::string fetchSlice(int64_t id, int64_t start, int64_t end) {
+  const auto bytes = Buffers::get(id);
+  if (!bytes) {
+    Buffers::reportStale("fetchSlice", id);
+    return {};
+  }
+  const auto n = static_cast<int64_t>(bytes->size());
+  const int64_t from = std::clamp<int64_t>(start, 0, n);
+  const int64_t to = std::max(from, std::min(end, n));
+  return repairUtf8(asText(*bytes).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+}
+
+}  // namespace vantrel

@@ -1,0 +1,35 @@
+#pragma once
+// HTTP and HTTPS requests for scripts on libsoup, run on the main loop. The whole body lands in
+// the byte store; the caller learns its buffer id and the status.
+
+#include "services/network/fetch_request.h"
+
+#include <chrono>
+
+typedef struct _SoupSession SoupSession;
+
+namespace vantrel {
+
+class HttpFetch {
+ public:
+  static constexpr std::chrono::seconds kDefaultTimeout{60};
+  static constexpr std::chrono::milliseconds kProgressInterval{50};
+
+  // `timeout` bounds each wait for the network (connecting, sending, each read).
+  explicit HttpFetch(std::chrono::seconds timeout = kDefaultTimeout);
+  ~HttpFetch();
+  HttpFetch(const HttpFetch&) = delete;
+  HttpFetch& operator=(const HttpFetch&) = delete;
+
+  // The process's instance, made on first use (main thread).
+  static HttpFetch& shared();
+
+  // Main thread only. Only http and https URLs are fetched. Requests in flight keep what they
+  // need alive, so they finish even if this object goes first.
+  void start(FetchRequest request, FetchCallbacks callbacks);
+
+ private:
+  SoupSession* session_ = nullptr;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,274 @@
+// HTTP fetch against local servers: statuses and bodies, what the server sees, progress,
+// multipart uploads, rejections and the timing line.
+
+#include "fetch_runner.h"
+#include "services/buffers.h"
+#include "services/network/user_agent.h"
+#include "test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+using testing::HttpReply;
+using testing::RawTcpServer;
+using testing::TestServer;
+
+std::string bufferText(int64_t id) {
+  const auto bytes = Buffers::get(id);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<stale>");
+}
+
+HttpReply reply(int status, std::string body) {
+  HttpReply r;
+  r.status = status;
+  r.body = std::move(body);
+  return r;
+}
+
+TEST(HttpFetch, EveryStatusCompletesWithTheBodyInABuffer) {
+  TestServer server;
+  server.route("/ok", reply(200, "hello"));
+  server.route("/empty", reply(200, ""));
+  server.route("/error", reply(500, "oops"));
+  server.route("/created", reply(201, std::string("\0\1\2", 3)));
+  struct Case {
+    std::string path;
+    int64_t status;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"/ok", 200, "hello"}, {"/empty", 200, ""}, {"/error", 500, "oops"},
+      {"/missing", 404, ""}, {"/created", 201, std::string("\0\1\2", 3)},
+  };
+  HttpFetch fetch;
+  for (bool withProgress : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.path + (withProgress ? " progress" : " plain"));
+      ::testing::internal::CaptureStdout();
+      const FetchRun run = runFetch(fetch, get(server.url(c.path)), withProgress);
+      const std::string out = ::testing::internal::GetCapturedStdout();
+      EXPECT_FALSE(run.settledDuringStart);
+      EXPECT_EQ(run.settleCount, 1);
+      ASSERT_TRUE(run.bufferId.has_value()) << run.rejection.value_or("");
+      EXPECT_EQ(run.status, c.status);
+      EXPECT_EQ(bufferText(*run.bufferId), c.body);
+      EXPECT_TRUE(std::regex_match(out, std::regex(R"(\[Fetch\] )" + std::regex_replace(server.url(c.path), std::regex(R"([.?*+^$()\[\]{}|\\])"), R"(\$&)") +
+                                                   R"( time: \d+\.\ds\n)")))
+          << out;
+    }
+  }
+}
+
+TEST(HttpFetch, ServerSeesMethodBodyAndHeadersWithTheUserAgentRule) {
+  TestServer server;
+  server.route("/echo", reply(200, "ok"));
+  HttpFetch fetch;
+
+  FetchRequest post = get(server.url("/echo?q=1"));
+  post.method = "PUT";
+  post.body = std::string("body text \xc3\xa9");
+  post.headers = {{"X-Token", "abc"}, {"x-token", "replaced"}, {"X-Gone", "1"}, {"x-gone", std::nullopt},
+                  {"Content-Type", "text/plain"}};
+  runFetch(fetch, post, false);
+
+  FetchRequest ownAgent = get(server.url("/echo"));
+  ownAgent.headers = {{"user-agent", "Script/2"}};
+  runFetch(fetch, ownAgent, false);
+
+  FetchRequest removedAgent = get(server.url("/echo"));
+  removedAgent.headers = {{"User-Agent", "Script/2"}, {"USER-AGENT", std::nullopt}};
+  runFetch(fetch, removedAgent, true);
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].method, "PUT");
+  EXPECT_EQ(requests[0].query, "q=1");
+  EXPECT_EQ(requests[0].body, "body text \xc3\xa9");
+  EXPECT_EQ(requests[0].headerCount("X-Token"), 1u);
+  EXPECT_EQ(requests[0].header("X-Token"), "replaced");
+  EXPECT_EQ(requests[0].header("X-Gone"), std::nullopt);
+  EXPECT_EQ(requests[0].header("Content-Type"), "text/plain");
+  EXPECT_EQ(requests[0].header("User-Agent"), defaultUserAgent());
+  EXPECT_EQ(requests[1].headerCount("User-Agent"), 1u);
+  EXPECT_EQ(requests[1].header("User-Agent"), "Script/2");
+  EXPECT_EQ(requests[2].header("User-Agent"), defaultUserAgent());
+}
+
+TEST(HttpFetch, HostileHeadersAndMethodsCannotAddLinesOrFields) {
+  TestServer server;
+  server.route("/echo", reply(200, "ok"));
+  HttpFetch fetch;
+  FetchRequest request = get(server.url("/echo"));
+  request.method = "POST";
+  request.body = std::string("abc");
+  request.headers = {{"X-Value", "a\r\nInjected: 1"},
+                     {"X-Name\r\nInjected", "1"},
+                     {"Content-Length", "999"},
+                     {"X-Fine", "fine"}};
+  ::testing::internal::CaptureStdout();
+  const FetchRun run = runFetch(fetch, request, false);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(run.status, 200);
+  EXPECT_NE(out.find("[Fetch] Skipped header \"X-Value\": invalid value\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("[Fetch] Skipped header \"X-Name\\x0D\\x0AInjected\": invalid name\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("[Fetch] Skipped header \"Content-Length\": reserved\n"), std::string::npos) << out;
+
+  FetchRequest badMethod = get(server.url("/echo"));
+  badMethod.method = "GET /other HTTP/1.1\r\nInjected: 1\r\n\r\nGET";
+  const FetchRun refused = runFetch(fetch, badMethod, false);
+  EXPECT_EQ(refused.rejection, "Invalid HTTP method");
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].header("Injected"), std::nullopt);
+  EXPECT_EQ(requests[0].header("X-Value"), std::nullopt);
+  EXPECT_EQ(requests[0].header("X-Fine"), "fine");
+  EXPECT_EQ(requests[0].header("Content-Length"), "3");
+  EXPECT_EQ(requests[0].body, "abc");
+}
+
+TEST(HttpFetch, MultipartUploadReplacesContentTypeAndSendsTheParts) {
+  TestServer server;
+  server.route("/upload", reply(200, "ok"));
+  const std::string fileBytes = "\x89PNG\r\n--not-a-boundary";
+  const int64_t file = Buffers::putBuffer({reinterpret_cast<const uint8_t*>(fileBytes.data()), fileBytes.size()});
+  FetchRequest request = get(server.url("/upload"));
+  request.method = "POST";
+  request.headers = {{"Content-Type", "application/json"}};
+  std::vector<MultipartEntry> entries(2);
+  entries[0].name = "n";
+  entries[0].text = "42";
+  entries[1].name = "file\"\r\nX: y";
+  entries[1].fileBufferId = file;
+  entries[1].fileName = "pic.png";
+  request.body = entries;
+  HttpFetch fetch;
+  runFetch(fetch, request, false);
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const std::string type = requests[0].header("Content-Type").value_or("");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(type, match,
+                               std::regex("multipart/form-data; boundary=(Boundary-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-"
+                                          "[0-9A-F]{4}-[0-9A-F]{12})")))
+      << type;
+  const auto expected = buildMultipartBody(entries, match[1].str());
+  EXPECT_EQ(requests[0].body, std::string(expected.begin(), expected.end()));
+  EXPECT_NE(requests[0].body.find("name=\"file%22%0D%0AX: y\"; filename=\"pic.png\""), std::string::npos);
+}
+
+TEST(HttpFetch, ProgressEventsPrecedeTheFinalOneAndTheCompletion) {
+  TestServer server;
+  server.route("/ten", reply(200, "0123456789"));
+  HttpReply chunked = reply(200, std::string(300000, 'z'));
+  chunked.framing = HttpReply::Framing::Chunked;
+  chunked.blocks = {1000, 100000, 100000};
+  chunked.delayBetweenBlocks = std::chrono::milliseconds(80);
+  server.route("/chunked", chunked);
+  HttpReply sized = chunked;
+  sized.framing = HttpReply::Framing::ContentLength;
+  server.route("/sized", sized);
+  HttpFetch fetch;
+
+  const FetchRun ten = runFetch(fetch, get(server.url("/ten")), true);
+  EXPECT_EQ(ten.events, (std::vector<std::string>{"progress 10/10", "progress 10/10", "complete 200"}));
+
+  for (const std::string path : {"/chunked", "/sized"}) {
+    SCOPED_TRACE(path);
+    const FetchRun run = runFetch(fetch, get(server.url(path)), true);
+    ASSERT_GE(run.progress.size(), 2u);
+    ASSERT_EQ(run.events.back(), "complete 200");
+    const std::optional<int64_t> total = path == "/sized" ? std::optional<int64_t>(300000) : std::nullopt;
+    EXPECT_EQ(run.progress.back().loaded, 300000);
+    EXPECT_EQ(run.progress.back().total, total);
+    EXPECT_LT(run.progress.front().loaded, 300000);  // blocks arrive apart, so an early event shows
+    for (std::size_t i = 1; i < run.progress.size(); ++i) {
+      EXPECT_LE(run.progress[i - 1].loaded, run.progress[i].loaded);
+      EXPECT_EQ(run.progress[i].total, total);
+    }
+    EXPECT_EQ(bufferText(*run.bufferId), std::string(300000, 'z'));
+  }
+}
+
+TEST(HttpFetch, ContentLengthTextDecidesTheTotal) {
+  RawTcpServer plus("HTTP/1.1 200 OK\r\nContent-Length: +12\r\nConnection: close\r\n\r\nabcdefghijkl");
+  HttpFetch fetch;
+  const FetchRun run = runFetch(fetch, get(plus.url("/")), true);
+  ASSERT_FALSE(run.progress.empty()) << run.rejection.value_or("");
+  EXPECT_EQ(run.progress.back().total, 12);
+  EXPECT_EQ(bufferText(*run.bufferId), "abcdefghijkl");
+
+  RawTcpServer none("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end");
+  const FetchRun closeDelimited = runFetch(fetch, get(none.url("/")), true);
+  ASSERT_FALSE(closeDelimited.progress.empty());
+  EXPECT_EQ(closeDelimited.progress.back().total, std::nullopt);
+  EXPECT_EQ(bufferText(*closeDelimited.bufferId), "until the end");
+}
+
+TEST(HttpFetch, BadUrlsAreRejectedAfterStartReturnsWithoutALogLine) {
+  struct Case {
+    std::string url;
+    std::string rejection;
+  };
+  const std::vector<Case> cases = {
+      {"", "Invalid URL"},
+      {"not a url", "Invalid URL"},
+      {"/relative/path", "Invalid URL"},
+      {"http://127.0.0.1/a b", "Invalid URL"},
+      {"http://127.0.0.1/a\r\nInjected: 1", "Invalid URL"},
+      {"http://127.0.0.1/\t", "Invalid URL"},
+      {"file:///etc/passwd", "unsupported URL"},
+      {"ftp://127.0.0.1/x", "unsupported URL"},
+      {"data:text/plain,hi", "unsupported URL"},
+      {"http://", "unsupported URL"},
+  };
+  HttpFetch fetch;
+  for (bool withProgress : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.url);
+      ::testing::internal::CaptureStdout();
+      const FetchRun run = runFetch(fetch, get(c.url), withProgress);
+      EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+      EXPECT_FALSE(run.settledDuringStart);
+      EXPECT_EQ(run.settleCount, 1);
+      EXPECT_EQ(run.rejection, c.rejection);
+      EXPECT_TRUE(run.progress.empty());
+    }
+  }
+}
+
+TEST(HttpFetch, TransportFailuresRejectWithTheErrorText) {
+  TestServer server;
+  HttpReply slow = reply(200, "late");
+  slow.delayBeforeHeaders = std::chrono::seconds(4);
+  server.route("/slow", slow);
+  RawTcpServer silent("");
+  HttpFetch fetch(std::chrono::seconds(1));
+  const std::vector<std::string> urls = {
+      "http://127.0.0.1:" + std::to_string(testing::closedLocalPort()) + "/",
+      server.url("/slow"),
+      silent.url("/"),
+  };
+  for (bool withProgress : {false, true}) {
+    for (const auto& url : urls) {
+      SCOPED_TRACE(url);
+      ::testing::internal::CaptureStdout();
+      const FetchRun run = runFetch(fetch, get(url), withProgress);
+      EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+      EXPECT_EQ(run.settleCount, 1);
+      ASSERT_TRUE(run.rejection.has_value());
+      EXPECT_NE(*run.rejection, "");
+      EXPECT_TRUE(run.progress.empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
