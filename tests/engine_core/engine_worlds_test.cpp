@@ -11,6 +11,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 namespace vantrel::testing {
 namespace {
 
@@ -274,6 +276,61 @@ TEST_F(EngineWorlds, WorldFunctionsOutlivingTheEngineDoNothing) {
   JSValueRef result = evaluateScript(world.get(), "later().join(' ')");
   EXPECT_EQ(toText(world.get(), result), "undefined undefined");
   clearExceptionHandler(world.get());
+}
+
+}  // namespace
+}  // namespace vantrel::testing
+
+namespace vantrel::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class RecordingService : public ServiceInstance {};
+class RecordingController : public ARController {};
+
+TEST_F(EngineWorlds, HostSettingsReachTheScriptAndTheirOwners) {
+  engine->setLanguage("pt");
+  engine->registerService("camera", [](const std::optional<nlohmann::json>&, ServiceChannel) {
+    return std::make_shared<RecordingService>();
+  });
+  engine->registerARController("ar", [] { return std::make_shared<RecordingController>(); });
+  engine->setFetchLocal([](const std::string& name) -> std::optional<std::vector<uint8_t>> {
+    if (name != "a.txt") return std::nullopt;
+    return std::vector<uint8_t>{'a'};
+  });
+  const std::string code = "test.report('from buffer');";
+  const int64_t id = engine->putBuffer(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(code.data()), code.size()));
+  EXPECT_EQ(Buffers::get(id), std::vector<uint8_t>(code.begin(), code.end()));
+  engine->run("test.report(_creatorUtils.language + ' ' + _creatorUtils.isServiceSupported('camera') + ' ' + "
+              "_creatorUtils.isServiceSupported('other'));");
+  eval("_creatorUtils.run(" + std::to_string(id) + ");");
+  pump();
+  EXPECT_THAT(takeReports(), ElementsAre("pt true false", "from buffer"));
+  EXPECT_EQ(engine->rovivurUZIveruvu().controllerFactory.count("ar"), 1u);
+  ASSERT_TRUE(engine->creatorUtilsHandler().onFetchLocal);
+  EXPECT_EQ(engine->creatorUtilsHandler().onFetchLocal("a.txt"), std::vector<uint8_t>{'a'});
+}
+
+TEST_F(EngineWorlds, RunFromAnotherThreadIsCarriedToTheMainThread) {
+  std::thread other([this] { engine->run("test.report('carried');"); });
+  other.join();
+  EXPECT_TRUE(reports.empty());
+  pump();
+  EXPECT_THAT(takeReports(), ElementsAre("carried"));
+}
+
+TEST_F(EngineWorlds, AppEventsKeepOneCallbackPerWorldAndEmitUrlSetsTheLaunchUrl) {
+  engine->run(R"JS(
+    _creatorUtils.registerAppEvent(function (name) { test.report('first ' + name); });
+    _creatorUtils.registerAppEvent(function (name, data) { test.report('second ' + name + ' ' + data); });
+  )JS");
+  engine->emitUrl("https://u.example/");
+  pump();
+  EXPECT_THAT(takeReports(), ElementsAre("second url https://u.example/"));
+  eval("test.report(_creatorUtils.getLaunchUrl() + ' ' + _creatorUtils.appState() + ' ' + _creatorUtils.isOnline() + "
+       "' ' + _creatorUtils.keyboardHeight());");
+  EXPECT_THAT(takeReports(), ElementsAre("https://u.example/ active true 0"));
 }
 
 }  // namespace
