@@ -84,13 +84,14 @@ void registerAll(std::index_sequence<I...>) {
 }  // namespace
 
 void install() {
-  static const bool installed = [] {
-    setMeasureFunc(&onMeasure);
-    setMatrixHandler(&onMatrix);
+  // The single callbacks can be replaced, so they are put back every time.
+  setMeasureFunc(&onMeasure);
+  setMatrixHandler(&onMatrix);
+  static const bool registered = [] {
     registerAll(std::make_index_sequence<kNameCount>());
     return true;
   }();
-  (void)installed;
+  (void)registered;
   clear();
 }
 

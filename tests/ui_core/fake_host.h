@@ -31,7 +31,8 @@ struct Call {
 // Names outside the registry that still get callbacks.
 inline constexpr const char* kExtraNames[] = {"customProp", "elevation"};
 
-// Registers every callback once per process (later registrations would be ignored anyway).
+// Registers the per-name callbacks once per process (later registrations would be ignored)
+// and puts back the measure and transform callbacks; clears the log.
 void install();
 
 std::vector<Call>& calls();

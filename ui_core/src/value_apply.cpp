@@ -1,13 +1,49 @@
-// Value texts of properties: lengths, corner radii, transforms and the host's own texts.
+// Value texts of properties: lengths, corner radii, layout texts, line heights, gradients,
+// transforms and the host's own texts.
 #include "value_apply.h"
 
+#include <cstring>
+
+#include "c_locale.h"
 #include "diagnostics.h"
+#include "gradient_cache.h"
 #include "fnv_hash.h"
 #include "handlers.h"
 #include "props_apply.h"
 #include "style_parser.h"
 
 namespace cuicore {
+namespace {
+
+// "normal", percentages and plain numbers are relative to the font size.
+void applyLineHeight(CUINodeRef node, const char* text, float fontSize, bool& dynamic) {
+  dynamic = true;
+  double points = 0;
+  if (std::strcmp(text, "normal") == 0) {
+    points = fontSize * 1.2;
+  } else {
+    const double n = cAtof(text);
+    if (n == 0 && text[0] != '0') return;
+    points = std::strchr(text, '%') ? fontSize * n / 100.0 : fontSize * n;
+  }
+  setFloat_internal(node, propId("lineHeight"), static_cast<float>(points));
+}
+
+void applyGradients(CUINodeRef node, const char* text) {
+  uint32_t count = 0;
+  const CUIGradient* gradients = getOrParseGradients(text, &count);
+  if (!gradients) {
+    invokeResetHandler(node, propId("backgroundGradient"));
+    text = "";
+  } else if (gradientsHandler) {
+    const NodeContext* ctx = contextOf(node);
+    gradientsHandler(ctx ? ctx->screenId : 0, node, gradients, count);
+  }
+  // The host keeps a text mirror of the gradient.
+  invokeSetStringHandler(node, propId("backgroundGradientStr"), text);
+}
+
+}  // namespace
 
 bool desugarString(uint16_t, CUINodeRef, NodeContext&, uint32_t, const char*) { return false; }
 
@@ -38,14 +74,27 @@ void applyStringValue(CUINodeRef node, uint32_t id, const char* text, size_t len
     setFloat_internal(node, id, points);
     return;
   }
-  if (id == propId("transform")) {
-    if (matrixHandler) {
-      const TransformMatrix matrix = parse_transform(text);
-      invokeMatrixHandler(node, matrix.data());
-    }
-    return;
+  if (applyLayoutText(node, id, text, dynamic)) return;
+  switch (id) {
+    case propId("lineHeight"):
+      applyLineHeight(node, text, fontSize, dynamic);
+      return;
+    case propId("opacity"):
+      invokeSetFloatHandler(node, id, static_cast<float>(cAtof(text)));
+      return;
+    case propId("backgroundGradient"):
+      applyGradients(node, text);
+      return;
+    case propId("transform"):
+      if (matrixHandler) {
+        const TransformMatrix matrix = parse_transform(text);
+        invokeMatrixHandler(node, matrix.data());
+      }
+      return;
+    default:
+      invokeSetStringHandler(node, id, text);
+      return;
   }
-  invokeSetStringHandler(node, id, text);
 }
 
 }  // namespace cuicore
