@@ -314,11 +314,12 @@ void setFloatExt(uint16_t layer, CUINodeRef node, const char* name, float value)
 void setStringExt(uint16_t layer, CUINodeRef node, const char* name, const char* value) {
   Entry entry;
   if (!enter(node, name, entry)) return;
-  if (!value) value = "";
   if (isShorthand(entry.id)) {
+    // A border shorthand without text has a meaning of its own (width 1, transparent).
     desugarString(layer, node, *entry.ctx, entry.id, value);
     return;
   }
+  if (!value) value = "";
   if (!insertStyle(*entry.ctx, entry.id, layer, value)) return;
   bool dynamic = false;
   setString_internal(node, entry.id, value, dynamic);

@@ -45,10 +45,6 @@ void applyGradients(CUINodeRef node, const char* text) {
 
 }  // namespace
 
-bool desugarString(uint16_t, CUINodeRef, NodeContext&, uint32_t, const char*) { return false; }
-
-bool desugarFloat(uint16_t, CUINodeRef, NodeContext&, uint32_t, float) { return false; }
-
 void applyStringValue(CUINodeRef node, uint32_t id, const char* text, size_t length,
                       bool& dynamic) {
   const NodeContext* ctx = contextOf(node);
