@@ -26,6 +26,9 @@ void View::setFrame(const Rect& frame) {
   if (oldSize != frame.size()) {
     resizeSubviews(oldSize);
     didResize(oldSize);
+    // Copy: an observer may add observers.
+    const auto observers = resizeObservers_;
+    for (const auto& observer : observers) observer(*this, oldSize);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/view/geometry.h"
 #include "platform/view/layer.h"
 
+#include <functional>
 #include <memory>
 #include <typeindex>
 #include <utility>
@@ -94,6 +95,11 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   virtual void keyUp(const Event& event);
   virtual void textInput(const Event& event);
 
+  // Told after the frame's size changed, once subviews were resized; lets code that decorates a
+  // view keep size-dependent state right without subclassing it.
+  using ResizeObserver = std::function<void(View& view, Size oldSize)>;
+  void addResizeObserver(ResizeObserver observer) { resizeObservers_.push_back(std::move(observer)); }
+
   // Attached state: one object per type, made on first use and kept for the view's life. Lets
   // other code give any view extra abilities without subclassing it.
   template <class T>
@@ -138,6 +144,7 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   bool userInteractionEnabled_ = true;
   unsigned autoresizingMask_ = kAutoresizeNone;
   std::vector<std::pair<std::type_index, std::shared_ptr<void>>> attachments_;
+  std::vector<ResizeObserver> resizeObservers_;
 };
 
 // What shows a root view: a window or a headless renderer. Root views know their host.
