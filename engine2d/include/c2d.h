@@ -1,0 +1,137 @@
+// The 2D engine's flat interface: process-wide tables of scenes, entities and textures, addressed
+// by small positive ids (0 means none). A call naming an id that is not live does nothing and
+// answers a neutral value (0, zeros, the identity, the input point, or -1 for a new clip index).
+// Angles cross this interface in degrees. Everything runs on the main thread.
+//
+// Arrays handed in from scripts always come with their element count, so a short array is
+// refused instead of being read past its end.
+#ifndef VANTREL_C2D_H
+#define VANTREL_C2D_H
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef int32_t Entity2DId;
+typedef int32_t Scene2DId;
+typedef int32_t Texture2DId;
+
+// Entity kinds.
+enum {
+  C2D_KIND_PLAIN = 0,    // never drawn or picked
+  C2D_KIND_SPRITE = 1,
+  C2D_KIND_TILEMAP = 2,
+};
+
+// ---- Scenes and camera ----------------------------------------------------------------------
+
+Scene2DId c2dCreateScene(void);
+void c2dDestroyScene(Scene2DId scene);
+void c2dOpenScene(Scene2DId scene);
+void c2dCloseScene(void);
+void c2dSceneSetClearColor(Scene2DId scene, float r, float g, float b, float a);
+void c2dAddEntityToScene(Scene2DId scene, Entity2DId entity);
+void c2dRemoveEntityFromScene(Scene2DId scene, Entity2DId entity);
+void c2dSetLayerYSort(Scene2DId scene, int32_t layer, bool enabled);
+
+void c2dCameraSetPosition(Scene2DId scene, float x, float y);
+void c2dCameraSetZoom(Scene2DId scene, float zoom);
+void c2dCameraSetRotation(Scene2DId scene, float degrees);
+// View point (top-left origin, y down) to world point (y up), and back. out holds 2 floats.
+void c2dCameraScreenToWorld(Scene2DId scene, float* out, float x, float y);
+void c2dCameraWorldToScreen(Scene2DId scene, float* out, float x, float y);
+
+// ---- Entities and transforms ----------------------------------------------------------------
+
+Entity2DId c2dCreateEntity(void);
+void c2dDestroyEntity(Entity2DId entity);
+void c2dSetPosition(Entity2DId entity, float x, float y);
+void c2dSetRotation(Entity2DId entity, float degrees);
+void c2dSetScale(Entity2DId entity, float sx, float sy);
+void c2dSetLayer(Entity2DId entity, int32_t layer);
+void c2dSetZ(Entity2DId entity, float z);
+void c2dSetVisible(Entity2DId entity, bool visible);
+void c2dGetPosition(Entity2DId entity, float* out);  // out: 2 floats
+
+void c2dSetParent(Entity2DId child, Entity2DId parent, bool keepWorld);
+Entity2DId c2dGetParent(Entity2DId entity);
+int32_t c2dGetChildCount(Entity2DId entity);
+Entity2DId c2dGetChild(Entity2DId entity, int32_t index);
+
+void c2dGetWorldPosition(Entity2DId entity, float* out);                   // out: 2 floats
+void c2dGetWorldMatrix(Entity2DId entity, float* out);                     // out: a b c d tx ty
+void c2dWorldToLocal(Entity2DId entity, float* out, float x, float y);     // out: 2 floats
+void c2dLocalToWorld(Entity2DId entity, float* out, float x, float y);     // out: 2 floats
+void c2dGetLocalTransform(Entity2DId entity, float* out);  // out: x y degrees sx sy
+
+// Sets the local position of ids[i] to (xy[2i], xy[2i+1]) for i < count. idsLength and
+// xyLength are the element counts of the two arrays; a count they cannot cover is refused whole.
+void c2dBulkSetPositions(const int32_t* ids, const float* xy, int32_t count, int64_t idsLength,
+                         int64_t xyLength);
+
+// ---- Sprites and picking --------------------------------------------------------------------
+
+void c2dSetSprite(Entity2DId entity, Texture2DId texture);
+void c2dSetSpriteFrame(Entity2DId entity, float u0, float v0, float u1, float v1);
+void c2dSetSpriteFramePx(Entity2DId entity, float x, float y, float w, float h);
+void c2dSetSpriteSize(Entity2DId entity, float w, float h);
+void c2dSetSpriteAnchor(Entity2DId entity, float ax, float ay);
+void c2dSetSpriteColor(Entity2DId entity, float r, float g, float b);
+void c2dSetSpriteOpacity(Entity2DId entity, float opacity);
+void c2dSetSpriteFlip(Entity2DId entity, bool flipX, bool flipY);
+Entity2DId c2dPickSprite(Scene2DId scene, float x, float y);  // world point
+void c2dSetDefaultFilter(bool linear);
+
+// ---- Sprite animation -----------------------------------------------------------------------
+
+// Event types delivered to the animation callback.
+enum {
+  C2D_ANIM_LOOPED = 0,
+  C2D_ANIM_ENDED = 1,
+};
+typedef void (*C2DAnimEventCallback)(int32_t entity, int32_t clip, int32_t type);
+
+void c2dSetAnimEventCallback(C2DAnimEventCallback callback);
+// frames holds frameCount rectangles (u0 v0 u1 v1); framesLength is its element count.
+// Answers the new clip's index, or -1.
+int32_t c2dDefineAnimation(Entity2DId entity, const float* frames, int32_t frameCount, float fps,
+                           bool loop, int64_t framesLength);
+void c2dPlayAnimation(Entity2DId entity, int32_t clip);
+void c2dStopAnimation(Entity2DId entity);
+void c2dSetAnimationSpeed(Entity2DId entity, float speed);
+int32_t c2dGetAnimationFrame(Entity2DId entity);
+
+// ---- Tilemaps -------------------------------------------------------------------------------
+
+// Tile value bits: negative = empty cell; bits 0-27 atlas index; bit 28 mirror left to right;
+// bits 29-30 clockwise quarter turns.
+enum {
+  C2D_TILE_INDEX_MASK = 0x0FFFFFFF,
+  C2D_TILE_MIRROR = 0x10000000,
+  C2D_TILE_TURN_SHIFT = 29,
+};
+
+// tiles holds cols × rows values, row 0 (the top row) first; tilesLength is its element count.
+// Answers the new tilemap entity, or 0.
+Entity2DId c2dCreateTilemap(Texture2DId texture, int32_t cols, int32_t rows, float tileW,
+                            float tileH, int32_t atlasCols, int32_t atlasRows,
+                            const int32_t* tiles, int64_t tilesLength);
+void c2dSetTile(Entity2DId entity, int32_t col, int32_t row, int32_t value);
+
+// ---- Textures, viewport and clear colour ----------------------------------------------------
+
+int32_t c2dGetTextureWidth(Texture2DId texture);
+int32_t c2dGetTextureHeight(Texture2DId texture);
+
+void c2dSetViewport(int32_t widthPx, int32_t heightPx);
+void c2dSetDensity(float pixelsPerPoint);
+void c2dSetClearColor(float r, float g, float b, float a);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
