@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace vantrel::testing {
@@ -44,9 +45,22 @@ TEST_F(EngineWorlds, BuildsEveryPartInOrderAndInstallsTheGlobals) {
 }
 
 TEST_F(EngineWorlds, ConstructionStartsTheDisplayLinkWithoutNeedingADisplay) {
-  VantrelEngine fresh;
-  EXPECT_TRUE(fresh.animationManager().hasDisplayLink());
-  EXPECT_FALSE(fresh.animationManager().useCustomUpdater());
+  const char* saved = std::getenv("DISPLAY");
+  const std::optional<std::string> display = saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
+  unsetenv("DISPLAY");
+  {
+    VantrelEngine fresh;
+    EXPECT_TRUE(fresh.animationManager().hasDisplayLink());
+    EXPECT_FALSE(fresh.animationManager().useCustomUpdater());
+    EXPECT_FALSE(fresh.device().hasDisplay());
+    fresh.registerCallback("test.report", [this](JSContextRef context, std::span<const JSValueRef> arguments) {
+      reports.push_back(toText(context, arguments[0]));
+      return NativeResult{};
+    });
+    fresh.run("test.report(typeof _creator.physicsHasSupport);");
+  }
+  if (display) setenv("DISPLAY", display->c_str(), 1);
+  EXPECT_THAT(takeReports(), ElementsAre("function"));
 }
 
 TEST_F(EngineWorlds, NativeFunctionsReachEveryLaterWorld) {
