@@ -2,6 +2,7 @@
 
 #include "services/buffers.h"
 #include "services/network/buffer_readers.h"
+#include "services/network/local_asset_cache.h"
 #include "services/network/utf8_text.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,40 @@ TEST(BufferReaders, StaleIdsPrintTheirLineAndFallBack) {
   EXPECT_EQ(captured([&] { text = fetchToText(-1); }), "[Buffers] fetchToText: stale id -1\n");
   EXPECT_EQ(captured([&] { text = fetchToText(id + 1000000); }),
             "[Buffers] fetchToText: stale id " + std::to_string(id + 1000000) + "\n");
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+TEST(LocalAssetCache, HostFirstThenResourcesAndOneIdPerLiveBuffer) {
+  int hostCalls = 0;
+  const LocalAssetCache::Loader host = [&](const std::string& name) -> std::optional<std::vector<uint8_t>> {
+    ++hostCalls;
+    if (name == "host.txt") return std::vector<uint8_t>{'h'};
+    return std::nullopt;
+  };
+  const LocalAssetCache::Loader resources = [](const std::string& name) -> std::optional<std::vector<uint8_t>> {
+    if (name == "host.txt" || name == "res.txt") return std::vector<uint8_t>{'r'};
+    return std::nullopt;
+  };
+  LocalAssetCache cache;
+  const int64_t fromHost = cache.fetchLocal("host.txt", host, resources);
+  EXPECT_EQ(fetchToText(fromHost), "h");
+  EXPECT_EQ(cache.fetchLocal("host.txt", host, resources), fromHost);  // same id, stored once
+  const int64_t fromResources = cache.fetchLocal("res.txt", host, resources);
+  EXPECT_EQ(fetchToText(fromResources), "r");
+  EXPECT_EQ(cache.fetchLocal("res.txt", nullptr, resources), fromResources);
+  EXPECT_EQ(cache.fetchLocal("missing", host, resources), -1);
+  EXPECT_EQ(cache.fetchLocal("host.txt", nullptr, nullptr), -1);
+  EXPECT_EQ(hostCalls, 4);
+
+  Buffers::remove(fromHost);
+  const int64_t reloaded = cache.fetchLocal("host.txt", host, resources);
+  EXPECT_GT(reloaded, fromHost);
+  EXPECT_EQ(fetchToText(reloaded), "h");
 }
 
 }  // namespace
