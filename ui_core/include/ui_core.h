@@ -112,6 +112,30 @@ void setGradientsHandler(CUIGradientsHandler fn);
 void setFloatExt(uint16_t layer, CUINodeRef node, const char* name, float value);
 void setStringExt(uint16_t layer, CUINodeRef node, const char* name, const char* value);
 
+// ---- Style layers ------------------------------------------------------------------------
+// 256 inline style, 257 portrait, 258 landscape, 272..59999 classes, 60268/60269 pressed and
+// focused inherited by descendants, 60270/60271 pressed and focused of the node alone,
+// 61044 animation.
+
+uint16_t getLayer(CUINodeRef node, const char* name);
+void setNodeClass(CUINodeRef node, const char* className, bool on);
+void setNodePressed(CUINodeRef node, bool pressed);
+void enableNodeLayer(CUINodeRef node, uint16_t layer);
+void disableNodeLayer(CUINodeRef node, uint16_t layer);
+// Drops the node's values on layer; nothing is re-applied.
+void resetNodeLayer(CUINodeRef node, uint16_t layer);
+// Moves the node's values from one layer to another; nothing is re-applied.
+void mergeNodeLayer(CUINodeRef node, uint16_t fromLayer, uint16_t toLayer);
+
+// ---- Themes ------------------------------------------------------------------------------
+
+// A null or empty value erases the variable. Nothing is re-applied until applyTheme.
+void setThemeValue(const char* name, const char* value);
+// Never null; the text stays valid until the next call into the core.
+const char* getThemeValue(const char* name);
+// Re-applies the theme-dependent values of every live tree; true when any was re-applied.
+bool applyTheme(void);
+
 #ifdef __cplusplus
 }
 #endif

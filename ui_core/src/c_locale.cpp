@@ -1,6 +1,7 @@
 #include "c_locale.h"
 
 #include <locale.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 namespace cuicore {
@@ -18,5 +19,12 @@ double cStrtod(const char* text, char** end) { return strtod_l(text, end, cLocal
 float cStrtof(const char* text, char** end) { return strtof_l(text, end, cLocale()); }
 
 double cAtof(const char* text) { return strtod_l(text, nullptr, cLocale()); }
+
+int cFormatPoints(char* buffer, unsigned long size, double value) {
+  const locale_t previous = uselocale(cLocale());
+  const int written = snprintf(buffer, size, "%gpx", value);
+  uselocale(previous);
+  return written;
+}
 
 }  // namespace cuicore

@@ -7,5 +7,7 @@ namespace cuicore {
 double cStrtod(const char* text, char** end);
 float cStrtof(const char* text, char** end);
 double cAtof(const char* text);
+// snprintf of "%gpx" with the C locale's decimal point.
+int cFormatPoints(char* buffer, unsigned long size, double value);
 
 }  // namespace cuicore
