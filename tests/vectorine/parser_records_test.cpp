@@ -337,6 +337,24 @@ const std::vector<Fixture>& fixtures() {
          expectPoint(s.shapes[0].subpaths[0].start, 20, 50);
          expectPoint(s.shapes[0].subpaths[0].curves[1].end, 120, 75);
        }},
+      {"percentage root size is ignored", "<svg width='100%' height='50%' viewBox='0 0 30 20'/>",
+       [](const ParsedSVG& s) { EXPECT_EQ(s.size, (SVGSize{30, 20})); }},
+      {"inherit, currentColor stops and style declarations in order",
+       "<svg width='10' height='10' fill='blue' color='red'>"
+       "<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='10'><stop stop-color='currentColor'/><stop offset='1' style='stop-color:lime'/></linearGradient>"
+       "<rect width='1' height='1' fill='inherit'/><rect width='1' height='1' style='fill:red' fill='lime'/>"
+       "<rect width='4' height='4' fill='url(#g)' stroke='currentColor' stroke-width='50%'/></svg>",
+       [](const ParsedSVG& s) {
+         ASSERT_EQ(s.shapes.size(), 3u);
+         expectColor(s.shapes[0].fill, 0, 0, 1, 1);
+         expectColor(s.shapes[1].fill, 0, 1, 0, 1);  // the later attribute wins
+         const auto* g = std::get_if<SVGLinearGradient>(&s.shapes[2].fill);
+         ASSERT_NE(g, nullptr);
+         expectColor(SVGPaint{g->stops[0].color}, 1, 0, 0, 1);
+         expectColor(SVGPaint{g->stops[1].color}, 0, 1, 0, 1);
+         expectColor(s.shapes[2].stroke, 1, 0, 0, 1);
+         EXPECT_FLOAT_EQ(s.shapes[2].strokeWidth, 5);  // half the normalised diagonal
+       }},
   };
   return table;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "svg_test_support.h"
 #include "vectorine/svg_path_builder.h"
@@ -216,6 +218,33 @@ TEST(SVGRendererRobustness, BrokenRecordsDrawWhatTheyCan) {
   // Zero-sized and non-finite pictures draw nothing.
   EXPECT_TRUE(SVGRenderer(ParsedSVG{{0, 10}, {good}}).renderToImage({10, 10}, 1, std::nullopt).has_value());
   EXPECT_TRUE(SVGRenderer(ParsedSVG{{nan, 10}, {good}}).renderToImage({10, 10}, 1, std::nullopt).has_value());
+}
+
+TEST(SVGRendererThreads, ParsesAndRendersOnManyThreadsAlike) {
+  const std::string svg =
+      "<svg width='16' height='16'><style>.a{fill:blue}</style><linearGradient id='g'><stop stop-color='red'/>"
+      "<stop offset='1' stop-color='lime'/></linearGradient><circle class='a' cx='8' cy='8' r='6'/>"
+      "<rect width='16' height='4' fill='url(#g)'/></svg>";
+  const SVGImage reference = render(svg, {16, 16}, 2);
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        auto parsed = SVGParser::parse(svg);
+        if (!parsed) { ++mismatches[t]; continue; }
+        auto image = SVGRenderer(*parsed.svg).renderToImage({16, 16}, 2, std::nullopt);
+        if (!image) { ++mismatches[t]; continue; }
+        for (int y = 0; y < 32; y += 3)
+          for (int x = 0; x < 32; x += 3)
+            if (pixelAt(*image, x, y).a != pixelAt(reference, x, y).a ||
+                pixelAt(*image, x, y).b != pixelAt(reference, x, y).b)
+              ++mismatches[t];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 TEST(SVGPathBuilderTest, BuildsSubpathsInOrder) {
