@@ -1,5 +1,7 @@
 #include "tables.h"
 
+#include "animation_steps.h"
+
 namespace engine2d {
 
 std::vector<Entity2D> g_entities;
@@ -25,6 +27,8 @@ void resetTables() {
   const float defaultClear[4] = {0.06f, 0.07f, 0.10f, 1.0f};
   for (int i = 0; i < 4; ++i) g_clearColor[i] = defaultClear[i];
   g_linearFilter = false;
+  g_animEvents.clear();
+  g_animEventCb = nullptr;
 }
 
 }  // namespace engine2d
