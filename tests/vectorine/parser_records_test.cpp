@@ -337,6 +337,16 @@ const std::vector<Fixture>& fixtures() {
          expectPoint(s.shapes[0].subpaths[0].start, 20, 50);
          expectPoint(s.shapes[0].subpaths[0].curves[1].end, 120, 75);
        }},
+      {"bounding box follows the curve, not its control points",
+       "<svg width='10' height='10'><linearGradient id='v' x2='0' y2='1'><stop stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient>"
+       "<path d='M0 0 C0 10 10 10 10 0' fill='url(#v)'/></svg>",
+       [](const ParsedSVG& s) {
+         ASSERT_EQ(s.shapes.size(), 1u);
+         const auto* g = std::get_if<SVGLinearGradient>(&s.shapes[0].fill);
+         ASSERT_NE(g, nullptr);
+         EXPECT_NEAR(toUnitSpace(g->xform, {5, 0}).y, 0, 1e-5);
+         EXPECT_NEAR(toUnitSpace(g->xform, {5, 7.5}).y, 1, 1e-5);
+       }},
       {"percentage root size is ignored", "<svg width='100%' height='50%' viewBox='0 0 30 20'/>",
        [](const ParsedSVG& s) { EXPECT_EQ(s.size, (SVGSize{30, 20})); }},
       {"inherit, currentColor stops and style declarations in order",

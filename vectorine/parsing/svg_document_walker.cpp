@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "svg_basic_shapes.h"
+#include "svg_bounds.h"
 #include "svg_class_rules.h"
 #include "svg_gradients.h"
 #include "svg_length.h"
@@ -67,58 +68,6 @@ struct PendingShape {
   SVGMatrix ctm;
   SVGStyleState style;
 };
-
-// The exact bounds of cubic segments (extrema of each curve, not its control points).
-void extendBounds(const std::vector<SVGSubpath>& subpaths, double& minX, double& minY,
-                  double& maxX, double& maxY) {
-  auto include = [&](SVGPoint p) {
-    minX = std::min(minX, p.x);
-    minY = std::min(minY, p.y);
-    maxX = std::max(maxX, p.x);
-    maxY = std::max(maxY, p.y);
-  };
-  auto extrema = [&](double p0, double p1, double p2, double p3, auto&& at) {
-    // Roots of the derivative a·t² + b·t + c.
-    const double a = -p0 + 3 * p1 - 3 * p2 + p3, b = 2 * (p0 - 2 * p1 + p2), c = p1 - p0;
-    auto check = [&](double t) {
-      if (t > 0 && t < 1) at(t);
-    };
-    if (std::fabs(a) < 1e-12) {
-      if (std::fabs(b) > 1e-12) check(-c / b);
-      return;
-    }
-    const double disc = b * b - 4 * a * c;
-    if (disc < 0) return;
-    const double root = std::sqrt(disc);
-    check((-b + root) / (2 * a));
-    check((-b - root) / (2 * a));
-  };
-  for (const auto& sp : subpaths) {
-    include(sp.start);
-    SVGPoint p0 = sp.start;
-    for (const auto& c : sp.curves) {
-      include(c.end);
-      auto pointAt = [&](double t) {
-        const double u = 1 - t;
-        include({u * u * u * p0.x + 3 * u * u * t * c.control1.x + 3 * u * t * t * c.control2.x +
-                     t * t * t * c.end.x,
-                 u * u * u * p0.y + 3 * u * u * t * c.control1.y + 3 * u * t * t * c.control2.y +
-                     t * t * t * c.end.y});
-      };
-      extrema(p0.x, c.control1.x, c.control2.x, c.end.x, pointAt);
-      extrema(p0.y, c.control1.y, c.control2.y, c.end.y, pointAt);
-      p0 = c.end;
-    }
-  }
-}
-
-SVGRect boundsOf(const std::vector<SVGSubpath>& subpaths) {
-  double minX = std::numeric_limits<double>::infinity(), minY = minX;
-  double maxX = -minX, maxY = -minX;
-  extendBounds(subpaths, minX, minY, maxX, maxY);
-  if (minX > maxX) return {};
-  return {minX, minY, maxX - minX, maxY - minY};
-}
 
 class Walker {
  public:
@@ -301,7 +250,7 @@ class Walker {
     if (points_ > limits::kMaxDocumentPoints) return false;
 
     PendingShape shape;
-    shape.localBounds = boundsOf(subpaths);
+    shape.localBounds = boundsOfSubpaths(subpaths);
     bool finite = true;
     auto place = [&](SVGPoint& p) {
       p = ctm.apply(p);
@@ -369,8 +318,9 @@ class Walker {
       dash.offset = static_cast<float>(s.dashOffset * scale);
       if (total > 1e-6 && std::isfinite(total) && std::isfinite(dash.offset))
         shape.dash = std::move(dash);
-      double minX = 0, minY = 0;
-      extendBounds(pending.subpaths, minX, minY, maxX, maxY);
+      const SVGRect bounds = boundsOfSubpaths(pending.subpaths);
+      maxX = std::max(maxX, bounds.x + bounds.width);
+      maxY = std::max(maxY, bounds.y + bounds.height);
       shape.subpaths = std::move(pending.subpaths);
       svg.shapes.push_back(std::move(shape));
     }
