@@ -61,6 +61,14 @@ void onMatrix(int32_t screenId, CUINodeRef node, const float* m) {
   calls().push_back(call);
 }
 
+void onGradients(int32_t screenId, CUINodeRef node, const CUIGradient* gradients,
+                 uint32_t count) {
+  Call call = makeCall(Kind::Gradients, "", screenId, node);
+  call.gradients = gradients;
+  call.gradientCount = count;
+  calls().push_back(call);
+}
+
 int64_t onMeasure(int32_t screenId, CUINodeRef node, float width, uint8_t widthMode,
                   float height, uint8_t heightMode) {
   Call call = makeCall(Kind::Measure, "", screenId, node);
@@ -87,6 +95,7 @@ void install() {
   // The single callbacks can be replaced, so they are put back every time.
   setMeasureFunc(&onMeasure);
   setMatrixHandler(&onMatrix);
+  setGradientsHandler(&onGradients);
   static const bool registered = [] {
     registerAll(std::make_index_sequence<kNameCount>());
     return true;

@@ -12,7 +12,7 @@
 
 namespace fakehost {
 
-enum class Kind { Float, String, Color, Reset, Matrix, Measure };
+enum class Kind { Float, String, Color, Reset, Matrix, Measure, Gradients };
 
 struct Call {
   Kind kind = Kind::Float;
@@ -26,6 +26,8 @@ struct Call {
   uint8_t widthMode = 0;
   uint8_t heightMode = 0;
   float height = 0;
+  const CUIGradient* gradients = nullptr;  // the core's own array, as handed over
+  uint32_t gradientCount = 0;
 };
 
 // Names outside the registry that still get callbacks.
