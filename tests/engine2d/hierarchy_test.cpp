@@ -160,6 +160,29 @@ TEST_F(Engine2D, WorldMatrixIsRecomputedOnlyWhenSomethingChanged) {
   EXPECT_POINT_NEAR(worldPosition(leaf), 11, 1, 1e-5f);
 }
 
+TEST_F(Engine2D, ChainsOfEveryDepthReachTheirLeaf) {
+  for (const int depth : {1, 2, 31, 32, 33, 34, 64, 1000}) {
+    engine2d::resetTables();
+    SCOPED_TRACE(depth);
+    const Entity2DId root = c2dCreateEntity();
+    Entity2DId leaf = root;
+    std::vector<Entity2DId> links{root};
+    for (int i = 1; i < depth; ++i) {
+      const Entity2DId e = c2dCreateEntity();
+      c2dSetPosition(e, 1, 0);
+      c2dSetParent(e, leaf, false);
+      links.push_back(e);
+      leaf = e;
+    }
+    c2dSetPosition(root, 0, 2);
+    EXPECT_POINT_NEAR(worldPosition(leaf), depth - 1, 2, 1e-3f);
+    c2dSetRotation(links[links.size() / 2], 90);  // a change in the middle reaches the leaf
+    const float below = static_cast<float>(depth - 1 - static_cast<int>(links.size() / 2));
+    const float above = static_cast<float>(links.size() / 2);
+    EXPECT_POINT_NEAR(worldPosition(leaf), above, 2 + below, 1e-3f);
+  }
+}
+
 TEST_F(Engine2D, DeepChainsNeedNoDeepStack) {
   constexpr int kDepth = 200000;
   // Built from the leaf upward, so each re-parenting checks a short ancestor walk.
