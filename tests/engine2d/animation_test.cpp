@@ -1,4 +1,5 @@
 // Sprite-sheet clips: frames and events of looping and one-shot clips over chosen time steps.
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -209,6 +210,15 @@ TEST_F(Animation, ClipsThatCannotAdvanceStayPut) {
       EXPECT_GE(frame, 0) << speed;
       EXPECT_LT(frame, 4) << speed;
     }
+  }
+  // So do wild frame rates.
+  for (const float fps : {inf, 1e38f, 1e-38f}) {
+    c2dSetAnimationSpeed(entity, 1);
+    c2dPlayAnimation(entity, c2dDefineAnimation(entity, kSheet, 4, fps, true, 16));
+    run(2, 0.05f);
+    EXPECT_GE(c2dGetAnimationFrame(entity), 0) << fps;
+    EXPECT_LT(c2dGetAnimationFrame(entity), 4) << fps;
+    EXPECT_TRUE(std::isfinite(g_entities[entity].animationTime)) << fps;
   }
 }
 
