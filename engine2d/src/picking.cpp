@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "c2d.h"
+#include "sprite_geometry.h"
 #include "tables.h"
 #include "world_matrix.h"
 
@@ -11,12 +12,10 @@ namespace {
 
 // Axis-aligned box around the sprite quad in world space; larger than the quad when rotated.
 bool boundsContain(const Entity2D& e, const Mat23& world, float x, float y) {
-  const float x0 = -e.anchorX * e.width;
-  const float x1 = (1.0f - e.anchorX) * e.width;
-  const float yTop = e.anchorY * e.height;
-  const float yBottom = -(1.0f - e.anchorY) * e.height;
-  const Point2 corners[4] = {mat23Apply(world, x0, yTop), mat23Apply(world, x1, yTop),
-                             mat23Apply(world, x1, yBottom), mat23Apply(world, x0, yBottom)};
+  const SpriteRect r = spriteLocalRect(e);
+  const Point2 corners[4] = {
+      mat23Apply(world, r.x0, r.yTop), mat23Apply(world, r.x1, r.yTop),
+      mat23Apply(world, r.x1, r.yBottom), mat23Apply(world, r.x0, r.yBottom)};
   float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
   for (const Point2& p : corners) {
     minX = std::min(minX, p.x);

@@ -40,6 +40,8 @@ inline Mat23 refreshChain(Entity2D* const* chain, size_t count) {
 }  // namespace
 
 Mat23 entityWorldMatrix(int32_t entity) {
+  // Callers check the id; a slip must still not read past the table.
+  if (!isLiveEntity(entity)) return Mat23{};
   Entity2D* const table = g_entities.data();
   const size_t tableSize = g_entities.size();
   Entity2D* shortChain[kShortChain];

@@ -201,3 +201,13 @@ TEST_F(Engine2D, DeepChainsNeedNoDeepStack) {
   c2dSetParent(root, leaf, true);
   EXPECT_EQ(c2dGetParent(root), 0);
 }
+
+TEST_F(Engine2D, WorldMatrixOfAnUnknownIdIsTheIdentity) {
+  c2dCreateEntity();
+  for (const int32_t id : {0, -1, 2, 1 << 30}) {
+    const Mat23 m = entityWorldMatrix(id);
+    EXPECT_EQ(m.a, 1);
+    EXPECT_EQ(m.d, 1);
+    EXPECT_EQ(m.tx, 0);
+  }
+}
