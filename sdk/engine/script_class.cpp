@@ -64,12 +64,6 @@ struct ScriptClassBase::State {
   JSClassRef wrapperClass = nullptr;  // made at the first wrap; kept for the process
   bool alive = true;                  // false once the ScriptClass is gone
 
-  const Get* findProperty(JSStringRef propertyName) const {
-    for (const auto& [propertyKey, get] : properties) {
-      if (JSStringIsEqualToUTF8CString(propertyName, propertyKey.c_str())) return &get;
-    }
-    return nullptr;
-  }
 };
 
 namespace {
@@ -89,6 +83,7 @@ struct ScriptClassMethodData {
   std::shared_ptr<ScriptClassBase::State> state;
   void* native;
   size_t index;
+  bool getter;  // a read-only property's getter rather than a method
 };
 
 namespace {
@@ -97,14 +92,20 @@ JSValueRef callMethod(JSContextRef context, JSObjectRef function, JSObjectRef th
                       size_t argumentCount, const JSValueRef arguments[], JSValueRef* /*exception*/) {
   auto* data = static_cast<ScriptClassMethodData*>(JSObjectGetPrivate(function));
   if (data == nullptr || !data->state->alive) return JSValueMakeUndefined(context);
-  const auto& [methodName, invoke] = data->state->methods[data->index];
+  const std::string& memberName =
+      data->getter ? data->state->properties[data->index].first : data->state->methods[data->index].first;
   try {
-    ScriptCall call(context, thisObject, std::span<const JSValueRef>(arguments, argumentCount));
-    JSValueRef result = invoke(data->native, call);
+    JSValueRef result = nullptr;
+    if (data->getter) {
+      result = data->state->properties[data->index].second(data->native, context);
+    } else {
+      ScriptCall call(context, thisObject, std::span<const JSValueRef>(arguments, argumentCount));
+      result = data->state->methods[data->index].second(data->native, call);
+    }
     return result != nullptr ? result : JSValueMakeUndefined(context);
   } catch (const std::exception& error) {
     // C++ exceptions must not unwind through the script engine.
-    reportNativeFailure(data->state->name + "." + methodName, error);
+    reportNativeFailure(data->state->name + "." + memberName, error);
     return JSValueMakeUndefined(context);
   }
 }
@@ -124,37 +125,19 @@ JSClassRef methodClass() {
   return shared;
 }
 
-JSValueRef getWrapperProperty(JSContextRef context, JSObjectRef object, JSStringRef propertyName,
-                              JSValueRef* /*exception*/) {
-  auto* data = static_cast<ScriptClassWrapperData*>(JSObjectGetPrivate(object));
-  if (data == nullptr) return nullptr;
-  const auto* get = data->state->findProperty(propertyName);
-  if (get == nullptr) return nullptr;  // not ours: the ordinary lookup goes on
-  if (!data->state->alive) return JSValueMakeUndefined(context);
-  try {
-    JSValueRef value = (*get)(data->native, context);
-    return value != nullptr ? value : JSValueMakeUndefined(context);
-  } catch (const std::exception& error) {
-    reportNativeFailure(data->state->name + "." + toUtf8(propertyName), error);
-    return JSValueMakeUndefined(context);
-  }
-}
-
-bool setWrapperProperty(JSContextRef /*context*/, JSObjectRef object, JSStringRef propertyName,
-                        JSValueRef /*value*/, JSValueRef* /*exception*/) {
-  auto* data = static_cast<ScriptClassWrapperData*>(JSObjectGetPrivate(object));
-  // Read-only properties swallow writes; any other name is stored as usual.
-  return data != nullptr && data->state->findProperty(propertyName) != nullptr;
-}
-
-void listWrapperProperties(JSContextRef /*context*/, JSObjectRef object,
-                           JSPropertyNameAccumulatorRef names) {
-  auto* data = static_cast<ScriptClassWrapperData*>(JSObjectGetPrivate(object));
-  if (data == nullptr) return;
-  for (const auto& property : data->state->properties) {
-    ScriptString name(property.first);
-    JSPropertyNameAccumulatorAddName(names, name.get());
-  }
+// Read-only properties are accessors with a native getter and no setter: writes are ignored,
+// and the wrapper stays an ordinary object whose lookups the script engine can cache.
+void defineGetter(JSContextRef context, JSObjectRef wrapper, const std::string& name, JSObjectRef getter) {
+  JSObjectRef objectConstructor = asObject(context, getProperty(context, globalObject(context), "Object"));
+  JSObjectRef defineProperty =
+      objectConstructor != nullptr ? asObject(context, getProperty(context, objectConstructor, "defineProperty"))
+                                   : nullptr;
+  if (defineProperty == nullptr) return;
+  JSObjectRef descriptor = JSObjectMake(context, nullptr, nullptr);
+  setProperty(context, descriptor, "get", getter);
+  setProperty(context, descriptor, "enumerable", JSValueMakeBoolean(context, true));
+  JSValueRef arguments[] = {wrapper, makeText(context, name), descriptor};
+  callFunction(context, defineProperty, objectConstructor, arguments);
 }
 
 void finalizeWrapper(JSObjectRef object) {
@@ -183,19 +166,21 @@ JSObjectRef ScriptClassBase::makeWrapper(JSContextRef context, void* native) {
   if (state_->wrapperClass == nullptr) {
     JSClassDefinition definition = kJSClassDefinitionEmpty;
     definition.className = state_->name.c_str();
-    definition.getProperty = getWrapperProperty;
-    definition.setProperty = setWrapperProperty;
-    definition.getPropertyNames = listWrapperProperties;
     definition.finalize = finalizeWrapper;
     state_->wrapperClass = JSClassCreate(&definition);
   }
   JSObjectRef wrapper = JSObjectMake(context, state_->wrapperClass, new ScriptClassWrapperData{state_, native});
 
   for (size_t i = 0; i < state_->methods.size(); ++i) {
-    JSObjectRef method = JSObjectMake(context, methodClass(), new ScriptClassMethodData{state_, native, i});
+    JSObjectRef method = JSObjectMake(context, methodClass(), new ScriptClassMethodData{state_, native, i, false});
     inheritFunctionPrototype(context, method);
     setProperty(context, wrapper, state_->methods[i].first, method,
                 kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete);
+  }
+  for (size_t i = 0; i < state_->properties.size(); ++i) {
+    JSObjectRef getter = JSObjectMake(context, methodClass(), new ScriptClassMethodData{state_, native, i, true});
+    inheritFunctionPrototype(context, getter);
+    defineGetter(context, wrapper, state_->properties[i].first, getter);
   }
   return wrapper;
 }

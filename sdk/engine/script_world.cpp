@@ -37,16 +37,21 @@ JSValueRef makeTypeError(JSContextRef context, std::string_view message) {
 JSGlobalContextRef newScriptContext() { return JSGlobalContextCreateInGroup(sharedGroup(), nullptr); }
 
 void setExceptionHandler(JSContextRef context, ExceptionHandler handler) {
-  JSGlobalContextRef world = JSContextGetGlobalContext(context);
-  if (handler) {
-    handlers()[world] = std::move(handler);
-  } else {
-    handlers().erase(world);
+  if (!handler) {
+    clearExceptionHandler(context);
+    return;
   }
+  JSGlobalContextRef world = JSContextGetGlobalContext(context);
+  auto [entry, added] = handlers().try_emplace(world);
+  // A world with a handler is kept alive until the handler is cleared, so its address can never
+  // be taken by a new world that would then inherit the handler.
+  if (added) JSGlobalContextRetain(world);
+  entry->second = std::move(handler);
 }
 
 void clearExceptionHandler(JSContextRef context) {
-  handlers().erase(JSContextGetGlobalContext(context));
+  JSGlobalContextRef world = JSContextGetGlobalContext(context);
+  if (handlers().erase(world) > 0) JSGlobalContextRelease(world);
 }
 
 void reportException(JSContextRef context, JSValueRef exception) {

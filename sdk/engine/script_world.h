@@ -17,7 +17,8 @@ using ExceptionHandler = std::function<void(JSContextRef context, JSValueRef exc
 JSGlobalContextRef newScriptContext();
 
 // The handler that receives the uncaught exceptions of `context`'s world. Without one (or after
-// clearExceptionHandler) a world uses defaultExeptionHandler.
+// clearExceptionHandler) a world uses defaultExeptionHandler. A world with a handler is retained
+// until its handler is cleared: clear it when the world is dropped.
 void setExceptionHandler(JSContextRef context, ExceptionHandler handler);
 void clearExceptionHandler(JSContextRef context);
 
