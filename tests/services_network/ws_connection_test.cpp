@@ -254,3 +254,56 @@ TEST(WsConnection, FailedConnectionsCloseOnceWithThePlatformCode) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// Whatever the peer does wrong, the connection ends with exactly one close and nothing after.
+TEST(WsConnection, MisbehavingPeersStillGiveExactlyOneClose) {
+  struct Case {
+    std::string name;
+    std::vector<WsServerAction> onOpen;
+    std::optional<int64_t> code;
+  };
+  const std::vector<Case> cases = {
+      {"drop", {{WsServerAction::Kind::Drop, {}, 0}}, std::nullopt},
+      {"too big", {{WsServerAction::Kind::SendText, std::string((1 << 20) + 1, 'a'), 0}}, 1009},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestServer server;
+    server.webSocket("/ws", c.onOpen);
+    WsConnectionTable table;
+    Recorder r;
+    ::testing::internal::CaptureStdout();
+    const int64_t id = table.open(server.wsUrl("/ws"), {}, nullptr, r.handler());
+    const bool closed = platform::pumpMainLoopUntil([&] { return r.closeCount() > 0; }, kWait);
+    settle();
+    table.send(id, "after");
+    table.close(id);
+    settle();
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(r.closeCount(), 1u);
+    EXPECT_EQ(r.events->back().rfind("close ", 0), 0u);
+    EXPECT_EQ(r.events->front(), "open");
+    if (c.code) {
+      EXPECT_EQ(r.events->back(), "close " + std::to_string(*c.code));
+    }
+  }
+}
+
+TEST(WsConnection, TextThatIsNotUtf8IsRepairedBeforeSending) {
+  TestServer server;
+  server.webSocket("/ws", {});
+  WsConnectionTable table;
+  Recorder r;
+  const int64_t id = table.open(server.wsUrl("/ws"), {}, nullptr, r.handler());
+  ASSERT_TRUE(r.waitFor("open"));
+  table.send(id, std::string("a\xff" "b\0c", 5));
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return server.wsReceived().size() == 1; }, kWait));
+  EXPECT_EQ(server.wsReceived()[0].data, std::string("a\xef\xbf\xbd" "b\0c", 7));
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -283,6 +283,9 @@ struct TestServer::State {
         soup_websocket_connection_close(connection, static_cast<gushort>(action.closeCode),
                                         action.data.empty() ? nullptr : action.data.c_str());
         break;
+      case WsServerAction::Kind::Drop:
+        g_io_stream_close(soup_websocket_connection_get_io_stream(connection), nullptr, nullptr);
+        break;
     }
     g_bytes_unref(bytes);
   }
@@ -395,6 +398,8 @@ void TestServer::wsSendBinary(const std::string& bytes) {
 void TestServer::wsClose(int code, const std::string& reason) {
   state_->actOnPeers({WsServerAction::Kind::Close, reason, code});
 }
+
+void TestServer::wsDrop() { state_->actOnPeers({WsServerAction::Kind::Drop, {}, 0}); }
 
 std::vector<WsServerMessage> TestServer::wsReceived() const {
   std::lock_guard<std::mutex> guard(state_->lock);

@@ -47,7 +47,8 @@ struct RecordedRequest {
 
 // One step the server takes on a WebSocket connection as soon as it opens.
 struct WsServerAction {
-  enum class Kind { SendText, SendBinary, Close };
+  // Drop: the TCP connection goes away without a close frame.
+  enum class Kind { SendText, SendBinary, Close, Drop };
   Kind kind = Kind::SendText;
   std::string data;  // text, bytes or close reason
   int closeCode = 1000;
@@ -82,6 +83,7 @@ class TestServer {
   void wsSendText(const std::string& text);
   void wsSendBinary(const std::string& bytes);
   void wsClose(int code, const std::string& reason);
+  void wsDrop();
 
   std::vector<WsServerMessage> wsReceived() const;
   std::size_t wsConnectionCount() const;  // handshakes accepted so far

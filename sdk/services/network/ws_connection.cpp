@@ -108,9 +108,14 @@ void WsConnection::connected(SoupWebsocketConnection* connection, GError* error)
                      gsize size = 0;
                      const auto* bytes = static_cast<const char*>(g_bytes_get_data(message, &size));
                      const std::string_view text(bytes == nullptr ? "" : bytes, size);
-                     // Binary frames reach the script only as valid UTF-8 text; others are dropped.
-                     if (type == SOUP_WEBSOCKET_DATA_BINARY && !isValidUtf8(text)) return;
-                     static_cast<WsConnection*>(data)->emit({WsEvent::Kind::Message, std::string(text), 0});
+                     auto* self = static_cast<WsConnection*>(data);
+                     if (!isValidUtf8(text)) {
+                       // Binary frames reach the script only as valid UTF-8 text; others are
+                       // dropped. A text frame that is not UTF-8 breaks the protocol.
+                       if (type == SOUP_WEBSOCKET_DATA_TEXT) self->close(SOUP_WEBSOCKET_CLOSE_BAD_DATA);
+                       return;
+                     }
+                     self->emit({WsEvent::Kind::Message, std::string(text), 0});
                    }),
                    this);
   g_signal_connect(connection_, "error", G_CALLBACK(+[](SoupWebsocketConnection*, GError* failure, gpointer data) {
