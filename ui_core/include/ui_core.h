@@ -136,6 +136,40 @@ const char* getThemeValue(const char* name);
 // Re-applies the theme-dependent values of every live tree; true when any was re-applied.
 bool applyTheme(void);
 
+// ---- Virtual lists -----------------------------------------------------------------------
+// A list is named by its list node. Key texts and arrays handed to the callbacks are valid
+// during the call only.
+
+// Unmount the first keys (vlistItemUnmounted), mount the second (vlistCreateItemRoot, build,
+// vlistItemMounted); the host may call back into the core from inside.
+typedef void (*CUIVListSyncHandler)(int32_t screenId, CUINodeRef list, const char** unmountKeys,
+                                    int32_t unmountCount, const char** mountKeys,
+                                    int32_t mountCount);
+// The core has set the scroll offset; the host scrolls its view there.
+typedef void (*CUIVListAdjustHandler)(int32_t screenId, CUINodeRef list, float offset);
+// atEnd: the end threshold was reached; otherwise the start threshold.
+typedef void (*CUIVListEdgeHandler)(int32_t screenId, CUINodeRef list, bool atEnd);
+
+void setVListHandlers(CUIVListSyncHandler sync, CUIVListAdjustHandler adjust,
+                      CUIVListEdgeHandler edge);
+// overscan below 0 means one viewport; thresholds of 0 or less are off.
+void vlistInit(CUINodeRef list, bool inverted, float overscan, float startThreshold,
+               float endThreshold);
+void vlistFree(CUINodeRef list);
+void vlistSetKeys(CUINodeRef list, const char** keys, const float* estimates, int32_t count);
+// An index below 0 or not below the item count appends.
+void vlistInsertKeys(CUINodeRef list, int32_t index, const char** keys, const float* estimates,
+                     int32_t count);
+void vlistRemoveKeys(CUINodeRef list, const char** keys, int32_t count);
+void vlistInvalidate(CUINodeRef list, const char* key);
+CUINodeRef vlistCreateItemRoot(CUINodeRef list, const char* key);
+void vlistItemMounted(CUINodeRef list, const char* key);
+void vlistItemUnmounted(CUINodeRef list, const char* key);
+void vlistOnScroll(CUINodeRef list, float offset);
+void vlistUpdateLayout(CUINodeRef list);
+// NaN for an unknown list or key.
+float vlistOffsetOf(CUINodeRef list, const char* key);
+
 #ifdef __cplusplus
 }
 #endif

@@ -8,6 +8,7 @@
 #include "core_state.h"
 #include "node_context.h"
 #include "ui_core.h"
+#include "vlist_lookup.h"
 
 namespace cuicore {
 namespace {
@@ -40,6 +41,7 @@ void freeContexts(CUINodeRef node) {
   for (size_t i = 0; i < count; ++i) freeContexts(YGNodeGetChild(node, i));
   // A layout pass may have been run on any node of the subtree; never keep it cached.
   if (node == cachedRoot) cachedRoot = nullptr;
+  vlistNodeFreed(node);
   if (NodeContext* ctx = contextOf(node)) {
     YGNodeSetContext(node, nullptr);
     delete ctx;

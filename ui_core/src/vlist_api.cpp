@@ -1,0 +1,317 @@
+// The virtual-list entry points: keys, scrolling, layout and item roots.
+#include <cmath>
+#include <string>
+#include <unordered_map>
+
+#include <yoga/Yoga.h>
+
+#include "node_context.h"
+#include "vlist_lookup.h"
+#include "vlist_state.h"
+
+namespace cuicore {
+namespace {
+
+std::unordered_map<CUINodeRef, VListHandle> g_vlists;
+// Item root -> its list, so that a root freed by other means is no longer kept as mounted.
+std::unordered_map<CUINodeRef, CUINodeRef> g_itemRootOwner;
+
+// A count of items from the host: a negative one, or one without keys, is none.
+size_t itemCount(const char** keys, int32_t count) { return keys && count > 0 ? size_t(count) : 0; }
+
+const char* keyAt(const char** keys, size_t i) { return keys[i] ? keys[i] : ""; }
+
+float estimateAt(const float* estimates, size_t i) {
+  return estimates ? saneHeight(estimates[i]) : 0.0f;
+}
+
+void rewriteIndexFrom(VListState& st, size_t position) {
+  for (size_t i = position; i < st.items.size(); ++i) {
+    st.keyIndex[st.items[i].key] = static_cast<int32_t>(i);
+  }
+}
+
+void forgetMounted(VListState& st, const std::string& key) {
+  auto at = st.mountedRoots.find(key);
+  if (at == st.mountedRoots.end()) return;
+  g_itemRootOwner.erase(at->second);
+  st.mountedRoots.erase(at);
+}
+
+// Lays an item root out at the list's width; its height is the item's measured height.
+float layOutItem(CUINodeRef root, float width) {
+  YGNodeCalculateLayout(root, width, YGUndefined, YGDirectionLTR);
+  return YGNodeLayoutGetHeight(root);
+}
+
+void releaseState(CUINodeRef list, const VListHandle& st) {
+  st->released = true;
+  g_vlists.erase(list);
+  // Moved out first: freeing a root reports back through vlistNodeFreed.
+  std::map<std::string, CUINodeRef> roots;
+  roots.swap(st->mountedRoots);
+  for (const auto& [key, root] : roots) g_itemRootOwner.erase(root);
+  for (const auto& [key, root] : roots) freeNode(root);
+}
+
+}  // namespace
+
+bool vlistContentHeight(CUINodeRef node, float& height) {
+  const VListHandle st = findVList(node);
+  if (!st) return false;
+  height = contentHeight(*st);
+  if (st->inverted) height = std::max(height, st->viewportHeight);
+  return true;
+}
+
+void vlistNodeFreed(CUINodeRef node) {
+  if (g_vlists.empty()) return;
+  if (VListHandle st = findVList(node)) releaseState(node, st);
+  auto owner = g_itemRootOwner.find(node);
+  if (owner == g_itemRootOwner.end()) return;
+  const CUINodeRef list = owner->second;
+  g_itemRootOwner.erase(owner);
+  if (VListHandle st = findVList(list)) {
+    for (auto it = st->mountedRoots.begin(); it != st->mountedRoots.end(); ++it) {
+      if (it->second == node) {
+        st->mountedRoots.erase(it);
+        break;
+      }
+    }
+  }
+}
+
+VListHandle findVList(CUINodeRef list) {
+  auto at = g_vlists.find(list);
+  return at == g_vlists.end() ? nullptr : at->second;
+}
+
+}  // namespace cuicore
+
+using namespace cuicore;
+
+extern "C" {
+
+void setVListHandlers(CUIVListSyncHandler sync, CUIVListAdjustHandler adjust,
+                      CUIVListEdgeHandler edge) {
+  g_vlSync = sync;
+  g_vlAdjust = adjust;
+  g_vlEdge = edge;
+}
+
+void vlistInit(CUINodeRef list, bool inverted, float overscan, float startThreshold,
+               float endThreshold) {
+  const NodeContext* ctx = contextOf(list);
+  if (!ctx) return;
+  // A second init starts over: the earlier state and its item roots go.
+  if (VListHandle old = findVList(list)) releaseState(list, old);
+  auto st = std::make_shared<VListState>();
+  st->screenId = ctx->screenId;
+  st->inverted = inverted;
+  st->overscan = overscan >= 0 ? overscan : -1;  // NaN too means one viewport
+  st->startThreshold = std::isnan(startThreshold) ? 0 : startThreshold;
+  st->endThreshold = std::isnan(endThreshold) ? 0 : endThreshold;
+  g_vlists[list] = st;
+}
+
+void vlistFree(CUINodeRef list) {
+  if (VListHandle st = findVList(list)) releaseState(list, st);
+}
+
+void vlistSetKeys(CUINodeRef list, const char** keys, const float* estimates, int32_t count) {
+  const VListHandle st = findVList(list);
+  if (!st) return;
+  st->items.clear();
+  st->keyIndex.clear();
+  const size_t n = itemCount(keys, count);
+  st->items.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    st->items.push_back(VListItem{keyAt(keys, i), estimateAt(estimates, i)});
+    st->keyIndex[st->items.back().key] = static_cast<int32_t>(i);
+  }
+  st->validCount = 0;
+  setScroll(st, list, clampScroll(*st, st->scroll));
+  vlSync(st, list);
+  edgeCheck(st, list);
+}
+
+void vlistInsertKeys(CUINodeRef list, int32_t index, const char** keys, const float* estimates,
+                     int32_t count) {
+  const VListHandle st = findVList(list);
+  const size_t added = itemCount(keys, count);
+  if (!st || added == 0) return;
+  const size_t n = st->items.size();
+  const size_t at = index >= 0 && static_cast<size_t>(index) < n ? static_cast<size_t>(index) : n;
+  std::vector<VListItem> fresh;
+  float sum = 0;
+  for (size_t i = 0; i < added; ++i) {
+    fresh.push_back(VListItem{keyAt(keys, i), estimateAt(estimates, i)});
+    auto known = st->measured.find(fresh.back().key);
+    sum += known != st->measured.end() ? known->second : fresh.back().estimate;
+  }
+  st->items.insert(st->items.begin() + static_cast<std::ptrdiff_t>(at), fresh.begin(),
+                   fresh.end());
+  rewriteIndexFrom(*st, at);
+  invalidateFrom(*st, at);
+  const bool stuck = st->stickToEnd;
+  ensureOffsets(*st);
+  if (n > 0 && at != n && st->offsets[at] <= st->scroll + 0.5f) {
+    // Inserted at or above the top of the viewport: the visible items stay in place.
+    setScroll(st, list, clampScroll(*st, st->scroll + sum));
+  }
+  if (!st->released && stuck && st->inverted && at == n) {
+    setScroll(st, list, maxScroll(*st));
+    st->stickToEnd = true;
+  }
+  vlSync(st, list);
+  edgeCheck(st, list);
+}
+
+void vlistRemoveKeys(CUINodeRef list, const char** keys, int32_t count) {
+  const VListHandle st = findVList(list);
+  if (!st) return;
+  ensureOffsets(*st);
+  // Whether a key was above the viewport is decided by where it stood before this call,
+  // whatever else the call removes first.
+  const std::vector<float> before = st->offsets;
+  const std::unordered_map<std::string, int32_t> positionBefore = st->keyIndex;
+  float sum = 0;
+  const size_t n = itemCount(keys, count);
+  for (size_t k = 0; k < n; ++k) {
+    const std::string key = keyAt(keys, k);
+    auto current = st->keyIndex.find(key);
+    if (current == st->keyIndex.end()) continue;
+    const size_t f = static_cast<size_t>(current->second);
+    auto original = positionBefore.find(key);
+    if (original != positionBefore.end() &&
+        before[static_cast<size_t>(original->second) + 1] <= st->scroll) {
+      sum += itemHeight(*st, f);
+    }
+    st->items.erase(st->items.begin() + static_cast<std::ptrdiff_t>(f));
+    st->keyIndex.erase(current);
+    st->measured.erase(key);
+    rewriteIndexFrom(*st, f);
+    st->offsets.resize(st->items.size() + 1);
+    invalidateFrom(*st, f);
+  }
+  setScroll(st, list, clampScroll(*st, st->scroll - sum));
+  vlSync(st, list);
+  edgeCheck(st, list);
+}
+
+void vlistInvalidate(CUINodeRef list, const char* key) {
+  const VListHandle st = findVList(list);
+  if (!st || !key || !g_vlSync || st->inSync || !st->mountedRoots.count(key)) return;
+  st->inSync = true;
+  const std::string copy = key;
+  const char* keys[] = {copy.c_str()};
+  g_vlSync(st->screenId, list, keys, 1, keys, 1);
+  if (st->released) return;
+  st->inSync = false;
+  if (st->resyncRequested) {
+    st->resyncRequested = false;
+    vlSync(st, list);
+  }
+}
+
+CUINodeRef vlistCreateItemRoot(CUINodeRef list, const char* key) {
+  const VListHandle st = findVList(list);
+  if (!st || !key) return nullptr;
+  // A key already mounted keeps its root: a second one would be lost to the host.
+  auto mounted = st->mountedRoots.find(key);
+  if (mounted != st->mountedRoots.end()) return mounted->second;
+  CUINodeRef root = createNodeRoot(st->screenId);
+  YGNodeStyleSetWidth(root, st->viewportWidth);
+  st->mountedRoots[key] = root;
+  g_itemRootOwner[root] = list;
+  return root;
+}
+
+void vlistItemMounted(CUINodeRef list, const char* key) {
+  const VListHandle st = findVList(list);
+  if (!st || !key) return;
+  auto mounted = st->mountedRoots.find(key);
+  auto position = st->keyIndex.find(key);
+  if (mounted == st->mountedRoots.end() || position == st->keyIndex.end()) return;
+  const float height = layOutItem(mounted->second, st->viewportWidth);
+  applyMeasuredHeight(st, list, static_cast<size_t>(position->second), height);
+}
+
+void vlistItemUnmounted(CUINodeRef list, const char* key) {
+  const VListHandle st = findVList(list);
+  if (!st || !key) return;
+  auto mounted = st->mountedRoots.find(key);
+  if (mounted == st->mountedRoots.end()) return;
+  const CUINodeRef root = mounted->second;
+  forgetMounted(*st, key);
+  freeNode(root);
+}
+
+void vlistOnScroll(CUINodeRef list, float offset) {
+  const VListHandle st = findVList(list);
+  if (!st) return;
+  st->scroll = offset > 0 ? offset : 0;  // NaN gives 0
+  st->stickToEnd = st->scroll + st->viewportHeight >= contentHeight(*st) - 2;
+  vlSync(st, list);
+  edgeCheck(st, list);
+}
+
+void vlistUpdateLayout(CUINodeRef list) {
+  const VListHandle st = findVList(list);
+  if (!st) return;
+  const float w = YGNodeLayoutGetWidth(list);
+  const float h = YGNodeLayoutGetHeight(list);
+  if (!(w > 0) || !(h > 0)) return;
+  const float oldWidth = st->viewportWidth;
+  const float oldHeight = st->viewportHeight;
+  st->viewportWidth = w;
+  st->viewportHeight = h;
+  if (contentHeight(*st) <= h) st->stickToEnd = true;
+  const bool widthChanged = std::fabs(w - oldWidth) > 0.5f;
+  // Copied: measuring may reach the host, which may mount and unmount.
+  const std::vector<std::pair<std::string, CUINodeRef>> mounted(st->mountedRoots.begin(),
+                                                                st->mountedRoots.end());
+  if (!widthChanged) {
+    for (const auto& [key, root] : mounted) {
+      auto still = st->mountedRoots.find(key);
+      auto position = st->keyIndex.find(key);
+      if (still == st->mountedRoots.end() || still->second != root ||
+          position == st->keyIndex.end() || !YGNodeIsDirty(root)) {
+        continue;
+      }
+      applyMeasuredHeight(st, list, static_cast<size_t>(position->second), layOutItem(root, w));
+      if (st->released) return;
+    }
+  } else {
+    st->validCount = 0;
+    for (const auto& [key, root] : mounted) {
+      YGNodeStyleSetWidth(root, w);
+      st->measured[key] = saneHeight(layOutItem(root, w));
+    }
+  }
+  if (st->firstLayoutPending) {
+    st->firstLayoutPending = false;
+    if (st->inverted) {
+      setScroll(st, list, maxScroll(*st));
+      st->stickToEnd = true;
+    }
+  } else if (st->inverted && st->stickToEnd && std::fabs(h - oldHeight) > 0.5f) {
+    setScroll(st, list, maxScroll(*st));
+  } else if (widthChanged) {
+    setScroll(st, list, clampScroll(*st, st->scroll));
+  }
+  vlSync(st, list);
+}
+
+float vlistOffsetOf(CUINodeRef list, const char* key) {
+  const VListHandle st = findVList(list);
+  if (!st || !key) return NAN;
+  auto position = st->keyIndex.find(key);
+  if (position == st->keyIndex.end()) return NAN;
+  ensureOffsets(*st);
+  float offset = st->offsets[static_cast<size_t>(position->second)];
+  if (st->inverted) offset += std::max(st->viewportHeight - contentHeight(*st), 0.0f);
+  return offset;
+}
+
+}  // extern "C"

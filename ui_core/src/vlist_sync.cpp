@@ -1,0 +1,124 @@
+// Telling the host: the mounted window, scroll adjustments and edge events.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "vlist_state.h"
+
+namespace cuicore {
+
+CUIVListSyncHandler g_vlSync = nullptr;
+CUIVListAdjustHandler g_vlAdjust = nullptr;
+CUIVListEdgeHandler g_vlEdge = nullptr;
+
+namespace {
+
+// A sync repeats while the host's mounting asks for another, this many calls at most.
+constexpr int kMaxSyncCalls = 4;
+
+std::vector<const char*> pointersTo(const std::vector<std::string>& keys) {
+  std::vector<const char*> out;
+  out.reserve(keys.size());
+  for (const std::string& key : keys) out.push_back(key.c_str());
+  return out;
+}
+
+}  // namespace
+
+void setScroll(const VListHandle& st, CUINodeRef list, float value) {
+  st->scroll = value;
+  if (g_vlAdjust) g_vlAdjust(st->screenId, list, value);
+}
+
+void vlSync(const VListHandle& st, CUINodeRef list) {
+  if (!g_vlSync || st->released) return;
+  if (st->inSync) {
+    st->resyncRequested = true;
+    return;
+  }
+  st->inSync = true;
+  int calls = 0;
+  while (true) {
+    st->resyncRequested = false;
+    size_t first = 0, last = 0;
+    bool empty = true;
+    windowOf(*st, first, last, empty);
+    // Copies: the host changes the mounted set while it handles the call.
+    std::vector<std::string> unmount, mount;
+    for (const auto& [key, root] : st->mountedRoots) {
+      auto at = st->keyIndex.find(key);
+      const bool inWindow = !empty && at != st->keyIndex.end() &&
+                            static_cast<size_t>(at->second) >= first &&
+                            static_cast<size_t>(at->second) <= last;
+      if (!inWindow) unmount.push_back(key);
+    }
+    if (!empty) {
+      for (size_t i = first; i <= last; ++i) {
+        const std::string& key = st->items[i].key;
+        // A key listed twice is mounted once.
+        if (!st->mountedRoots.count(key) &&
+            std::find(mount.begin(), mount.end(), key) == mount.end()) {
+          mount.push_back(key);
+        }
+      }
+    }
+    if (unmount.empty() && mount.empty()) break;
+    const std::vector<const char*> unmountKeys = pointersTo(unmount);
+    const std::vector<const char*> mountKeys = pointersTo(mount);
+    g_vlSync(st->screenId, list, const_cast<const char**>(unmountKeys.data()),
+             static_cast<int32_t>(unmountKeys.size()),
+             const_cast<const char**>(mountKeys.data()), static_cast<int32_t>(mountKeys.size()));
+    ++calls;
+    if (st->released) return;
+    if (!(st->resyncRequested && calls < kMaxSyncCalls)) break;
+  }
+  st->inSync = false;
+}
+
+void edgeCheck(const VListHandle& st, CUINodeRef list) {
+  if (!g_vlEdge || st->released) return;
+  if (st->endThreshold > 0) {
+    const float remaining = contentHeight(*st) - (st->scroll + st->viewportHeight);
+    if (remaining <= st->endThreshold) {
+      if (!st->endLatch) {
+        st->endLatch = true;
+        g_vlEdge(st->screenId, list, true);
+        if (st->released) return;
+      }
+    } else {
+      st->endLatch = false;
+    }
+  }
+  if (st->startThreshold > 0) {
+    if (st->scroll <= st->startThreshold) {
+      if (!st->startLatch) {
+        st->startLatch = true;
+        g_vlEdge(st->screenId, list, false);
+      }
+    } else {
+      st->startLatch = false;
+    }
+  }
+}
+
+void applyMeasuredHeight(const VListHandle& st, CUINodeRef list, size_t i, float height) {
+  const float m = saneHeight(height);
+  const std::string& key = st->items[i].key;
+  auto known = st->measured.find(key);
+  const float old = known != st->measured.end() ? known->second : st->items[i].estimate;
+  st->measured[key] = m;
+  if (std::fabs(m - old) <= 0.5f) return;
+  ensureOffsets(*st);
+  const float top = st->offsets[i];
+  invalidateFrom(*st, i);
+  if (top < st->scroll) {
+    // The item starts above the viewport: keep the visible content where it is.
+    setScroll(st, list, clampScroll(*st, st->scroll + m - old));
+  } else if (st->inverted && st->stickToEnd) {
+    setScroll(st, list, maxScroll(*st));
+  }
+  st->resyncRequested = true;
+}
+
+}  // namespace cuicore
