@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
+#include "gradient_cache.h"
 #include "style_parser.h"
 
 namespace {
@@ -15,7 +16,7 @@ const char* const kPieces[] = {
     "\t", "+", "-", "*", "/", "%", "px", "em", "vw", "vh", "vmin", "vmax", "safe-top",
     "comfort-left", "0", "1", "9.5", "1e39", "-1e39", "nan", "inf", "0x1p3", "f", "g",
     "translate", "scale", "rotate", "X", "Y", "deg", "rad", "auto", "%s", "%n", "\xC3\xA9",
-    "\xFF", "solid", "red"};
+    "\xFF", "solid", "red", "to", "top", "left", "at", "circle", "deg", "50%"};
 
 std::string randomText(std::mt19937& rng, size_t pieces) {
   std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1);
@@ -37,6 +38,12 @@ TEST(HostileInputTest, ReadersAlwaysAnswer) {
     cuicore::parseBorderRadius(text.c_str(), text.size(), 14, dynamic, radius);
     const cuicore::TransformMatrix m = cuicore::parse_transform(text.c_str());
     EXPECT_EQ(m[8], 1.0f);
+    const std::string gradient =
+        (round % 2 ? "linear-gradient(" : "radial-gradient(") + text + ")";
+    uint32_t count = 0;
+    if (const CUIGradient* g = cuicore::getOrParseGradients(gradient.c_str(), &count)) {
+      EXPECT_GE(g->stopCount, 2u);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // the sync protocol with a host that mounts what it is asked to.
 #include <cmath>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,44 @@ TEST_F(VListTest, ListsFreedDuringTheirOwnSyncStopCleanly) {
   vlistSetKeys(list_, keys, estimates, 2);
   EXPECT_EQ(host_.mounts.size(), 1u);
   EXPECT_TRUE(std::isnan(vlistOffsetOf(list_, "a")));
+}
+
+}  // namespace
+
+namespace {
+
+// Random operations against a host that mounts and unmounts from inside its sync callback;
+// the sanitizer build checks that no handle outlives its node.
+TEST_F(VListTest, RandomOperationsKeepEveryHandleValid) {
+  std::mt19937 rng(99);
+  for (int i = 0; i < 60; ++i) host_.heights["r" + std::to_string(i)] = float(i % 7) * 13;
+  makeList(0, 40, 400, true, 100, 30, 30);
+  std::uniform_int_distribution<int> op(0, 7), key(0, 59), count(0, 5);
+  auto name = [](int k) { return "r" + std::to_string(k); };
+  for (int step = 0; step < 3000; ++step) {
+    std::vector<std::string> names;
+    for (int i = count(rng); i > 0; --i) names.push_back(name(key(rng)));
+    std::vector<const char*> keys;
+    for (const std::string& n : names) keys.push_back(n.c_str());
+    std::vector<float> estimates(keys.size(), float(key(rng)));
+    const int32_t n = static_cast<int32_t>(keys.size());
+    switch (op(rng)) {
+      case 0: vlistSetKeys(list_, keys.data(), estimates.data(), n); break;
+      case 1: vlistInsertKeys(list_, key(rng) - 10, keys.data(), estimates.data(), n); break;
+      case 2: vlistRemoveKeys(list_, keys.data(), n); break;
+      case 3: vlistOnScroll(list_, float(key(rng) * 20 - 100)); break;
+      case 4:
+        setFloatExt(256, list_, "height", float(100 + key(rng) * 10));
+        calculate(root_, float(200 + key(rng)), 1000);
+        vlistUpdateLayout(list_);
+        break;
+      case 5: vlistInvalidate(list_, name(key(rng)).c_str()); break;
+      case 6: vlistItemUnmounted(list_, name(key(rng)).c_str()); break;
+      default: vlistOffsetOf(list_, name(key(rng)).c_str()); break;
+    }
+  }
+  getContentHeight(list_);
+  EXPECT_GT(host_.mounts.size(), 100u) << "the walk did reach the host";
 }
 
 }  // namespace
