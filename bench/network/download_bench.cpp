@@ -95,6 +95,11 @@ void BM_Download50MB(benchmark::State& state) {
   vantrel::testing::TestServer server;
   vantrel::testing::HttpReply reply;
   reply.body.assign(kBodySize, 'x');
+  if (state.range(1) != 0) {
+    // No Content-Length: the body is kept in blocks and joined at the end.
+    reply.framing = vantrel::testing::HttpReply::Framing::Chunked;
+    reply.blocks.assign(kBodySize / (1u << 20), 1u << 20);
+  }
   server.route("/big", std::move(reply));
   const std::string url = server.url("/big");
   SoupSession* session = soup_session_new_with_options("timeout", 60, nullptr);
@@ -117,6 +122,8 @@ void BM_Download50MB(benchmark::State& state) {
   state.counters["libsoup_peak_x"] = soup.peakGain / static_cast<double>(kBodySize);
   state.counters["fetch_peak_x"] = ours.peakGain / static_cast<double>(kBodySize);
 }
-BENCHMARK(BM_Download50MB)->Arg(0)->Arg(1)->ArgNames({"progress"})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Download50MB)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"progress", "chunked"})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -2,12 +2,14 @@
 // multipart bodies, the timing line.
 
 #include "services/buffers.h"
+#include "services/network/body_collector.h"
 #include "services/network/content_length.h"
 #include "services/network/fetch_transfer.h"
 #include "services/network/header_fields.h"
 #include "services/network/multipart_body.h"
 #include "services/network/user_agent.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -102,6 +104,33 @@ TEST(RequestParts, TimeLineHasOneDecimalInTheCLocale) {
   EXPECT_EQ(fetchTimeLine("http://x/a", 0.04), "[Fetch] http://x/a time: 0.0s");
   EXPECT_EQ(fetchTimeLine("http://x/a", 2.06), "[Fetch] http://x/a time: 2.1s");
   EXPECT_EQ(fetchTimeLine("http://x/a", 61.0), "[Fetch] http://x/a time: 61.0s");
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+TEST(RequestParts, BodyCollectorJoinsBlocksWhateverTheDeclaredLength) {
+  const std::vector<std::string> blocks = {"abc", "", "defgh", std::string(70000, 'z')};
+  std::string whole;
+  for (const auto& b : blocks) whole += b;
+  const std::vector<std::optional<int64_t>> declared = {
+      std::nullopt, static_cast<int64_t>(whole.size()), 3, int64_t{1} << 40, -5, 0, INT64_MAX};
+  for (const auto& length : declared) {
+    SCOPED_TRACE(length ? std::to_string(*length) : "none");
+    BodyCollector collector(length);
+    for (const auto& b : blocks) {
+      GBytes* bytes = g_bytes_new(b.data(), b.size());
+      collector.append(bytes);
+      g_bytes_unref(bytes);
+    }
+    EXPECT_EQ(collector.size(), static_cast<int64_t>(whole.size()));
+    const auto body = collector.take();
+    EXPECT_EQ(std::string(body.begin(), body.end()), whole);
+    EXPECT_EQ(collector.size(), 0);
+  }
 }
 
 }  // namespace

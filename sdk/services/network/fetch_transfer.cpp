@@ -2,6 +2,7 @@
 
 #include "platform/print_line.h"
 #include "services/buffers.h"
+#include "services/network/body_collector.h"
 #include "services/network/content_length.h"
 #include "services/network/header_fields.h"
 #include "services/network/http_fetch.h"
@@ -27,7 +28,6 @@ class FetchTransfer {
         callbacks_(std::move(callbacks)) {}
 
   ~FetchTransfer() {
-    for (GBytes* chunk : chunks_) g_bytes_unref(chunk);
     if (stream_ != nullptr) g_object_unref(stream_);
     g_object_unref(message_);
     g_object_unref(session_);
@@ -49,6 +49,7 @@ class FetchTransfer {
     if (const char* length = soup_message_headers_get_one(headers, "Content-Length")) {
       self->total_ = parseContentLength(length);
     }
+    self->body_.emplace(self->total_);
     self->readNext();
   }
 
@@ -70,7 +71,8 @@ class FetchTransfer {
       self->finish();
       return;
     }
-    self->chunks_.push_back(block);
+    self->body_->append(block);
+    g_bytes_unref(block);
     self->loaded_ += static_cast<int64_t>(size);
     self->maybeReportProgress();
     self->readNext();
@@ -86,18 +88,7 @@ class FetchTransfer {
   }
 
   void finish() {
-    // Blocks are released as they are copied, so the joined body and the blocks together
-    // stay near one copy of the body.
-    std::vector<uint8_t> body;
-    body.reserve(static_cast<std::size_t>(loaded_));
-    for (GBytes*& chunk : chunks_) {
-      gsize size = 0;
-      const auto* bytes = static_cast<const uint8_t*>(g_bytes_get_data(chunk, &size));
-      body.insert(body.end(), bytes, bytes + size);
-      g_bytes_unref(chunk);
-      chunk = nullptr;
-    }
-    chunks_.clear();
+    std::vector<uint8_t> body = body_->take();
     const double seconds = static_cast<double>(g_get_monotonic_time() - startMicros_) / 1e6;
     platform::printLine(fetchTimeLine(url_, seconds));
     const int64_t size = static_cast<int64_t>(body.size());
@@ -126,7 +117,7 @@ class FetchTransfer {
   std::string url_;
   int64_t startMicros_;
   FetchCallbacks callbacks_;
-  std::vector<GBytes*> chunks_;
+  std::optional<BodyCollector> body_;
   int64_t loaded_ = 0;
   std::optional<int64_t> total_;
   int64_t status_ = 0;
