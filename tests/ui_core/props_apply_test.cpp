@@ -374,3 +374,24 @@ TEST_F(PropsApplyTest, BorderRadiusTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PropsApplyTest, KeywordAndRelativeDefaultsResetThroughTheirValues) {
+  bool dynamic = false;
+  cuicore::resetProp_internal(node_, propId("rippleColor"), dynamic);
+  const auto ripple = fakehost::callsFor(Kind::Color, "rippleColor");
+  ASSERT_EQ(ripple.size(), 1u);
+  EXPECT_EQ(ripple[0].color, 0x64FFFFFFu) << "the keyword default";
+
+  cuicore::resetProp_internal(node_, propId("lineHeight"), dynamic);
+  const auto line = fakehost::callsFor(Kind::Float, "lineHeight");
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_FLOAT_EQ(line[0].number, 16.8f) << "normal: 1.2 times the font size";
+  EXPECT_TRUE(dynamic);
+
+  cuicore::resetProp_internal(node_, propId("display"), dynamic);
+  EXPECT_EQ(YGNodeStyleGetDisplay(node_), YGDisplayFlex);
+}
+
+}  // namespace
