@@ -37,6 +37,12 @@ TEST(HttpFetch, EveryStatusCompletesWithTheBodyInABuffer) {
   server.route("/empty", reply(200, ""));
   server.route("/error", reply(500, "oops"));
   server.route("/created", reply(201, std::string("\0\1\2", 3)));
+  HttpReply moved = reply(302, "moved");
+  moved.headers = {{"Location", "/ok"}};
+  server.route("/moved", moved);
+  HttpReply toFile = reply(302, "not followed");
+  toFile.headers = {{"Location", "file:///etc/passwd"}};
+  server.route("/to-file", toFile);
   struct Case {
     std::string path;
     int64_t status;
@@ -45,6 +51,7 @@ TEST(HttpFetch, EveryStatusCompletesWithTheBodyInABuffer) {
   const std::vector<Case> cases = {
       {"/ok", 200, "hello"}, {"/empty", 200, ""}, {"/error", 500, "oops"},
       {"/missing", 404, ""}, {"/created", 201, std::string("\0\1\2", 3)},
+      {"/moved", 200, "hello"},
   };
   HttpFetch fetch;
   for (bool withProgress : {false, true}) {
@@ -63,6 +70,18 @@ TEST(HttpFetch, EveryStatusCompletesWithTheBodyInABuffer) {
           << out;
     }
   }
+}
+
+TEST(HttpFetch, RedirectsLeaveHttpOnlyAsAFailure) {
+  TestServer server;
+  HttpReply toFile = reply(302, "not followed");
+  toFile.headers = {{"Location", "file:///etc/passwd"}};
+  server.route("/to-file", toFile);
+  HttpFetch fetch;
+  const FetchRun run = runFetch(fetch, get(server.url("/to-file")), false);
+  EXPECT_EQ(run.settleCount, 1);
+  ASSERT_TRUE(run.rejection.has_value());
+  EXPECT_NE(run.rejection->find("Location"), std::string::npos) << *run.rejection;
 }
 
 TEST(HttpFetch, ServerSeesMethodBodyAndHeadersWithTheUserAgentRule) {

@@ -73,8 +73,11 @@ TEST(WsConnection, IdsCountFromZeroAndAreNeverReused) {
   EXPECT_EQ(table.open(server.wsUrl("/ws"), {}, nullptr, r.handler()), 2);
   table.close(1);
   EXPECT_EQ(table.open(server.wsUrl("/ws"), {}, nullptr, r.handler()), 3);
+  Recorder overHttp;
+  EXPECT_EQ(table.open(server.url("/ws"), {}, nullptr, overHttp.handler()), 4);
+  EXPECT_TRUE(overHttp.waitFor("open"));
   ::testing::internal::CaptureStdout();
-  for (int64_t id : {int64_t{-1}, int64_t{4}, int64_t{1000}, INT64_MIN, INT64_MAX}) {
+  for (int64_t id : {int64_t{-1}, int64_t{5}, int64_t{1000}, INT64_MIN, INT64_MAX}) {
     table.send(id, "x");
     table.close(id);
   }
