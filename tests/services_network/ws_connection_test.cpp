@@ -27,12 +27,10 @@ struct Recorder {
 
   WsEventHandler handler() const {
     return [events = events](const WsEvent& event) {
-      switch (event.kind) {
-        case WsEvent::Kind::Open: events->push_back("open"); break;
-        case WsEvent::Kind::Message: events->push_back("message " + event.text); break;
-        case WsEvent::Kind::Close: events->push_back("close " + std::to_string(event.code)); break;
-        case WsEvent::Kind::Error: events->push_back("error"); break;
-      }
+      std::string entry = wsEventName(event.kind);
+      if (event.kind == WsEvent::Kind::Message) entry += " " + event.text;
+      if (event.kind == WsEvent::Kind::Close) entry += " " + std::to_string(event.code);
+      events->push_back(entry);
     };
   }
   bool has(const std::string& event) const {

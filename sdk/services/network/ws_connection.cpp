@@ -15,6 +15,16 @@ constexpr std::string_view kClosedText = "The connection is closed";
 
 }  // namespace
 
+const char* wsEventName(WsEvent::Kind kind) {
+  switch (kind) {
+    case WsEvent::Kind::Open: return "open";
+    case WsEvent::Kind::Message: return "message";
+    case WsEvent::Kind::Close: return "close";
+    case WsEvent::Kind::Error: return "error";
+  }
+  return "error";
+}
+
 WsConnection::WsConnection(WsEventHandler handler) : handler_(std::move(handler)) {}
 
 WsConnection::~WsConnection() { release(); }

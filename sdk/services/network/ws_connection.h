@@ -29,6 +29,9 @@ struct WsEvent {
 };
 using WsEventHandler = std::function<void(const WsEvent&)>;
 
+// The name scripts receive: "open", "message", "close" or "error".
+const char* wsEventName(WsEvent::Kind kind);
+
 struct WsConnectOptions {
   std::chrono::seconds handshakeTimeout{30};
   std::chrono::seconds keepAliveInterval{20};
