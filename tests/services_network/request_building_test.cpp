@@ -1,4 +1,4 @@
-// The pieces a request is built from: user agent, header checks, Content-Length rule,
+// What a request is built from: user agent, header checks, Content-Length rule,
 // multipart bodies, the timing line.
 
 #include "services/buffers.h"
@@ -19,7 +19,7 @@
 namespace vantrel {
 namespace {
 
-TEST(RequestParts, UserAgentNamesTheKernelMajorAndMinor) {
+TEST(RequestBuilding, UserAgentNamesTheKernelMajorAndMinor) {
   EXPECT_EQ(userAgentForKernel("6.1.0-18-amd64"), "Vantrel/1.6.1 (Linux; 6.1)");
   EXPECT_EQ(userAgentForKernel("5.10"), "Vantrel/1.6.1 (Linux; 5.10)");
   EXPECT_EQ(userAgentForKernel("6-rc1"), "Vantrel/1.6.1 (Linux; 6)");
@@ -28,7 +28,7 @@ TEST(RequestParts, UserAgentNamesTheKernelMajorAndMinor) {
   EXPECT_EQ(&defaultUserAgent(), &defaultUserAgent());
 }
 
-TEST(RequestParts, ContentLengthRule) {
+TEST(RequestBuilding, ContentLengthRule) {
   struct Case {
     std::string text;
     std::optional<int64_t> expected;
@@ -41,7 +41,7 @@ TEST(RequestParts, ContentLengthRule) {
   for (const auto& c : cases) EXPECT_EQ(parseContentLength(c.text), c.expected) << c.text;
 }
 
-TEST(RequestParts, HeaderFieldsThatCouldAddLinesOrFieldsAreRefused) {
+TEST(RequestBuilding, HeaderFieldsThatCouldAddLinesOrFieldsAreRefused) {
   struct Case {
     HeaderField field;
     std::optional<std::string_view> refusal;
@@ -64,7 +64,7 @@ TEST(RequestParts, HeaderFieldsThatCouldAddLinesOrFieldsAreRefused) {
   EXPECT_EQ(printableText("a\r\nb"), "a\\x0D\\x0Ab");
 }
 
-TEST(RequestParts, MultipartBodyBytes) {
+TEST(RequestBuilding, MultipartBodyBytes) {
   const std::string fileBytes("\x00\x01\xff", 3);
   const int64_t file = Buffers::putBuffer({reinterpret_cast<const uint8_t*>(fileBytes.data()), fileBytes.size()});
   const int64_t stale = Buffers::putBuffer({});
@@ -100,7 +100,7 @@ TEST(RequestParts, MultipartBodyBytes) {
   EXPECT_EQ(multipartContentType("B"), "multipart/form-data; boundary=B");
 }
 
-TEST(RequestParts, TimeLineHasOneDecimalInTheCLocale) {
+TEST(RequestBuilding, TimeLineHasOneDecimalInTheCLocale) {
   EXPECT_EQ(fetchTimeLine("http://x/a", 0.04), "[Fetch] http://x/a time: 0.0s");
   EXPECT_EQ(fetchTimeLine("http://x/a", 2.06), "[Fetch] http://x/a time: 2.1s");
   EXPECT_EQ(fetchTimeLine("http://x/a", 61.0), "[Fetch] http://x/a time: 61.0s");
@@ -112,7 +112,7 @@ TEST(RequestParts, TimeLineHasOneDecimalInTheCLocale) {
 namespace vantrel {
 namespace {
 
-TEST(RequestParts, BodyCollectorJoinsBlocksWhateverTheDeclaredLength) {
+TEST(RequestBuilding, BodyCollectorJoinsBlocksWhateverTheDeclaredLength) {
   const std::vector<std::string> blocks = {"abc", "", "defgh", std::string(70000, 'z')};
   std::string whole;
   for (const auto& b : blocks) whole += b;
