@@ -31,7 +31,7 @@ struct Scene {
     // 25 columns × 20 rows = 500 cells.
     for (int i = 0; i < 500; ++i) {
       const double x = (i % 25) * 38.4, y = (i / 25) * 32.0;
-      auto cell = View::make<Label>("#" + std::to_string(i));
+      auto cell = View::make<Label>(std::string("#").append(std::to_string(i)));
       cell->setFrame({x + 2, y + 2, 34, 28});
       cell->setTextStyle(style);
       cell->setInsets(2, 7);

@@ -247,7 +247,12 @@ TEST(Compositor, BadGeometryDrawsNothingAndDoesNotCrash) {
   auto bad = colored({std::nan(""), 0, 1e300, -5}, Color::black());
   bad->layer().setTransform(AffineTransform::scale(0, 0));
   root->addSubview(bad);
+  auto huge = colored({-1e300, 1e300, 1e300, 1e300}, Color::black());
+  huge->layer().setCornerRadius(1e308);
+  huge->layer().setBorderWidth(1e308);
+  root->addSubview(huge);
   EXPECT_TRUE(pixelNear(renderView(*root, {20, 10}), 5, 5, 255, 255, 255));
+  EXPECT_TRUE(renderView(*root, {1e12, 1e12}).isNull());
   EXPECT_TRUE(renderView(*root, {0, 0}).isNull());
 }
 

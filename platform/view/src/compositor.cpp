@@ -49,6 +49,16 @@ AffineTransform localToParent(const Layer& layer) {
   return m;
 }
 
+// Beyond this, Cairo's fixed-point coordinates overflow and drawing stalls: such layers are
+// treated as broken and not drawn.
+constexpr double kMaxCoordinate = 1e7;
+
+bool sane(const Rect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height) &&
+         std::fabs(r.x) <= kMaxCoordinate && std::fabs(r.y) <= kMaxCoordinate && std::fabs(r.width) <= kMaxCoordinate &&
+         std::fabs(r.height) <= kMaxCoordinate;
+}
+
 bool shows(const Layer& layer) { return !layer.isHidden() && layer.presentationOpacity() > 0; }
 
 void forgetDrawn(Layer& layer) {
@@ -67,6 +77,11 @@ Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage
   const AffineTransform toTarget = parentToTarget.concatenatedAfter(localToParent(layer));
   const Rect f = layer.presentationFrame();
   const Rect box = toTarget.applyToRect(Rect(0, 0, f.width, f.height));
+  if (!sane(f) || !sane(box) || !toTarget.invertible()) {
+    if (record.drawn) damage.add(record.subtreeBox);
+    forgetDrawn(layer);
+    return {};
+  }
   const bool changed = !record.drawn || record.version != layer.version();
   if (changed && record.drawn) damage.add(record.subtreeBox);
   else if (record.drawn && record.box != box) {
@@ -92,10 +107,8 @@ struct DrawContext {
 };
 
 void drawTree(Layer& layer, cairo_t* cr, DrawContext& ctx) {
-  if (!shows(layer)) return;
+  if (!shows(layer) || !layer.drawRecord().drawn) return;  // hidden, or broken geometry
   if (ctx.damage && !ctx.damage->intersects(layer.drawRecord().subtreeBox)) return;
-  const Rect f = layer.presentationFrame();
-  if (!std::isfinite(f.x) || !std::isfinite(f.y) || !std::isfinite(f.width) || !std::isfinite(f.height)) return;
   const AffineTransform m = localToParent(layer);
   if (!m.invertible()) return;  // scaled to nothing
   ++ctx.layersDrawn;

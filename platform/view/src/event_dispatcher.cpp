@@ -64,10 +64,11 @@ void EventDispatcher::dispatch(const Event& event) {
 
   switch (event.type) {
     case EventType::MouseDown: {
-      std::shared_ptr<View> target;
-      if (View* hit = root_->hitTest(event.location)) target = hit->shared_from_this();
+      View* hit = root_->hitTest(event.location);
+      // A view that is not shared (a stack root) still gets the press, only not the capture.
+      std::shared_ptr<View> target = hit ? hit->weak_from_this().lock() : nullptr;
       capture_ = target;
-      if (target) target->mouseDown(event);
+      if (hit) hit->mouseDown(event);
       break;
     }
     case EventType::MouseDragged:
@@ -81,11 +82,12 @@ void EventDispatcher::dispatch(const Event& event) {
       break;
     case EventType::MouseMoved:
     case EventType::Wheel: {
-      std::shared_ptr<View> target;
-      if (View* hit = root_->hitTest(event.location)) target = hit->shared_from_this();
-      if (!target) break;
-      if (event.type == EventType::Wheel) target->wheel(event);
-      else target->mouseMoved(event);
+      View* hit = root_->hitTest(event.location);
+      if (!hit) break;
+      // Keep the view alive while it handles the event, when it is shared.
+      const std::shared_ptr<View> keep = hit->weak_from_this().lock();
+      if (event.type == EventType::Wheel) hit->wheel(event);
+      else hit->mouseMoved(event);
       break;
     }
     case EventType::KeyDown:

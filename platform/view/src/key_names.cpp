@@ -5,12 +5,17 @@
 namespace platform::view {
 
 std::string keyNameForScancode(int scancode) {
-  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
-    return std::string("Key") + static_cast<char>('A' + (scancode - SDL_SCANCODE_A));
-  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
-    return std::string("Digit") + static_cast<char>('1' + (scancode - SDL_SCANCODE_1));
-  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
-    return "F" + std::to_string(1 + scancode - SDL_SCANCODE_F1);
+  // Built with append: GCC 12 warns wrongly about operator+ with a single character.
+  std::string name;
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+    name.append("Key").push_back(static_cast<char>('A' + (scancode - SDL_SCANCODE_A)));
+    return name;
+  }
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) {
+    name.append("Digit").push_back(static_cast<char>('1' + (scancode - SDL_SCANCODE_1)));
+    return name;
+  }
+  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) return name.append("F").append(std::to_string(1 + scancode - SDL_SCANCODE_F1));
   switch (scancode) {
     case SDL_SCANCODE_0: return "Digit0";
     case SDL_SCANCODE_RETURN: return "Enter";
