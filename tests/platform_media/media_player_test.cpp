@@ -1,5 +1,6 @@
 #include "platform/media_player.h"
 
+#include "media_fixtures.h"
 #include "platform/main_loop.h"
 
 #include <glib.h>
@@ -15,46 +16,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Media made at test time with GStreamer's own test sources.
-std::string makeMedia(const std::string& dir, const std::string& name, const std::string& pipeline) {
-  const std::string path = dir + "/" + name;
-  GError* error = nullptr;
-  GstElement* writer = gst_parse_launch((pipeline + " ! filesink location=" + path).c_str(), &error);
-  if (writer == nullptr) {
-    ADD_FAILURE() << (error != nullptr ? error->message : "pipeline");
-    return {};
-  }
-  gst_element_set_state(writer, GST_STATE_PLAYING);
-  GstBus* bus = gst_element_get_bus(writer);
-  GstMessage* done = gst_bus_timed_pop_filtered(bus, 10 * GST_SECOND,
-                                                static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-  EXPECT_TRUE(done != nullptr && GST_MESSAGE_TYPE(done) == GST_MESSAGE_EOS) << name;
-  if (done != nullptr) gst_message_unref(done);
-  gst_object_unref(bus);
-  gst_element_set_state(writer, GST_STATE_NULL);
-  gst_object_unref(writer);
-  return "file://" + path;
-}
-
 class MediaPlayerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("VANTREL_AUDIO_SINK", "fake", 1);  // no sound device needed
-    gst_init(nullptr, nullptr);
-    dir = g_dir_make_tmp("vantrel-media-XXXXXX", nullptr);
-    // Half a second of tone, and one second of a red 32 x 24 picture at 30 frames per second.
-    audioUri = makeMedia(dir, "tone.wav",
-                         "audiotestsrc num-buffers=10 samplesperbuffer=2205 ! audio/x-raw,rate=44100,channels=1 ! wavenc");
-    videoUri = makeMedia(dir, "red.avi",
-                         "videotestsrc num-buffers=30 pattern=red ! video/x-raw,width=32,height=24,framerate=30/1 "
-                         "! jpegenc ! avimux");
+    fixtures = new testing::MediaFixtures();
+    audioUri = fixtures->toneUri;
+    videoUri = fixtures->redVideoUri;
   }
 
-  static void TearDownTestSuite() {
-    for (const char* name : {"tone.wav", "red.avi"}) g_remove((std::string(dir) + "/" + name).c_str());
-    g_rmdir(dir);
-    g_free(dir);
-  }
+  static void TearDownTestSuite() { delete fixtures; }
 
   static std::unique_ptr<platform::MediaPlayer> openLoaded(const std::string& uri) {
     auto player = platform::MediaPlayer::open(uri);
@@ -65,7 +35,7 @@ class MediaPlayerTest : public ::testing::Test {
     return player;
   }
 
-  static inline gchar* dir = nullptr;
+  static inline testing::MediaFixtures* fixtures = nullptr;
   static inline std::string audioUri;
   static inline std::string videoUri;
 };

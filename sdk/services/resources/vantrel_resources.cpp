@@ -41,18 +41,18 @@ std::optional<fs::path> fileIn(const fs::path& folder, const std::string& fileNa
   return candidate;
 }
 
-std::vector<fs::path> searchList() {
-  std::vector<fs::path> folders = registered();
-  const auto& candidates = VantrelResources::candidateFolders();
-  folders.insert(folders.end(), candidates.begin(), candidates.end());
-  return folders;
-}
-
 std::string fileNameOf(const std::string& name, const std::string& extension) {
   return extension.empty() ? name : name + "." + extension;
 }
 
 }  // namespace
+
+std::vector<fs::path> VantrelResources::searchFolders() {
+  std::vector<fs::path> folders = registered();
+  const auto& candidates = candidateFolders();
+  folders.insert(folders.end(), candidates.begin(), candidates.end());
+  return folders;
+}
 
 void VantrelResources::registerFolder(const fs::path& folder) { registered().push_back(folder); }
 
@@ -84,7 +84,7 @@ const std::vector<fs::path>& VantrelResources::candidateFolders() {
 }
 
 std::optional<fs::path> VantrelResources::find(const std::string& name, const std::string& extension) {
-  for (const fs::path& folder : searchList()) {
+  for (const fs::path& folder : searchFolders()) {
     if (auto file = fileIn(folder, fileNameOf(name, extension))) return file;
   }
   return std::nullopt;
@@ -98,7 +98,7 @@ fs::path VantrelResources::url(const std::string& name, const std::string& exten
 }
 
 std::optional<std::vector<uint8_t>> VantrelResources::localAsset(const std::string& fileName) {
-  for (const fs::path& folder : searchList()) {
+  for (const fs::path& folder : searchFolders()) {
     auto file = fileIn(folder, fileName);
     if (!file) continue;
     std::ifstream in(*file, std::ios::binary);

@@ -24,6 +24,8 @@ class VantrelResources {
   // "resources" beside the executable.
   static std::filesystem::path applicationFolder();
   static const std::vector<std::filesystem::path>& candidateFolders();
+  // Every folder a lookup asks, in order: the registered ones, then the candidates.
+  static std::vector<std::filesystem::path> searchFolders();
 
   // The first folder's file "<name>.<extension>" (or "<name>" for an empty extension). A runtime
   // resource is required: none found ends the process with a fatal message.
