@@ -222,8 +222,14 @@ TEST_F(WindowTest, ClosingEndsTheMainLoop) {
   int closes = 0;
   window->setCloseHandler([&] { ++closes; });
   push(windowEvent(SDL_WINDOWEVENT_CLOSE));
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;  // what SDL adds when the last window closes
+  push(quit);
   window->processEvents();
   EXPECT_EQ(closes, 1);
+  push(quit);  // a quit on its own (the session ending) also closes
+  window->processEvents();
+  EXPECT_EQ(closes, 2);
   window.reset();  // and the window goes away cleanly
 }
 

@@ -153,12 +153,18 @@ void Window::handle(const SDL_Event& sdl) {
   e.modifiers = modifiersNow();
   switch (sdl.type) {
     case SDL_QUIT:
+      // Closing the last window also sends a quit: one close request, one call.
+      if (closeJustHandled_) {
+        closeJustHandled_ = false;
+        return;
+      }
       if (onClose_) onClose_();
       return;
     case SDL_WINDOWEVENT:
       if (sdl.window.windowID != mine) return;
       switch (sdl.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
+          closeJustHandled_ = true;
           if (onClose_) onClose_();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -97,6 +97,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   bool masksToBounds() const { return masksToBounds_; }
   void setMasksToBounds(bool masks);
   const Image& contents() const { return contents_; }
+  // Pixels changed in place (a video or scene frame) need setNeedsDisplay() to be shown.
   void setContents(Image image);
   ContentsGravity contentsGravity() const { return contentsGravity_; }
   void setContentsGravity(ContentsGravity gravity);

@@ -76,6 +76,7 @@ class Window final : public ViewHost {
   std::function<void(Size)> onResize_;
   std::set<int> heldKeys_;
   bool surfaceStale_ = true;
+  bool closeJustHandled_ = false;
 };
 
 }  // namespace platform::view
