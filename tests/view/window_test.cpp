@@ -117,6 +117,8 @@ class WindowTest : public ::testing::Test {
 TEST_F(WindowTest, ShowsTheComposedFrameOnScreen) {
   auto content = window->contentView();
   EXPECT_EQ(content->frame(), Rect(0, 0, 320, 200));
+  EXPECT_EQ(window->pixelRatio(), 1.0);
+  EXPECT_EQ(content->host(), window.get());
   content->addSubview(colored({20, 20, 100, 60}, Color::rgba(1, 0, 0)));
   auto round = colored({200, 100, 80, 80}, Color::rgba(0, 1, 0));
   round->layer().setCornerRadius(40);

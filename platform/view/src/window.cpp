@@ -102,6 +102,18 @@ Size Window::contentSize() const { return content_ ? content_->frame().size() : 
 
 void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
+double Window::pixelRatio() const {
+  int points = 0, pixels = 0;
+  SDL_GetWindowSize(window_, &points, nullptr);
+  SDL_GetWindowSizeInPixels(window_, &pixels, nullptr);
+  return points > 0 && pixels > 0 ? double(pixels) / points : 1.0;
+}
+
+void Window::setTextInputEnabled(bool enabled) {
+  if (enabled) SDL_StartTextInput();
+  else SDL_StopTextInput();
+}
+
 void Window::resize(Size size) {
   if (!std::isfinite(size.width) || !std::isfinite(size.height)) return;
   const int w = std::clamp(static_cast<int>(std::lround(size.width)), 1, 16384);

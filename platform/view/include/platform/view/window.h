@@ -47,6 +47,10 @@ class Window final : public ViewHost {
   void setResizeHandler(std::function<void(Size)> handler) { onResize_ = std::move(handler); }
 
   void setTitle(const std::string& title);
+  // Pixels per point of the window's surface (1 on ordinary screens).
+  double pixelRatio() const;
+  // Whether typed text arrives as TextInput events (for editable fields while they have focus).
+  void setTextInputEnabled(bool enabled);
   void resize(Size size);  // asks the window system; the content follows when it agrees
 
   // Handles the window system's pending events now (the tick does this too).
