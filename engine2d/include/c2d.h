@@ -130,6 +130,76 @@ void c2dSetViewport(int32_t widthPx, int32_t heightPx);
 void c2dSetDensity(float pixelsPerPoint);
 void c2dSetClearColor(float r, float g, float b, float a);
 
+// ---- Physics --------------------------------------------------------------------------------
+//
+// One process-wide rigid-body world. Lengths, positions and velocities are in world units
+// (points), gravity and forces in units per second squared times mass, angular velocities in
+// radians per second; mass is density × area in world units. Until c2dPhysicsConfigure every
+// body and shape call is ignored and the queries answer zeros. Non-finite numbers are ignored
+// the same way, so they can never reach the simulation.
+
+typedef int32_t Body2DId;
+
+// Body types of c2dPhysicsCreateBody; any other value makes a static body.
+enum {
+  C2D_BODY_STATIC = 0,
+  C2D_BODY_KINEMATIC = 1,
+  C2D_BODY_DYNAMIC = 2,
+};
+
+// Event kinds delivered to the physics callback. Contact events carry the entities of the two
+// touching shapes; sensor events carry the sensor's entity first, then the visitor's.
+enum {
+  C2D_PHYSICS_CONTACT_BEGIN = 0,
+  C2D_PHYSICS_CONTACT_END = 1,
+  C2D_PHYSICS_SENSOR_BEGIN = 2,
+  C2D_PHYSICS_SENSOR_END = 3,
+};
+typedef void (*C2DPhysicsEventCallback)(int32_t entityA, int32_t entityB, int32_t kind);
+
+bool c2dPhysicsHasSupport(void);
+// Replaces the world (every earlier body id becomes invalid). unitsPerMeter ≤ 0 means 1;
+// subSteps < 1 means 4.
+void c2dPhysicsConfigure(float gx, float gy, float unitsPerMeter, int32_t subSteps);
+void c2dSetPhysicsEventCallback(C2DPhysicsEventCallback callback);
+
+// A body at the entity's world position and rotation; 0 without a world or a live entity.
+Body2DId c2dPhysicsCreateBody(Entity2DId entity, int32_t type);
+void c2dPhysicsRemoveBody(Body2DId body);
+
+// Shapes in body space. density ≤ 0 means 1. A shape whose size is not positive, or whose
+// friction or restitution is negative, adds nothing.
+void c2dPhysicsAddBox(Body2DId body, float halfW, float halfH, float offX, float offY,
+                      float density, float friction, float restitution, bool isSensor);
+void c2dPhysicsAddCircle(Body2DId body, float radius, float cx, float cy, float density,
+                         float friction, float restitution, bool isSensor);
+void c2dPhysicsAddCapsule(Body2DId body, float x1, float y1, float x2, float y2, float radius,
+                          float density, float friction, float restitution, bool isSensor);
+void c2dPhysicsAddSegment(Body2DId body, float x1, float y1, float x2, float y2, float friction,
+                          float restitution);
+// points holds count (x, y) pairs; pointsLength is its element count. A count outside 3 .. 8,
+// one the array cannot cover, or a hull of fewer than 3 points adds nothing.
+void c2dPhysicsAddPolygon(Body2DId body, const float* points, int32_t count, float density,
+                          float friction, float restitution, bool isSensor, int64_t pointsLength);
+
+void c2dPhysicsSetLinearVelocity(Body2DId body, float vx, float vy);
+void c2dPhysicsGetLinearVelocity(Body2DId body, float* out);  // out: 2 floats
+void c2dPhysicsSetAngularVelocity(Body2DId body, float radiansPerSecond);
+void c2dPhysicsApplyLinearImpulse(Body2DId body, float ix, float iy);
+void c2dPhysicsApplyForce(Body2DId body, float fx, float fy);
+// Teleports the body; the entity shows the new pose without blending from the old one.
+void c2dPhysicsSetTransform(Body2DId body, float x, float y, float degrees);
+void c2dPhysicsSetFixedRotation(Body2DId body, bool fixed);
+void c2dPhysicsSetGravityScale(Body2DId body, float scale);
+void c2dPhysicsSetLinearDamping(Body2DId body, float damping);
+void c2dPhysicsSetBullet(Body2DId body, bool bullet);
+void c2dPhysicsSetEnabled(Body2DId body, bool enabled);
+
+// out: hit (1 or 0), entity, hit x, hit y, normal x, normal y, fraction; all 0 without a hit.
+void c2dPhysicsRaycastClosest(float* out, float x1, float y1, float x2, float y2);
+// The entity of the first shape containing the point, or 0.
+Entity2DId c2dPhysicsOverlapPoint(float x, float y);
+
 #ifdef __cplusplus
 }
 #endif

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "c2d.h"
+#include "physics_frame.h"
 #include "tables.h"
 
 namespace engine2d {
@@ -35,6 +36,8 @@ void c2dDestroyEntity(Entity2DId entity) {
     if (g_entities[child].alive && g_entities[child].parent == entity)
       c2dSetParent(static_cast<int32_t>(child), 0, true);
   }
+  // Its bodies stop driving the id before another entity can take it.
+  physicsForgetEntity(entity);
   // Resetting the slot frees its clips and its tile grid.
   g_entities[entity] = Entity2D{};
   g_freeEntities.push_back(entity);

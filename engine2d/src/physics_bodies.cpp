@@ -1,0 +1,154 @@
+// Body slots bound to entities: creation with id reuse (last removed first), removal, and the
+// velocity, force and setting calls.
+#include <cmath>
+
+#include "c2d.h"
+#include "physics_events.h"
+#include "physics_frame.h"
+#include "physics_state.h"
+#include "tables.h"
+#include "world_matrix.h"
+
+namespace engine2d {
+
+namespace {
+
+int32_t allocBodySlot() {
+  PhysicsState& p = g_physics;
+  if (!p.freeBodies.empty()) {
+    const int32_t id = p.freeBodies.back();
+    p.freeBodies.pop_back();
+    return id;
+  }
+  if (p.bodies.empty()) p.bodies.emplace_back();  // dummy slot 0
+  p.bodies.emplace_back();
+  return static_cast<int32_t>(p.bodies.size() - 1);
+}
+
+b2Body* liveBody(int32_t id) { return isLiveBody(id) ? g_physics.bodies[id].body : nullptr; }
+
+}  // namespace
+
+void physicsForgetEntity(int32_t entity) {
+  if (entity < 1) return;
+  for (PhysBody& b : g_physics.bodies)
+    if (b.alive && b.entity == entity) b.entity = 0;
+  // Events and queries name the shapes' entity; a reused id must not be named for them.
+  for (LogicalShape& s : g_physics.shapes)
+    if (s.alive && s.entity == entity) s.entity = 0;
+}
+
+}  // namespace engine2d
+
+using namespace engine2d;
+
+extern "C" {
+
+Body2DId c2dPhysicsCreateBody(Entity2DId entity, int32_t type) {
+  if (!g_physics.world || !isLiveEntity(entity)) return 0;
+  const Mat23 world = entityWorldMatrix(entity);
+  const Pose2 pose{world.tx, world.ty, std::atan2(world.b, world.a)};
+  // Box2D asserts on a non-finite pose; such an entity gets no body.
+  if (!areSane({pose.x, pose.y, pose.angle})) return 0;
+
+  b2BodyDef def;
+  def.type = type == C2D_BODY_DYNAMIC     ? b2_dynamicBody
+             : type == C2D_BODY_KINEMATIC ? b2_kinematicBody
+                                          : b2_staticBody;
+  def.position = toMeters(pose.x, pose.y);
+  def.angle = pose.angle;
+  def.userData.pointer = static_cast<uintptr_t>(entity);
+  const int32_t id = allocBodySlot();
+  PhysBody& b = g_physics.bodies[id];
+  b.body = g_physics.world->CreateBody(&def);
+  b.entity = entity;
+  b.alive = true;
+  b.moving = def.type != b2_staticBody;
+  b.previous = b.current = pose;
+  return id;
+}
+
+void c2dPhysicsRemoveBody(Body2DId body) {
+  if (!isLiveBody(body)) return;
+  PhysicsState& p = g_physics;
+  PhysBody& b = p.bodies[body];
+  endSensorOverlapsOfBody(body);
+  // Collect the logical shapes first: destroying the body reports the ends of its touching
+  // contacts, which still read the shapes' entities.
+  std::vector<int32_t> shapes;
+  for (b2Fixture* f = b.body->GetFixtureList(); f; f = f->GetNext()) {
+    const int32_t shape = shapeIdOf(f);
+    if (shape != 0 && (shapes.empty() || shapes.back() != shape)) shapes.push_back(shape);
+  }
+  p.world->DestroyBody(b.body);
+  for (int32_t shape : shapes) {
+    if (!p.shapes[shape].alive) continue;  // a capsule's fixtures may not be adjacent
+    p.shapes[shape] = LogicalShape{};
+    forgetSensorOverlaps(shape);
+    p.freeShapes.push_back(shape);
+  }
+  b = PhysBody{};
+  p.freeBodies.push_back(body);
+}
+
+void c2dPhysicsSetLinearVelocity(Body2DId body, float vx, float vy) {
+  if (b2Body* b = liveBody(body); b && areSane({vx, vy})) b->SetLinearVelocity(toMeters(vx, vy));
+}
+
+void c2dPhysicsGetLinearVelocity(Body2DId body, float* out) {
+  if (!out) return;
+  out[0] = out[1] = 0;
+  if (b2Body* b = liveBody(body)) {
+    const b2Vec2 v = b->GetLinearVelocity();
+    out[0] = toUnits(v.x);
+    out[1] = toUnits(v.y);
+  }
+}
+
+void c2dPhysicsSetAngularVelocity(Body2DId body, float w) {
+  if (b2Body* b = liveBody(body); b && areSane({w})) b->SetAngularVelocity(w);
+}
+
+void c2dPhysicsApplyLinearImpulse(Body2DId body, float ix, float iy) {
+  if (b2Body* b = liveBody(body); b && areSane({ix, iy}))
+    b->ApplyLinearImpulseToCenter(toMeters(ix, iy), true);
+}
+
+void c2dPhysicsApplyForce(Body2DId body, float fx, float fy) {
+  if (b2Body* b = liveBody(body); b && areSane({fx, fy}))
+    b->ApplyForceToCenter(toMeters(fx, fy), true);
+}
+
+void c2dPhysicsSetTransform(Body2DId body, float x, float y, float degrees) {
+  if (!isLiveBody(body)) return;
+  const float angle = degrees * kDegreesToRadians;
+  if (!areSane({x, y, angle})) return;
+  PhysBody& b = g_physics.bodies[body];
+  b.body->SetTransform(toMeters(x, y), angle);
+  // Both poses, so the next frames do not blend across the jump.
+  b.previous = b.current = Pose2{x, y, angle};
+}
+
+void c2dPhysicsSetFixedRotation(Body2DId body, bool fixed) {
+  if (b2Body* b = liveBody(body)) b->SetFixedRotation(fixed);
+}
+
+void c2dPhysicsSetGravityScale(Body2DId body, float scale) {
+  if (b2Body* b = liveBody(body); b && areSane({scale})) b->SetGravityScale(scale);
+}
+
+void c2dPhysicsSetLinearDamping(Body2DId body, float damping) {
+  // Negative damping would feed energy in without bound.
+  if (b2Body* b = liveBody(body); b && areSane({damping}) && damping >= 0)
+    b->SetLinearDamping(damping);
+}
+
+void c2dPhysicsSetBullet(Body2DId body, bool bullet) {
+  if (b2Body* b = liveBody(body)) b->SetBullet(bullet);
+}
+
+void c2dPhysicsSetEnabled(Body2DId body, bool enabled) {
+  if (b2Body* b = liveBody(body)) b->SetEnabled(enabled);
+}
+
+}  // extern "C"

@@ -1,0 +1,187 @@
+// Shapes on bodies: boxes, circles, capsules (two circles and a box), segments and convex
+// polygons. Every size is checked before Box2D sees it, because Box2D 2.4 asserts on shapes
+// without area and on mass data it cannot centre.
+#include <cmath>
+#include <limits>
+
+#include "c2d.h"
+#include "physics_hull.h"
+#include "physics_state.h"
+
+namespace engine2d {
+
+namespace {
+
+// Below this a polygon's area (m²) makes Box2D's centroid and mass divisions meaningless.
+constexpr float kMinPolygonArea = 16.0f * b2_epsilon;
+constexpr double kMaxMassValue = 1e30;  // keeps Box2D's float sums finite
+
+struct Material {
+  float density;  // already scaled to Box2D
+  float friction;
+  float restitution;
+  bool sensor;
+};
+
+// Mass is density × area in world units: Box2D multiplies by an area in m², which is the area
+// in units divided by the square of the units per metre.
+float box2dDensity(float density) {
+  const float d = density > 0 ? density : 1.0f;  // NaN counts as not above 0
+  return d * g_physics.unitsPerMeter * g_physics.unitsPerMeter;
+}
+
+// Negative or non-finite friction and restitution turn Box2D's mixing into NaN.
+bool validSurface(float friction, float restitution) {
+  return areSane({friction, restitution}) && friction >= 0 && restitution >= 0;
+}
+
+// Box2D re-centres a dynamic body's inertia as I - m·|c|² in floats and asserts that the
+// result stays positive. Refuse a shape that would leave too little of I after the centring.
+bool massStaysValid(const b2Body* body, const b2Shape* const* shapes, const float* densities,
+                    int count) {
+  if (body->GetType() != b2_dynamicBody) return true;
+  double m = 0, mx = 0, my = 0, inertia = 0;
+  auto add = [&](const b2MassData& md) {
+    m += md.mass;
+    mx += static_cast<double>(md.mass) * md.center.x;
+    my += static_cast<double>(md.mass) * md.center.y;
+    inertia += md.I;
+  };
+  for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+    if (f->GetDensity() == 0) continue;
+    b2MassData md;
+    f->GetMassData(&md);
+    add(md);
+  }
+  for (int i = 0; i < count; ++i) {
+    b2MassData md;
+    shapes[i]->ComputeMass(&md, densities[i]);
+    if (!std::isfinite(md.mass) || !std::isfinite(md.I)) return false;
+    add(md);
+  }
+  if (!(m < kMaxMassValue && inertia < kMaxMassValue)) return false;
+  if (m <= 0 || inertia <= 0) return true;  // Box2D then skips the centring
+  const double cx = mx / m, cy = my / m;
+  const double centred = inertia - m * (cx * cx + cy * cy);
+  return centred > 1e-3 * inertia;
+}
+
+// Adds the fixtures of one logical shape, or nothing when the mass check refuses them.
+void addShapes(int32_t bodyId, const b2Shape* const* shapes, const float* densities, int count,
+               const Material& mat) {
+  PhysBody& b = g_physics.bodies[bodyId];
+  if (!massStaysValid(b.body, shapes, densities, count)) return;
+  const int32_t logical = allocLogicalShape(bodyId, b.entity, mat.sensor);
+  for (int i = 0; i < count; ++i) {
+    b2FixtureDef def;
+    def.shape = shapes[i];
+    def.density = densities[i];
+    def.friction = mat.friction;
+    def.restitution = mat.restitution;
+    def.isSensor = mat.sensor;
+    def.userData.pointer = static_cast<uintptr_t>(logical);
+    b.body->CreateFixture(&def);
+  }
+}
+
+void addOne(int32_t bodyId, const b2Shape& shape, const Material& mat) {
+  const b2Shape* shapes[1] = {&shape};
+  addShapes(bodyId, shapes, &mat.density, 1, mat);
+}
+
+bool boxHasArea(float hx, float hy) { return hx > 0 && hy > 0 && 4 * hx * hy > kMinPolygonArea; }
+
+}  // namespace
+
+}  // namespace engine2d
+
+using namespace engine2d;
+
+extern "C" {
+
+void c2dPhysicsAddBox(Body2DId body, float halfW, float halfH, float offX, float offY,
+                      float density, float friction, float restitution, bool isSensor) {
+  if (!isLiveBody(body) || !areSane({halfW, halfH, offX, offY}) ||
+      !validSurface(friction, restitution))
+    return;
+  const float hx = toMeters(halfW), hy = toMeters(halfH);
+  if (!boxHasArea(hx, hy)) return;
+  b2PolygonShape box;
+  box.SetAsBox(hx, hy, toMeters(offX, offY), 0);
+  addOne(body, box, Material{box2dDensity(density), friction, restitution, isSensor});
+}
+
+void c2dPhysicsAddCircle(Body2DId body, float radius, float cx, float cy, float density,
+                         float friction, float restitution, bool isSensor) {
+  if (!isLiveBody(body) || !areSane({radius, cx, cy}) || !validSurface(friction, restitution))
+    return;
+  const float r = toMeters(radius);
+  if (!(r > 0)) return;
+  b2CircleShape circle;
+  circle.m_radius = r;
+  circle.m_p = toMeters(cx, cy);
+  addOne(body, circle, Material{box2dDensity(density), friction, restitution, isSensor});
+}
+
+void c2dPhysicsAddCapsule(Body2DId body, float x1, float y1, float x2, float y2, float radius,
+                          float density, float friction, float restitution, bool isSensor) {
+  if (!isLiveBody(body) || !areSane({x1, y1, x2, y2, radius}) ||
+      !validSurface(friction, restitution))
+    return;
+  const float r = toMeters(radius);
+  if (!(r > 0)) return;
+  const b2Vec2 a = toMeters(x1, y1), c = toMeters(x2, y2);
+  const b2Vec2 axis = c - a;
+  const float length = axis.Length();
+  const float d = box2dDensity(density);
+  const Material mat{d, friction, restitution, isSensor};
+
+  b2CircleShape capA, capB;
+  capA.m_radius = capB.m_radius = r;
+  capA.m_p = a;
+  capB.m_p = c;
+  // As a capsule without length is a circle, two nearly coincident centres make one.
+  if (length < b2_linearSlop || !boxHasArea(0.5f * length, r)) {
+    addOne(body, capA, mat);
+    return;
+  }
+  b2PolygonShape middle;
+  middle.SetAsBox(0.5f * length, r, 0.5f * (a + c), std::atan2(axis.y, axis.x));
+  // Each end circle lies half inside the box; at half density the three pieces weigh exactly
+  // what the capsule's area at full density weighs.
+  const b2Shape* shapes[3] = {&middle, &capA, &capB};
+  const float densities[3] = {d, 0.5f * d, 0.5f * d};
+  addShapes(body, shapes, densities, 3, mat);
+}
+
+void c2dPhysicsAddSegment(Body2DId body, float x1, float y1, float x2, float y2, float friction,
+                          float restitution) {
+  if (!isLiveBody(body) || !areSane({x1, y1, x2, y2}) || !validSurface(friction, restitution))
+    return;
+  const b2Vec2 a = toMeters(x1, y1), c = toMeters(x2, y2);
+  // A segment shorter than Box2D's tolerance has no usable normal.
+  if (!((c - a).Length() >= b2_linearSlop)) return;
+  b2EdgeShape edge;
+  edge.SetTwoSided(a, c);
+  addOne(body, edge, Material{box2dDensity(1), friction, restitution, false});
+}
+
+void c2dPhysicsAddPolygon(Body2DId body, const float* points, int32_t count, float density,
+                          float friction, float restitution, bool isSensor, int64_t pointsLength) {
+  if (!isLiveBody(body) || !points || count < 3 || count > b2_maxPolygonVertices ||
+      pointsLength < 2 * static_cast<int64_t>(count) || !validSurface(friction, restitution))
+    return;
+  b2Vec2 metres[b2_maxPolygonVertices];
+  for (int32_t i = 0; i < count; ++i) {
+    if (!areSane({points[2 * i], points[2 * i + 1]})) return;
+    metres[i] = toMeters(points[2 * i], points[2 * i + 1]);
+  }
+  b2Vec2 hull[b2_maxPolygonVertices];
+  const int n = computeHull(metres, count, hull);
+  if (n < 3) return;
+  b2PolygonShape polygon;
+  polygon.Set(hull, n);
+  addOne(body, polygon, Material{box2dDensity(density), friction, restitution, isSensor});
+}
+
+}  // extern "C"

@@ -1,0 +1,92 @@
+// The physics bridge's process-wide state. Box2D 2.4 works in metres with fixed tolerances, so
+// every length crossing into it is divided by the units per metre and every length coming back
+// multiplied by it; densities are scaled so that mass stays density × area in world units.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "c2d.h"
+
+namespace engine2d {
+
+// Box2D 2.4 knows no sub-steps: each fixed step is one Box2D step whose solver iterations grow
+// with the sub-step count. The cap keeps a wild count from stalling a frame.
+constexpr int32_t kMaxSubStepsForIterations = 64;
+constexpr float kFixedStep = 1.0f / 60.0f;
+constexpr float kMaxAccumulated = 0.25f;
+
+struct Pose2 {
+  float x = 0, y = 0, angle = 0;  // world units, radians
+};
+
+struct PhysBody {
+  b2Body* body = nullptr;
+  int32_t entity = 0;  // 0 once the entity was destroyed: the body then drives nothing
+  bool alive = false;
+  bool moving = false;  // kinematic or dynamic
+  Pose2 previous;
+  Pose2 current;
+};
+
+// One shape as the script added it. A capsule is three Box2D fixtures sharing one record, so
+// its events are counted once per pair of records.
+struct LogicalShape {
+  bool alive = false;
+  bool sensor = false;
+  int32_t body = 0;
+  int32_t entity = 0;
+};
+
+struct PhysEvent {
+  int32_t entityA = 0;
+  int32_t entityB = 0;
+  int32_t kind = 0;
+};
+
+struct PhysicsState {
+  std::unique_ptr<b2World> world;  // null: no world
+  float unitsPerMeter = 1;
+  int32_t subSteps = 4;
+  float accumulator = 0;
+  float fraction = 0;
+  std::vector<PhysBody> bodies;  // slot 0 is a dummy
+  std::vector<int32_t> freeBodies;
+  std::vector<LogicalShape> shapes;  // slot 0 is a dummy: fixture user data 0 means none
+  std::vector<int32_t> freeShapes;
+  std::vector<PhysEvent> queue;  // events of the frame, delivered after it
+  C2DPhysicsEventCallback callback = nullptr;
+};
+
+extern PhysicsState g_physics;
+
+inline bool isLiveBody(int32_t id) {
+  return g_physics.world && id >= 1 && static_cast<size_t>(id) < g_physics.bodies.size() &&
+         g_physics.bodies[id].alive;
+}
+
+// World units to Box2D metres and back.
+inline float toMeters(float units) { return units / g_physics.unitsPerMeter; }
+inline float toUnits(float meters) { return meters * g_physics.unitsPerMeter; }
+inline b2Vec2 toMeters(float x, float y) { return b2Vec2(toMeters(x), toMeters(y)); }
+
+// Script numbers that may enter the simulation: finite and small enough that squaring them
+// inside Box2D cannot overflow.
+bool isSaneNumber(float v);
+inline bool areSane(std::initializer_list<float> values) {
+  for (float v : values)
+    if (!isSaneNumber(v)) return false;
+  return true;
+}
+
+// The logical shape id a fixture carries as its user data (0 for none). Box2D 2.4 offers the
+// user data only through a non-const accessor; reading it changes nothing.
+inline int32_t shapeIdOf(const b2Fixture* fixture) {
+  return static_cast<int32_t>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer);
+}
+int32_t allocLogicalShape(int32_t body, int32_t entity, bool sensor);
+
+}  // namespace engine2d
