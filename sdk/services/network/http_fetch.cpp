@@ -60,7 +60,9 @@ void setBody(SoupMessage* message, const FetchRequest& request) {
 
 HttpFetch::HttpFetch(std::chrono::seconds timeout) {
   const auto seconds = static_cast<guint>(timeout.count());
-  session_ = soup_session_new_with_options("timeout", seconds, "idle-timeout", seconds, nullptr);
+  // Six connections per host, so that a few long requests do not hold up the others.
+  session_ = soup_session_new_with_options("timeout", seconds, "idle-timeout", seconds, "max-conns-per-host", 6,
+                                           nullptr);
 }
 
 HttpFetch::~HttpFetch() { g_object_unref(session_); }
