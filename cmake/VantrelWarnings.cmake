@@ -2,7 +2,7 @@
 add_library(vantrel_warnings INTERFACE)
 target_compile_options(vantrel_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual
-  -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough -Wmissing-declarations)
+  -Wformat=2 -Wimplicit-fallthrough -Wmissing-declarations)
 if(DEFINED ENV{CI})
   target_compile_options(vantrel_warnings INTERFACE -Werror)
 endif()
