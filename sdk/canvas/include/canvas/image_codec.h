@@ -1,0 +1,22 @@
+#pragma once
+// Encoded images to bitmaps and back.
+
+#include "canvas/canvas_bitmap.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace vantrel::canvas {
+
+// PNG, JPEG, GIF, BMP and the other formats stb_image reads; null for bytes that are no image
+// or an image beyond the bitmap caps.
+BitmapPtr decodeImage(std::span<const uint8_t> bytes);
+
+// PNG with straight alpha.
+std::optional<std::vector<uint8_t>> encodePng(cairo_surface_t* bitmap);
+// JPEG at quality 92; transparent pixels come out as if drawn over black.
+std::optional<std::vector<uint8_t>> encodeJpeg(cairo_surface_t* bitmap);
+
+}  // namespace vantrel::canvas

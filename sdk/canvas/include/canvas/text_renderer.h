@@ -1,0 +1,85 @@
+#pragma once
+// Canvas text with Pango: measuring, and filled or outlined text placed by align and baseline.
+// Metrics do not depend on the surface's scale (hinted metrics are off).
+
+#include "canvas/canvas_font.h"
+
+#include <cairo.h>
+#include <pango/pango.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace vantrel::canvas {
+
+struct FontMetrics {
+  double ascent = 0;   // above the baseline, positive
+  double descent = 0;  // below the baseline, negative
+};
+
+struct ResolvedFont {
+  FontDescriptionPtr description;
+  FontMetrics metrics;
+};
+
+struct Rgba {
+  double r = 0, g = 0, b = 0, a = 1;
+};
+
+struct TextPlacement {
+  double x = 0;
+  double y = 0;
+  int64_t align = 0;     // 1 centre, 2 and 4 right, other left
+  int64_t baseline = 0;  // 1 top, 2 middle, 3 and 5 bottom, 4 hanging, other alphabetic
+};
+
+class TextRenderer {
+ public:
+  TextRenderer();
+  ~TextRenderer();
+  TextRenderer(const TextRenderer&) = delete;
+  TextRenderer& operator=(const TextRenderer&) = delete;
+
+  FontMetrics metrics(const PangoFontDescription* font);
+  // The drawn width of one text in the font, in points.
+  double width(const std::string& text, const PangoFontDescription* font);
+
+  // Both keep the context's current path as it was.
+  void fill(cairo_t* cr, const std::string& text, const ResolvedFont& font, const TextPlacement& at,
+            const Rgba& color);
+  void stroke(cairo_t* cr, const std::string& text, const ResolvedFont& font, const TextPlacement& at,
+              const Rgba& color);
+
+ private:
+  // Lays the text out for drawing into cr; the width in points.
+  double layoutFor(cairo_t* cr, const std::string& text, const PangoFontDescription* font);
+  // Top-left corner of the text and where its baseline lies.
+  struct Origin {
+    double left;
+    double baselineY;
+  };
+  static Origin origin(const TextPlacement& at, double width, const FontMetrics& metrics);
+
+  PangoContext* measureContext_ = nullptr;
+  PangoLayout* measureLayout_ = nullptr;
+  PangoContext* drawContext_ = nullptr;
+  PangoLayout* drawLayout_ = nullptr;
+};
+
+// Font texts resolved once and kept with their metrics.
+class FontCache {
+ public:
+  FontCache(FontLookup& lookup, TextRenderer& text) : lookup_(lookup), text_(text) {}
+  // Holders keep their font even after the cache lets go of it.
+  std::shared_ptr<const ResolvedFont> font(const std::string& text);
+  void clear();
+
+ private:
+  FontLookup& lookup_;
+  TextRenderer& text_;
+  std::unordered_map<std::string, std::shared_ptr<const ResolvedFont>> fonts_;
+};
+
+}  // namespace vantrel::canvas
