@@ -2,6 +2,7 @@
 
 #include "platform/view/compositor.h"
 #include "platform/view/gradient_layer.h"
+#include "platform/view/label.h"
 #include "platform/view/view.h"
 
 #include <cairo.h>
@@ -197,6 +198,13 @@ TEST(Compositor, PartialRedrawMatchesAFullRedraw) {
     root->addSubview(cell);
     cells.push_back(cell);
   }
+  auto caption = View::make<Label>("abc");
+  TextStyle style;
+  style.family = "DejaVu Sans";
+  style.size = 10;
+  caption->setTextStyle(style);
+  caption->setFrame({60, 60, 50, 16});
+  root->addSubview(caption);
   root->setFrame({0, 0, 120, 80});
   Compositor compositor;
   compositor.compose(root->layer(), {120, 80});
@@ -216,6 +224,8 @@ TEST(Compositor, PartialRedrawMatchesAFullRedraw) {
       {"add", [&] { root->addSubview(colored({5, 5, 10, 10}, Color::rgba(0, 1, 0))); }},
       {"turn", [&] { cells[3]->layer().setTransform(AffineTransform::rotation(0.4)); }},
       {"fade", [&] { cells[4]->layer().setOpacity(0.3); }},
+      {"text", [&] { caption->setText("xyz!"); }},
+      {"scroll", [&] { cells[2]->setBoundsOrigin({3, 3}); }},
   };
   for (const Step& step : steps) {
     step.change();
