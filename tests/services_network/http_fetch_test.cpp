@@ -258,9 +258,12 @@ TEST(HttpFetch, BadUrlsAreRejectedAfterStartReturnsWithoutALogLine) {
       EXPECT_FALSE(run.settledDuringStart);
       EXPECT_EQ(run.settleCount, 1);
       EXPECT_EQ(run.rejection, c.rejection);
+      EXPECT_EQ(fetchUrlRejection(c.url), c.rejection);
       EXPECT_TRUE(run.progress.empty());
     }
   }
+  EXPECT_EQ(fetchUrlRejection("https://example.com/a?b=c#d"), std::nullopt);
+  EXPECT_EQ(fetchUrlRejection("HTTP://127.0.0.1:8080/"), std::nullopt);
 }
 
 TEST(HttpFetch, TransportFailuresRejectWithTheErrorText) {

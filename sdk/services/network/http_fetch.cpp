@@ -56,7 +56,19 @@ void setBody(SoupMessage* message, const FetchRequest& request) {
   }
 }
 
+const char* rejectionText(UrlProblem problem) {
+  return problem == UrlProblem::Invalid ? "Invalid URL" : "unsupported URL";
+}
+
 }  // namespace
+
+std::optional<std::string> fetchUrlRejection(const std::string& url) {
+  UrlProblem problem = UrlProblem::None;
+  GUri* uri = parseNetworkUrl(url, {"http", "https"}, problem);
+  if (uri == nullptr) return rejectionText(problem);
+  g_uri_unref(uri);
+  return std::nullopt;
+}
 
 HttpFetch::HttpFetch(std::chrono::seconds timeout) {
   const auto seconds = static_cast<guint>(timeout.count());
@@ -79,7 +91,7 @@ void HttpFetch::start(FetchRequest request, FetchCallbacks callbacks) {
   UrlProblem problem = UrlProblem::None;
   GUri* uri = parseNetworkUrl(request.url, {"http", "https"}, problem);
   if (uri == nullptr) {
-    rejectLater(std::move(callbacks), problem == UrlProblem::Invalid ? "Invalid URL" : "unsupported URL");
+    rejectLater(std::move(callbacks), rejectionText(problem));
     return;
   }
   // The method goes into the request line as given, so it must be a single token.

@@ -5,10 +5,17 @@
 #include "services/network/fetch_request.h"
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 typedef struct _SoupSession SoupSession;
 
 namespace vantrel {
+
+// The rejection text a request for `url` gets before anything is sent ("Invalid URL" or
+// "unsupported URL"), or nothing when the URL can be fetched. Lets a caller refuse a URL
+// before reading the rest of a request.
+std::optional<std::string> fetchUrlRejection(const std::string& url);
 
 class HttpFetch {
  public:
