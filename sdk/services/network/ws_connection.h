@@ -61,7 +61,6 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
 
  private:
   enum class State { Connecting, Open, Closing, Closed };
-  struct Private;
 
   explicit WsConnection(WsEventHandler handler);
   void start(GUri* url, const HeaderFields& headers, const WsConnectOptions& options);
