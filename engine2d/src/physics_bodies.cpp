@@ -125,6 +125,11 @@ void c2dPhysicsSetTransform(Body2DId body, float x, float y, float degrees) {
   if (!areSane({x, y, angle})) return;
   PhysBody& b = g_physics.bodies[body];
   b.body->SetTransform(toMeters(x, y), angle);
+  // A sleeping body would keep the touches of the place it left.
+  if (b.moving) b.body->SetAwake(true);
+  // Box2D 2.4 pairs moved proxies only at the end of the next step, one step after later
+  // versions do; pairing now lets a touch at the new place begin in the next step.
+  const_cast<b2ContactManager&>(g_physics.world->GetContactManager()).FindNewContacts();
   // Both poses, so the next frames do not blend across the jump.
   b.previous = b.current = Pose2{x, y, angle};
 }
