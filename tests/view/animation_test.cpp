@@ -206,6 +206,28 @@ TEST_F(Animations, ComposedFramesShowThePresentationValues) {
   EXPECT_TRUE(pixelNear(end, 45, 10, 255, 255, 255));
 }
 
+// Composing without advancing the animations in between still shows the moving values.
+TEST_F(Animations, CompositionFollowsTheClockOnItsOwn) {
+  auto root = View::make(Rect(0, 0, 100, 20));
+  root->layer().setBackgroundColor(Color::white());
+  auto block = View::make(Rect(0, 0, 20, 20));
+  block->layer().setBackgroundColor(Color::black());
+  root->addSubview(block);
+  Compositor compositor;
+  compositor.compose(root->layer(), {100, 20});
+  inGroup(1.0, [&] { block->setFrame({80, 0, 20, 20}); });
+  clock->advance(0.5);
+  EXPECT_TRUE(pixelNear(compositor.compose(root->layer(), {100, 20}), 45, 10, 0, 0, 0));
+  clock->advance(0.6);  // ended, not yet removed by the driver
+  const Image& end = compositor.compose(root->layer(), {100, 20});
+  EXPECT_TRUE(pixelNear(end, 85, 10, 0, 0, 0));
+  EXPECT_TRUE(pixelNear(end, 45, 10, 255, 255, 255));
+  advanceAnimations();
+  compositor.compose(root->layer(), {100, 20});
+  compositor.compose(root->layer(), {100, 20});
+  EXPECT_TRUE(compositor.lastStats().damage.isEmpty()) << "a finished animation leaves nothing to redraw";
+}
+
 TEST_F(Animations, BadDurationsEndAtOnce) {
   auto layer = Layer::make();
   for (double duration : {0.0, -1.0, std::nan("")}) {

@@ -1,5 +1,7 @@
 #include "platform/view/compositor.h"
 
+#include "platform/view/animation_clock.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -67,7 +69,7 @@ void forgetDrawn(Layer& layer) {
 }
 
 // Collects damage and records where every layer is now. Returns the subtree's box.
-Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage) {
+Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage, double now) {
   Layer::DrawRecord& record = layer.drawRecord();
   if (!shows(layer)) {
     if (record.drawn) damage.add(record.subtreeBox);
@@ -82,7 +84,9 @@ Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage
     forgetDrawn(layer);
     return {};
   }
-  const bool changed = !record.drawn || record.version != layer.version();
+  // Animated layers count as changed even when nobody advanced the animations since.
+  const bool changed = !record.drawn || record.version != layer.version() ||
+                       (layer.hasAnimations() && layer.presentationMayChange(now));
   if (changed && record.drawn) damage.add(record.subtreeBox);
   else if (record.drawn && record.box != box) {
     damage.add(record.box);
@@ -91,7 +95,7 @@ Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage
   const Point origin = layer.boundsOrigin();
   const AffineTransform childToTarget = toTarget.concatenatedAfter(AffineTransform::translation(-origin.x, -origin.y));
   Rect subtree = box;
-  for (const auto& child : layer.sublayers()) subtree = subtree.united(collect(*child, childToTarget, damage));
+  for (const auto& child : layer.sublayers()) subtree = subtree.united(collect(*child, childToTarget, damage, now));
   if (layer.masksToBounds()) subtree = box;
   if (changed) damage.add(subtree);
   record.box = box;
@@ -168,7 +172,7 @@ const Image& Compositor::compose(Layer& root, Size size, double scale) {
   Damage damage;
   for (const Rect& r : root.pendingDamage()) damage.add(r);
   root.pendingDamage().clear();
-  collect(root, AffineTransform::identity(), damage);
+  collect(root, AffineTransform::identity(), damage, animationClock().now());
 
   const bool full = fullRedraw_ || damage.rects.size() > kMaxDamageRects;
   fullRedraw_ = false;

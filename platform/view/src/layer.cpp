@@ -260,6 +260,12 @@ bool Layer::hasRunningAnimation(double now) const {
   return false;
 }
 
+bool Layer::presentationMayChange(double now) const {
+  for (const auto& [k, animation] : animations_)
+    if (!animation.hasEnded(now) || animation.removedOnCompletion || animation.completion) return true;
+  return false;
+}
+
 void Layer::endFinishedAnimations(double now, std::vector<std::function<void()>>& completions) {
   bool anyActive = false;
   for (std::size_t i = 0; i < animations_.size();) {

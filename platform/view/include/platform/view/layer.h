@@ -145,6 +145,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // and collects the completions to call.
   void endFinishedAnimations(double now, std::vector<std::function<void()>>& completions);
   bool hasRunningAnimation(double now) const;
+  // Whether what is shown may differ from the last composition without a change being marked:
+  // an animation runs, or one ended and still waits for the driver to remove it.
+  bool presentationMayChange(double now) const;
 
  protected:
   virtual void drawContent(cairo_t* cr);
