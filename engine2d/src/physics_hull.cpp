@@ -34,8 +34,9 @@ int computeHull(const b2Vec2* points, int count, b2Vec2* out) {
   if (ps.size() < 3) return 0;
 
   // Monotone chain; strict turns leave exactly collinear points out.
-  std::sort(ps.begin(), ps.end(),
-            [](const b2Vec2& a, const b2Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::sort(ps.begin(), ps.end(), [](const b2Vec2& a, const b2Vec2& b) {
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+  });
   std::vector<b2Vec2> hull(2 * ps.size());
   size_t k = 0;
   for (size_t i = 0; i < ps.size(); ++i) {

@@ -44,7 +44,8 @@ TEST_F(PhysicsShapes, BoxIsCentredAtItsOffset) {
 TEST_F(PhysicsShapes, CapsuleCoversItsEndsAndItsMiddle) {
   c2dPhysicsAddCapsule(body, -20, 10, 20, 10, 5, 1, 0, 0, false);
   ASSERT_EQ(fixtureCount(body), 3);
-  for (float x : {-24.5f, -20.f, 0.f, 20.f, 24.5f}) EXPECT_EQ(c2dPhysicsOverlapPoint(x, 10), entity);
+  for (float x : {-24.5f, -20.f, 0.f, 20.f, 24.5f})
+    EXPECT_EQ(c2dPhysicsOverlapPoint(x, 10), entity) << x;
   EXPECT_EQ(c2dPhysicsOverlapPoint(0, 14.5f), entity);
   EXPECT_EQ(c2dPhysicsOverlapPoint(-24, 14), 0);  // outside the rounded corner
   EXPECT_EQ(c2dPhysicsOverlapPoint(0, 16), 0);
