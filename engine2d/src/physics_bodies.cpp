@@ -27,6 +27,15 @@ int32_t allocBodySlot() {
 
 b2Body* liveBody(int32_t id) { return isLiveBody(id) ? g_physics.bodies[id].body : nullptr; }
 
+// Whether pushing the body with v (metres, already scaled by the time it acts) stays within the
+// velocity change Box2D can take.
+bool changeIsBounded(const b2Body* body, const b2Vec2& v, float seconds) {
+  const double mass = body->GetMass();
+  if (!(mass > 0)) return true;  // Box2D does not move a body without mass
+  const double dv = std::hypot(static_cast<double>(v.x), static_cast<double>(v.y)) / mass * seconds;
+  return dv <= kMaxVelocityChange;
+}
+
 }  // namespace
 
 void physicsForgetEntity(int32_t entity) {
@@ -110,13 +119,17 @@ void c2dPhysicsSetAngularVelocity(Body2DId body, float w) {
 }
 
 void c2dPhysicsApplyLinearImpulse(Body2DId body, float ix, float iy) {
-  if (b2Body* b = liveBody(body); b && areSane({ix, iy}))
-    b->ApplyLinearImpulseToCenter(toMeters(ix, iy), true);
+  b2Body* b = liveBody(body);
+  if (!b || !areSane({ix, iy})) return;
+  const b2Vec2 impulse = toMeters(ix, iy);
+  if (changeIsBounded(b, impulse, 1)) b->ApplyLinearImpulseToCenter(impulse, true);
 }
 
 void c2dPhysicsApplyForce(Body2DId body, float fx, float fy) {
-  if (b2Body* b = liveBody(body); b && areSane({fx, fy}))
-    b->ApplyForceToCenter(toMeters(fx, fy), true);
+  b2Body* b = liveBody(body);
+  if (!b || !areSane({fx, fy})) return;
+  const b2Vec2 force = toMeters(fx, fy);
+  if (changeIsBounded(b, force, kFixedStep)) b->ApplyForceToCenter(force, true);
 }
 
 void c2dPhysicsSetTransform(Body2DId body, float x, float y, float degrees) {

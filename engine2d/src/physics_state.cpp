@@ -10,8 +10,9 @@ namespace engine2d {
 PhysicsState g_physics;
 
 namespace {
-// Far beyond any scene, yet its square stays well inside the float range.
-constexpr float kMaxMagnitude = 1e15f;
+// Far beyond any scene; divided by the smallest units per metre its square still stays well
+// inside the float range.
+constexpr float kMaxMagnitude = 1e12f;
 }  // namespace
 
 bool isSaneNumber(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxMagnitude; }

@@ -18,6 +18,12 @@ namespace engine2d {
 constexpr int32_t kMaxSubStepsForIterations = 64;
 constexpr float kFixedStep = 1.0f / 60.0f;
 constexpr float kMaxAccumulated = 0.25f;
+// Scales beyond these would push world-unit numbers out of the float range inside Box2D.
+constexpr float kMinUnitsPerMeter = 1e-3f;
+constexpr float kMaxUnitsPerMeter = 1e6f;
+// Largest velocity change (m/s) one impulse or one step of force may cause; more would
+// overflow Box2D's speed clamp into NaN.
+constexpr double kMaxVelocityChange = 1e15;
 
 struct Pose2 {
   float x = 0, y = 0, angle = 0;  // world units, radians

@@ -74,8 +74,10 @@ void c2dPhysicsConfigure(float gx, float gy, float unitsPerMeter, int32_t subSte
     p.world->SetContactListener(nullptr);
     p.world.reset();  // frees every body and shape
   }
-  // A non-finite scale would turn every conversion into NaN.
-  p.unitsPerMeter = unitsPerMeter > 0 && std::isfinite(unitsPerMeter) ? unitsPerMeter : 1.0f;
+  // A non-finite or extreme scale would turn conversions into NaN or infinities.
+  p.unitsPerMeter = unitsPerMeter > 0 && std::isfinite(unitsPerMeter)
+                        ? std::clamp(unitsPerMeter, kMinUnitsPerMeter, kMaxUnitsPerMeter)
+                        : 1.0f;
   p.bodies.clear();
   p.freeBodies.clear();
   p.shapes.clear();

@@ -31,7 +31,8 @@ TEST_F(Physics, ConfigureFallsBackForBadScaleAndSubSteps) {
     int32_t expectSubSteps;
   };
   const Case cases[] = {{100, 0, 100, 4},  {0, 2, 1, 2},     {-5, -1, 1, 4},
-                        {kNaN, 8, 1, 8},   {32, 1, 32, 1},   {INFINITY, 3, 1, 3}};
+                        {kNaN, 8, 1, 8},   {32, 1, 32, 1},   {INFINITY, 3, 1, 3},
+                        {1e-9f, 4, 1e-3f, 4}, {1e9f, 4, 1e6f, 4}};
   for (const Case& c : cases) {
     c2dPhysicsConfigure(0, -980, c.unitsPerMeter, c.subSteps);
     EXPECT_EQ(g_physics.unitsPerMeter, c.expectScale) << c.unitsPerMeter;
@@ -291,6 +292,22 @@ TEST_F(Physics, BodyOfDestroyedEntityNeverMovesTheEntityThatReusesItsId) {
   EXPECT_EQ(raycast(0, y + 100, 0, y - 100)[1], 0);
   c2dPhysicsRemoveBody(b);
   EXPECT_FALSE(isLiveBody(b));
+}
+
+TEST_F(Physics, PushesTooStrongForTheBodysMassAreRefused) {
+  c2dPhysicsConfigure(0, 0, 1, 4);
+  const auto [e, b] = bodyAt(0, 0, C2D_BODY_DYNAMIC);
+  c2dPhysicsAddCircle(b, 1, 0, 0, 1e-30f, 0, 0, false);
+  ASSERT_GT(g_physics.bodies[b].body->GetMass(), 0);
+  c2dPhysicsApplyLinearImpulse(b, 1000, 0);
+  c2dPhysicsApplyForce(b, 0, 1000);
+  frames(2);
+  EXPECT_POINT_NEAR(velocity(b), 0, 0, 0);
+  EXPECT_POINT_NEAR(position(e), 0, 0, 0);
+  c2dPhysicsApplyLinearImpulse(b, 1e-30f, 0);  // within reach: applied
+  frame();
+  EXPECT_GT(velocity(b)[0], 0);
+  EXPECT_TRUE(std::isfinite(position(e)[0]));
 }
 
 TEST_F(Physics, SubStepCountsBeyondTheCapStillStep) {
