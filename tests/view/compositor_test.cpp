@@ -64,6 +64,26 @@ TEST(Compositor, RoundedClippingFollowsMaskedCorners) {
   EXPECT_TRUE(pixelNear(img, 20, 20, 255, 0, 0));
 }
 
+// The rounded edge is antialiased once: a masking view's own background never shows as a fringe
+// around content that covers it.
+TEST(Compositor, RoundedClipLeavesNoFringeOfTheBackground) {
+  auto root = colored({0, 0, 40, 40}, Color::white());
+  auto clip = colored({0, 0, 40, 40}, Color::rgba(0, 0, 1));
+  clip->layer().setCornerRadius(15);
+  clip->layer().setMasksToBounds(true);
+  clip->addSubview(colored({0, 0, 40, 40}, Color::rgba(1, 0, 0)));
+  root->addSubview(clip);
+  const Image img = renderView(*root, {40, 40});
+  int edgePixels = 0;
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 15; ++x) {
+      const auto p = img.pixel(x, y);
+      EXPECT_LE(p.b, p.g + 1) << "blue fringe at " << x << "," << y;  // red over white only
+      if (p.g > 5 && p.g < 250) ++edgePixels;
+    }
+  EXPECT_GT(edgePixels, 5) << "the corner is antialiased";
+}
+
 TEST(Compositor, OversizedRadiusIsClampedWhenDrawn) {
   auto root = colored({0, 0, 100, 60}, Color::white());
   auto pill = colored({10, 10, 40, 20}, Color::black());

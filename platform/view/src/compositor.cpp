@@ -122,12 +122,18 @@ void drawTree(Layer& layer, cairo_t* cr, DrawContext& ctx) {
   const double opacity = layer.presentationOpacity();
   const bool group = opacity < 1;
   if (group) cairo_push_group(cr);
+  // Clipping to a rounded outline makes Cairo mask every later drawing operation; drawing into
+  // a group clipped to the plain rectangle and filling the outline with it once is cheaper, and
+  // antialiases the rounded edge once (the background and border are drawn square inside).
+  const bool rounded = layer.masksToBounds() && layer.clampedCornerRadius() > 0 && layer.maskedCorners() != 0;
   if (layer.masksToBounds()) {
+    const Rect f = layer.presentationFrame();
     cairo_new_path(cr);
-    layer.addOutlinePath(cr);
+    cairo_rectangle(cr, 0, 0, f.width, f.height);
     cairo_clip(cr);
   }
-  layer.drawSelf(cr);
+  if (rounded) cairo_push_group(cr);
+  layer.drawSelf(cr, rounded);
   if (!layer.sublayers().empty()) {
     cairo_save(cr);
     const Point origin = layer.boundsOrigin();
@@ -140,7 +146,13 @@ void drawTree(Layer& layer, cairo_t* cr, DrawContext& ctx) {
     for (Layer* child : ordered) drawTree(*child, cr, ctx);
     cairo_restore(cr);
   }
-  layer.drawBorder(cr);
+  layer.drawBorder(cr, rounded);
+  if (rounded) {
+    cairo_pop_group_to_source(cr);
+    cairo_new_path(cr);
+    layer.addOutlinePath(cr);
+    cairo_fill(cr);
+  }
   if (group) {
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, opacity);

@@ -417,12 +417,17 @@ void Layer::drawContent(cairo_t* cr) {
   cairo_restore(cr);
 }
 
-void Layer::drawSelf(cairo_t* cr) {
+void Layer::drawSelf(cairo_t* cr, bool squareOutline) {
   if (backgroundColor_ && !backgroundColor_->isClear()) {
     const Color& c = *backgroundColor_;
     cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
     cairo_new_path(cr);
-    addOutlinePath(cr);
+    if (squareOutline) {
+      const Rect f = presentationFrame();
+      cairo_rectangle(cr, 0, 0, f.width, f.height);
+    } else {
+      addOutlinePath(cr);
+    }
     cairo_fill(cr);
   }
   drawContent(cr);
@@ -434,7 +439,7 @@ void Layer::drawSelf(cairo_t* cr) {
   }
 }
 
-void Layer::drawBorder(cairo_t* cr) {
+void Layer::drawBorder(cairo_t* cr, bool squareOutline) {
   if (!(borderWidth_ > 0) || borderColor_.isClear()) return;
   const Rect f = presentationFrame();
   const Rect outer(0, 0, f.width, f.height);
@@ -443,7 +448,7 @@ void Layer::drawBorder(cairo_t* cr) {
   cairo_save(cr);
   cairo_new_path(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  addRoundedRectPath(cr, outer, radius, maskedCorners_);
+  addRoundedRectPath(cr, outer, squareOutline ? 0.0 : radius, maskedCorners_);
   const Rect inner = outer.insetBy(borderWidth_, borderWidth_);
   if (!inner.isEmpty()) addRoundedRectPath(cr, inner, std::max(radius - borderWidth_, 0.0), maskedCorners_);
   cairo_set_source_rgba(cr, borderColor_.red, borderColor_.green, borderColor_.blue, borderColor_.alpha);

@@ -120,9 +120,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
   Rect presentationFrame() const;
 
   // Drawing of this layer alone (no sublayers), in its local space. Subclasses that draw
-  // something else (gradients) override drawContent.
-  void drawSelf(cairo_t* cr);
-  void drawBorder(cairo_t* cr);
+  // something else (gradients) override drawContent. With `squareOutline` the background and
+  // the border's outer edge are drawn square: the caller rounds the whole result once.
+  void drawSelf(cairo_t* cr, bool squareOutline = false);
+  void drawBorder(cairo_t* cr, bool squareOutline = false);
   // Adds the layer's outline (its rounded bounds, radius clamped) as a path.
   void addOutlinePath(cairo_t* cr) const;
   double clampedCornerRadius() const;
