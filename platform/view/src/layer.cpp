@@ -15,7 +15,6 @@ namespace platform::view {
 
 namespace {
 double sanitizedNonNegative(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
-bool sameRect(const Rect& a, const Rect& b) { return a == b; }
 }  // namespace
 
 Layer::Layer() = default;
@@ -66,19 +65,15 @@ void Layer::insertSublayer(std::shared_ptr<Layer> layer, std::size_t index) {
 void Layer::addSublayer(std::shared_ptr<Layer> layer) { insertSublayer(std::move(layer), sublayers_.size()); }
 
 void Layer::insertSublayerBelow(std::shared_ptr<Layer> layer, const Layer* sibling) {
-  if (!layer) return;
-  if (layer.get() == sibling) return;
-  auto std_find = [&] {
-    return std::find_if(sublayers_.begin(), sublayers_.end(), [sibling](const auto& l) { return l.get() == sibling; });
-  };
+  if (!layer || layer.get() == sibling) return;
+  // Take it out first: that may move the sibling's index.
   layer->removeFromSuperlayer();
-  auto it = std_find();
+  auto it = std::find_if(sublayers_.begin(), sublayers_.end(), [sibling](const auto& l) { return l.get() == sibling; });
   insertSublayer(std::move(layer), it == sublayers_.end() ? 0 : static_cast<std::size_t>(it - sublayers_.begin()));
 }
 
 void Layer::insertSublayerAbove(std::shared_ptr<Layer> layer, const Layer* sibling) {
-  if (!layer) return;
-  if (layer.get() == sibling) return;
+  if (!layer || layer.get() == sibling) return;
   layer->removeFromSuperlayer();
   auto it = std::find_if(sublayers_.begin(), sublayers_.end(), [sibling](const auto& l) { return l.get() == sibling; });
   insertSublayer(std::move(layer),
@@ -106,7 +101,7 @@ void Layer::animateImplicitly(AnimatedProperty property, AnimationValue from, An
 }
 
 void Layer::setFrame(const Rect& frame) {
-  if (sameRect(frame, frame_)) return;
+  if (frame == frame_) return;
   const Rect shown = presentationFrame();
   frame_ = frame;
   animateImplicitly(AnimatedProperty::Frame, shown, frame, "frame");
