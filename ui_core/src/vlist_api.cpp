@@ -13,8 +13,9 @@ namespace cuicore {
 namespace {
 
 std::unordered_map<CUINodeRef, VListHandle> g_vlists;
-// Item root -> its list, so that a root freed by other means is no longer kept as mounted.
-std::unordered_map<CUINodeRef, CUINodeRef> g_itemRootOwner;
+// Item root -> its list's state (also once the list is released and its roots wait for the
+// end of a sync), so that a root freed by other means is no longer kept as mounted.
+std::unordered_map<CUINodeRef, std::weak_ptr<VListState>> g_itemRootOwner;
 
 // A count of items from the host: a negative one, or one without keys, is none.
 size_t itemCount(const char** keys, int32_t count) { return keys && count > 0 ? size_t(count) : 0; }
@@ -46,15 +47,21 @@ float layOutItem(CUINodeRef root, float width) {
 
 void releaseState(CUINodeRef list, const VListHandle& st) {
   st->released = true;
-  g_vlists.erase(list);
-  // Moved out first: freeing a root reports back through vlistNodeFreed.
-  std::map<std::string, CUINodeRef> roots;
-  roots.swap(st->mountedRoots);
-  for (const auto& [key, root] : roots) g_itemRootOwner.erase(root);
-  for (const auto& [key, root] : roots) freeNode(root);
+  auto registered = g_vlists.find(list);
+  if (registered != g_vlists.end() && registered->second == st) g_vlists.erase(registered);
+  // Inside its sync the host may be building item roots right now; the sync frees them.
+  if (!st->inSync) freeItemRoots(*st);
 }
 
 }  // namespace
+
+void freeItemRoots(VListState& st) {
+  // Moved out first: freeing a root reports back through vlistNodeFreed.
+  std::map<std::string, CUINodeRef> roots;
+  roots.swap(st.mountedRoots);
+  for (const auto& [key, root] : roots) g_itemRootOwner.erase(root);
+  for (const auto& [key, root] : roots) freeNode(root);
+}
 
 bool vlistContentHeight(CUINodeRef node, float& height) {
   const VListHandle st = findVList(node);
@@ -69,9 +76,9 @@ void vlistNodeFreed(CUINodeRef node) {
   if (VListHandle st = findVList(node)) releaseState(node, st);
   auto owner = g_itemRootOwner.find(node);
   if (owner == g_itemRootOwner.end()) return;
-  const CUINodeRef list = owner->second;
+  const VListHandle st = owner->second.lock();
   g_itemRootOwner.erase(owner);
-  if (VListHandle st = findVList(list)) {
+  if (st) {
     for (auto it = st->mountedRoots.begin(); it != st->mountedRoots.end(); ++it) {
       if (it->second == node) {
         st->mountedRoots.erase(it);
@@ -159,7 +166,8 @@ void vlistInsertKeys(CUINodeRef list, int32_t index, const char** keys, const fl
     // Inserted at or above the top of the viewport: the visible items stay in place.
     setScroll(st, list, clampScroll(*st, st->scroll + sum));
   }
-  if (!st->released && stuck && st->inverted && at == n) {
+  // The adjust callback may have freed the list or changed its keys.
+  if (!st->released && st->items.size() == n + added && stuck && st->inverted && at == n) {
     setScroll(st, list, maxScroll(*st));
     st->stickToEnd = true;
   }
@@ -206,8 +214,11 @@ void vlistInvalidate(CUINodeRef list, const char* key) {
   const std::string copy = key;
   const char* keys[] = {copy.c_str()};
   g_vlSync(st->screenId, list, keys, 1, keys, 1);
-  if (st->released) return;
   st->inSync = false;
+  if (st->released) {
+    freeItemRoots(*st);
+    return;
+  }
   if (st->resyncRequested) {
     st->resyncRequested = false;
     vlSync(st, list);
@@ -223,17 +234,25 @@ CUINodeRef vlistCreateItemRoot(CUINodeRef list, const char* key) {
   CUINodeRef root = createNodeRoot(st->screenId);
   YGNodeStyleSetWidth(root, st->viewportWidth);
   st->mountedRoots[key] = root;
-  g_itemRootOwner[root] = list;
+  g_itemRootOwner[root] = st;
   return root;
 }
 
 void vlistItemMounted(CUINodeRef list, const char* key) {
   const VListHandle st = findVList(list);
   if (!st || !key) return;
-  auto mounted = st->mountedRoots.find(key);
-  auto position = st->keyIndex.find(key);
-  if (mounted == st->mountedRoots.end() || position == st->keyIndex.end()) return;
-  const float height = layOutItem(mounted->second, st->viewportWidth);
+  const std::string copy = key;
+  auto mounted = st->mountedRoots.find(copy);
+  if (mounted == st->mountedRoots.end() || !st->keyIndex.count(copy)) return;
+  const CUINodeRef root = mounted->second;
+  const float height = layOutItem(root, st->viewportWidth);
+  // The host measures during the layout and may change the list meanwhile.
+  auto still = st->mountedRoots.find(copy);
+  auto position = st->keyIndex.find(copy);
+  if (st->released || still == st->mountedRoots.end() || still->second != root ||
+      position == st->keyIndex.end()) {
+    return;
+  }
   applyMeasuredHeight(st, list, static_cast<size_t>(position->second), height);
 }
 
@@ -274,20 +293,35 @@ void vlistUpdateLayout(CUINodeRef list) {
   if (!widthChanged) {
     for (const auto& [key, root] : mounted) {
       auto still = st->mountedRoots.find(key);
-      auto position = st->keyIndex.find(key);
-      if (still == st->mountedRoots.end() || still->second != root ||
-          position == st->keyIndex.end() || !YGNodeIsDirty(root)) {
+      if (still == st->mountedRoots.end() || still->second != root || !st->keyIndex.count(key) ||
+          !YGNodeIsDirty(root)) {
         continue;
       }
-      applyMeasuredHeight(st, list, static_cast<size_t>(position->second), layOutItem(root, w));
+      const float height = layOutItem(root, w);
+      // Looked up after the layout: the host measures during it and may change the list.
+      if (st->released) return;
+      still = st->mountedRoots.find(key);
+      auto position = st->keyIndex.find(key);
+      if (still == st->mountedRoots.end() || still->second != root ||
+          position == st->keyIndex.end()) {
+        continue;
+      }
+      applyMeasuredHeight(st, list, static_cast<size_t>(position->second), height);
       if (st->released) return;
     }
   } else {
     st->validCount = 0;
     for (const auto& [key, root] : mounted) {
+      auto still = st->mountedRoots.find(key);
+      if (still == st->mountedRoots.end() || still->second != root) continue;
       YGNodeStyleSetWidth(root, w);
-      st->measured[key] = saneHeight(layOutItem(root, w));
+      const float height = saneHeight(layOutItem(root, w));
+      if (st->released) return;
+      // A key removed meanwhile keeps no height.
+      if (st->keyIndex.count(key)) st->measured[key] = height;
     }
+    // Again: the host may have brought the offsets up to date while it measured.
+    st->validCount = 0;
   }
   if (st->firstLayoutPending) {
     st->firstLayoutPending = false;

@@ -41,7 +41,9 @@ struct VListState {
   bool inSync = false;
   bool resyncRequested = false;
   bool firstLayoutPending = true;
-  // Set by vlistFree; operations holding the state stop after their callbacks.
+  // Set when the list is freed; operations holding the state stop after their callbacks.
+  // Freed during a sync, the list keeps its item roots until the sync's loop has ended:
+  // the host may still be building them.
   bool released = false;
 };
 
@@ -71,6 +73,9 @@ void vlSync(const VListHandle& st, CUINodeRef list);
 void edgeCheck(const VListHandle& st, CUINodeRef list);
 // Stores a new measured height of item i, keeping the visible content in place.
 void applyMeasuredHeight(const VListHandle& st, CUINodeRef list, size_t i, float height);
+
+// Frees the item roots of a released list; called when its sync has ended.
+void freeItemRoots(VListState& st);
 
 // Negative, NaN and infinite heights count as 0.
 float saneHeight(float height);

@@ -70,10 +70,12 @@ void vlSync(const VListHandle& st, CUINodeRef list) {
              static_cast<int32_t>(unmountKeys.size()),
              const_cast<const char**>(mountKeys.data()), static_cast<int32_t>(mountKeys.size()));
     ++calls;
-    if (st->released) return;
+    // The host may have freed the list or changed its keys: everything is looked at again.
+    if (st->released) break;
     if (!(st->resyncRequested && calls < kMaxSyncCalls)) break;
   }
   st->inSync = false;
+  if (st->released) freeItemRoots(*st);
 }
 
 void edgeCheck(const VListHandle& st, CUINodeRef list) {
