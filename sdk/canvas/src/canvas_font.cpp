@@ -11,7 +11,7 @@ namespace vantrel::canvas {
 namespace {
 
 // Largest size Pango's integer units carry safely.
-constexpr double kMaxFontSize = 100000;
+constexpr double kMaxFontSize = 10000;
 
 std::vector<std::string_view> pieces(std::string_view text) {
   std::vector<std::string_view> out;

@@ -5,8 +5,23 @@
 #include <numbers>
 
 namespace vantrel::canvas {
+namespace {
+
+// Cairo keeps device coordinates in 24.8 fixed point (about ±8.4 million): arcs larger than that
+// cannot be drawn correctly anyway, and Cairo would spend seconds flattening them.
+constexpr double kMaxDeviceRadius = 8e6;
+
+bool drawableRadius(cairo_t* cr, double radius) {
+  double ax = radius, ay = 0, bx = 0, by = radius;
+  cairo_user_to_device_distance(cr, &ax, &ay);
+  cairo_user_to_device_distance(cr, &bx, &by);
+  return std::hypot(ax, ay) <= kMaxDeviceRadius && std::hypot(bx, by) <= kMaxDeviceRadius;
+}
+
+}  // namespace
 
 void addArc(cairo_t* cr, double x, double y, double radius, double startAngle, double endAngle, bool increasing) {
+  if (!drawableRadius(cr, radius)) return;
   constexpr double kTurn = 2 * std::numbers::pi;
   const double start = std::fmod(startAngle, kTurn);
   double sweep = increasing ? endAngle - startAngle : startAngle - endAngle;  // in the arc's own direction
@@ -28,7 +43,7 @@ void addRoundRect(cairo_t* cr, double x, double y, double w, double h, double ra
   double r = std::min(radius, w / 2);
   r = std::min(r, h / 2);
   if (r < 0 || std::isnan(r)) r = 0;
-  if (r == 0) {
+  if (r == 0 || !drawableRadius(cr, r)) {
     cairo_rectangle(cr, x, y, w, h);
     return;
   }
