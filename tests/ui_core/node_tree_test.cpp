@@ -99,7 +99,9 @@ TEST_F(NodeTreeTest, LayoutSetsViewportUnitsAndOrientation) {
   }
 }
 
-TEST_F(NodeTreeTest, OrientationFlipReappliesTheLaidOutTreeOnly) {
+// A flip re-resolves the orientation layers of every live root, whichever root is laid out
+// (the decided behaviour: a root left with the old orientation's values would be wrong).
+TEST_F(NodeTreeTest, OrientationFlipReappliesEveryLiveRoot) {
   // SetUp leaves the condition landscape, so the landscape values apply at once.
   CUINodeRef a = makeRoot();
   CUINodeRef childA = createNode(a, 0, false);
@@ -115,28 +117,62 @@ TEST_F(NodeTreeTest, OrientationFlipReappliesTheLaidOutTreeOnly) {
   EXPECT_FLOAT_EQ(widthOf(childB), 40);
 
   calculate(a, 400, 300);
-  calculate(a, 300, 400);  // the same root flips to portrait: re-resolved
+  fakehost::clear();
+  calculate(a, 300, 400);  // flips to portrait: both trees
   EXPECT_FLOAT_EQ(getLayout(childA).width, 10);
+  EXPECT_FLOAT_EQ(widthOf(childB), 30);
+  // opacity lost its landscape value: reset to its default through the host.
+  EXPECT_EQ(fakehost::callsFor(Kind::Float, "opacity").size(), 1u);
+
+  calculate(b, 400, 300);  // another root flips back: both again
+  EXPECT_EQ(cuicore::current_condition, 258);
+  EXPECT_FLOAT_EQ(widthOf(childA), 20);
   EXPECT_FLOAT_EQ(widthOf(childB), 40);
 
-  calculate(b, 400, 300);  // another root flips back: nothing is re-resolved
-  EXPECT_EQ(cuicore::current_condition, 258);
+  // A condition update, whatever node it names, does the same.
+  setConditionValue(nullptr, 300, 400);
   EXPECT_FLOAT_EQ(widthOf(childA), 10);
-  EXPECT_FLOAT_EQ(widthOf(childB), 40);
-  calculate(b, 300, 400);
   EXPECT_FLOAT_EQ(widthOf(childB), 30);
 
-  // A condition update re-resolves the most recent root, whatever node it names.
-  setConditionValue(a, 400, 300);
-  EXPECT_FLOAT_EQ(widthOf(childB), 40);
-  EXPECT_FLOAT_EQ(widthOf(childA), 10);
-
-  // Once that root is freed, a flip re-resolves nothing.
+  // A freed root is no longer visited.
   freeRoot(b);
   fakehost::clear();
-  setConditionValue(a, 300, 400);
+  setConditionValue(a, 400, 300);
+  EXPECT_FLOAT_EQ(widthOf(childA), 20);
+  for (const fakehost::Call& call : fakehost::calls()) EXPECT_NE(call.node, childB);
+}
+
+// A new viewport size without a flip re-applies the texts in viewport units of every live
+// root: screens, widgets and virtual-list items alike, laid out or not.
+TEST_F(NodeTreeTest, ViewportChangeReappliesViewportUnitsOnEveryLiveRoot) {
+  CUINodeRef screen = makeRoot(0);
+  CUINodeRef widget = createNodeRoot(~0);  // freed with its wrapper below
+  CUINodeRef item = makeRoot(1);
+  CUINodeRef plain = createNode(screen, 0, false);
+  calculate(screen, 400, 300);
+  for (CUINodeRef node : {screen, widget, item}) {
+    setStringExt(256, node, "letterSpacing", "10vw");
+    setStringExt(256, node, "width", "calc(50vh - 10px)");
+  }
+  setStringExt(256, plain, "letterSpacing", "2em");  // dynamic, but not on the viewport
+  calculateWidget(widget, 400, 300);
+  fakehost::clear();
+
+  calculate(screen, 500, 300);  // still landscape
+  const auto spacing = fakehost::callsFor(Kind::Float, "letterSpacing");
+  ASSERT_EQ(spacing.size(), 3u) << "one per root; the em text is left alone";
+  for (const fakehost::Call& call : spacing) EXPECT_FLOAT_EQ(call.number, 50);
+  for (CUINodeRef node : {screen, widget, item}) {
+    EXPECT_FLOAT_EQ(YGNodeStyleGetWidth(node).value, 140);
+  }
+
+  fakehost::clear();
+  calculate(screen, 500, 300);  // the same size: nothing
+  setConditionValue(nullptr, 500, 300);
   EXPECT_TRUE(fakehost::calls().empty());
-  EXPECT_FLOAT_EQ(widthOf(childA), 10);
+  setConditionValue(nullptr, 600, 300);
+  EXPECT_EQ(fakehost::callsFor(Kind::Float, "letterSpacing").size(), 3u);
+  freeWidget(widget);
 }
 
 TEST_F(NodeTreeTest, ViewportUnitsReapplyOnOrientationFlip) {

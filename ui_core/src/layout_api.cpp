@@ -1,4 +1,8 @@
 // Layout passes, viewport units, orientation, safe-area insets and the queries after a pass.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include <yoga/Yoga.h>
 
 #include "core_state.h"
@@ -10,8 +14,16 @@
 namespace cuicore {
 namespace {
 
-// Sets the viewport units and the orientation; returns the orientation before.
-uint16_t updateCondition(float width, float height) {
+bool sameUnit(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+struct ConditionChange {
+  uint16_t oldCondition;
+  bool viewportChanged;
+};
+
+// Sets the viewport units and the orientation; says what they were.
+ConditionChange updateCondition(float width, float height) {
+  const float before[] = {vw, vh, vmin, vmax};
   vw = width / 100.0f;
   vh = height / 100.0f;
   // A comparison with NaN is false: both then take vw.
@@ -19,12 +31,25 @@ uint16_t updateCondition(float width, float height) {
   vmax = vh > vw ? vh : vw;
   const uint16_t old = current_condition;
   current_condition = height > width ? kLayerPortrait : kLayerLandscape;
-  return old;
+  const bool changed = !sameUnit(before[0], vw) || !sameUnit(before[1], vh) ||
+                       !sameUnit(before[2], vmin) || !sameUnit(before[3], vmax);
+  return ConditionChange{old, changed};
 }
 
-void reresolveOrientation(uint16_t old) {
-  if (old != current_condition && cachedRoot) {
-    applyLayerToNodeOnResize(cachedRoot, old, current_condition);
+// Every live tree (screens, widgets, virtual-list items) shows the new viewport, not only
+// the tree laid out last: values left from the old one would be plainly wrong.
+void reresolveLiveRoots(ConditionChange change) {
+  const bool flipped = change.oldCondition != current_condition;
+  if (!flipped && !change.viewportChanged) return;
+  // A copy: host callbacks may free roots or make new ones while we apply.
+  const std::vector<CUINodeRef> roots = liveRoots;
+  for (CUINodeRef root : roots) {
+    if (std::find(liveRoots.begin(), liveRoots.end(), root) == liveRoots.end()) continue;
+    if (flipped) {
+      applyLayerToNodeOnResize(root, change.oldCondition, current_condition);
+    } else {
+      reapplyViewportValues(root);
+    }
   }
 }
 
@@ -37,14 +62,13 @@ extern "C" {
 
 void calculate(CUINodeRef root, float width, float height) {
   if (!root) return;
-  if (root != cachedRoot) cachedRoot = nullptr;
-  reresolveOrientation(updateCondition(width, height));
+  reresolveLiveRoots(updateCondition(width, height));
   cachedRoot = root;
   YGNodeCalculateLayout(root, width, height, YGDirectionLTR);
 }
 
 void setConditionValue(CUINodeRef, float width, float height) {
-  reresolveOrientation(updateCondition(width, height));
+  reresolveLiveRoots(updateCondition(width, height));
 }
 
 void calculateWidget(CUINodeRef widgetRoot, float width, float height) {

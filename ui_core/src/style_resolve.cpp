@@ -9,6 +9,7 @@
 #include "prop_registry.h"
 #include "props_apply.h"
 #include "style_store.h"
+#include "viewport_units.h"
 
 namespace cuicore {
 namespace {
@@ -38,6 +39,23 @@ void applyLayerToNodeOnResize(CUINodeRef node, uint16_t oldLayer, uint16_t newLa
   }
   for (size_t i = 0; i < YGNodeGetChildCount(node); ++i) {
     applyLayerToNodeOnResize(YGNodeGetChild(node, i), oldLayer, newLayer);
+  }
+}
+
+void reapplyViewportValues(CUINodeRef node) {
+  if (NodeContext* ctx = contextOf(node)) {
+    const std::vector<uint32_t> ids = ctx->dynamicProps;
+    for (uint32_t id : ids) {
+      std::optional<StyleValue> winner = findWinner(*ctx, id);
+      if (!winner) continue;
+      const auto* text = std::get_if<std::string>(&*winner);
+      if (!text || !mayDependOnViewport(*text)) continue;
+      bool dynamic = false;
+      setString_internal(node, id, text->c_str(), dynamic);
+    }
+  }
+  for (size_t i = 0; i < YGNodeGetChildCount(node); ++i) {
+    reapplyViewportValues(YGNodeGetChild(node, i));
   }
 }
 
