@@ -65,6 +65,7 @@ void onGradients(int32_t screenId, CUINodeRef node, const CUIGradient* gradients
                  uint32_t count) {
   Call call = makeCall(Kind::Gradients, "", screenId, node);
   call.gradients = gradients;
+  if (gradients) call.gradientRecords.assign(gradients, gradients + count);
   call.gradientCount = count;
   calls().push_back(call);
 }

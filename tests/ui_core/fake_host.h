@@ -28,6 +28,8 @@ struct Call {
   float height = 0;
   const CUIGradient* gradients = nullptr;  // the core's own array, as handed over
   uint32_t gradientCount = 0;
+  // Copies of the records, readable after the call (their stops pointers are not).
+  std::vector<CUIGradient> gradientRecords;
 };
 
 // Names outside the registry that still get callbacks.

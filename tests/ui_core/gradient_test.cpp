@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
+#include "fnv_hash.h"
 #include "gradient_cache.h"
 #include "gradient_parser.h"
+#include "core_state.h"
 
 using fakehost::Kind;
 
@@ -161,6 +163,43 @@ TEST(GradientTest, ListsAndTheCache) {
   EXPECT_EQ(cuicore::getOrParseGradients(nullptr, nullptr), nullptr);
 }
 
+TEST(GradientTest, TextsOfTheSameHashKeepTheirOwnGradients) {
+  const char* first = "linear-gradient(#00289b, blue)";
+  const char* second = "linear-gradient(#0459c8, blue)";
+  ASSERT_EQ(cuicore::fnv1aCString(first), cuicore::fnv1aCString(second));
+  const CUIGradient* a = cuicore::getOrParseGradients(first, nullptr);
+  const CUIGradient* b = cuicore::getOrParseGradients(second, nullptr);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->stops[0].color, 0x00289BFFu);
+  EXPECT_EQ(b->stops[0].color, 0x0459C8FFu);
+  EXPECT_EQ(cuicore::getOrParseGradients(first, nullptr), a);
+}
+
+// Sizes in viewport units read the viewport of the moment, so such texts are parsed anew.
+TEST(GradientTest, ViewportTextsAreNotCached) {
+  const char* text = "radial-gradient(circle 10vw, red, blue)";
+  cuicore::vw = 4;
+  const CUIGradient* g = cuicore::getOrParseGradients(text, nullptr);
+  ASSERT_NE(g, nullptr);
+  EXPECT_FLOAT_EQ(g->rx, 40);
+  cuicore::vw = 6;
+  g = cuicore::getOrParseGradients(text, nullptr);
+  ASSERT_NE(g, nullptr);
+  EXPECT_FLOAT_EQ(g->rx, 60);
+  uint32_t count = 0;
+  g = cuicore::getOrParseGradients("radial-gradient(5vmin 2vh, red, blue), linear-gradient(red, "
+                                   "blue)",
+                                   &count);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(g[1].stops, g[0].stops + 2);
+  EXPECT_EQ(cuicore::getOrParseGradients("radial-gradient(1vw, red)", &count), nullptr);
+  EXPECT_EQ(count, 0u);
+  cuicore::vw = 0;
+}
+
 TEST(GradientTest, ErrorTexts) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "parse error"},
@@ -234,6 +273,26 @@ TEST_F(GradientApplyTest, WinningGradientsReachTheHost) {
   EXPECT_TRUE(fakehost::callsOf(Kind::Gradients).empty());
   EXPECT_EQ(fakehost::callsFor(Kind::Reset, "backgroundGradient").size(), 1u);
   EXPECT_EQ(fakehost::callsFor(Kind::String, "backgroundGradientStr").back().text, "");
+}
+
+TEST_F(GradientApplyTest, ViewportGradientsFollowTheViewport) {
+  CUINodeRef root = makeRoot();
+  CUINodeRef node = createNode(root, 0, false);
+  calculate(root, 400, 300);
+  setStringExt(256, node, "backgroundGradient", "radial-gradient(circle 10vw, red, blue)");
+  auto gradients = fakehost::callsOf(Kind::Gradients);
+  ASSERT_EQ(gradients.size(), 1u);
+  ASSERT_EQ(gradients[0].gradientRecords.size(), 1u);
+  EXPECT_FLOAT_EQ(gradients[0].gradientRecords[0].rx, 40);
+  fakehost::clear();
+  calculate(root, 500, 300);
+  gradients = fakehost::callsOf(Kind::Gradients);
+  ASSERT_EQ(gradients.size(), 1u) << "re-applied with the new viewport";
+  EXPECT_EQ(gradients[0].node, node);
+  ASSERT_EQ(gradients[0].gradientRecords.size(), 1u);
+  EXPECT_FLOAT_EQ(gradients[0].gradientRecords[0].rx, 50);
+  EXPECT_EQ(fakehost::callsFor(Kind::String, "backgroundGradientStr").back().text,
+            "radial-gradient(circle 10vw, red, blue)");
 }
 
 }  // namespace

@@ -5,15 +5,12 @@
 #include <vector>
 
 #include "gradient_parser.h"
+#include "viewport_units.h"
 
 namespace cuicore {
 namespace {
 
-struct GradientCacheEntry {
-  bool ok = false;
-  std::vector<CUIGradient> gradients;
-  std::vector<CUIGradientStop> stops;
-};
+using GradientCacheEntry = GradientList;
 
 // Keyed by the trimmed text itself, so that two texts never share an entry. Entries are
 // never removed and the map keeps them in place as it grows: the arrays handed out stay
@@ -50,18 +47,33 @@ void linkStops(GradientCacheEntry& entry) {
 
 }  // namespace
 
+GradientList parseGradientList(const char* text) {
+  GradientList list = parseList(gradient_detail::trim(text ? text : ""));
+  if (list.ok) linkStops(list);
+  return list;
+}
+
+bool gradientTextIsCacheable(const char* text) { return !mayDependOnViewport(text ? text : ""); }
+
 const CUIGradient* getOrParseGradients(const char* text, uint32_t* count) {
   if (count) *count = 0;
-  const std::string key(gradient_detail::trim(text ? text : ""));
-  auto at = cache().find(key);
-  if (at == cache().end()) {
-    at = cache().emplace(key, parseList(key)).first;
-    if (at->second.ok) linkStops(at->second);
+  const GradientCacheEntry* entry = nullptr;
+  if (!gradientTextIsCacheable(text)) {
+    static GradientList latest;
+    latest = parseGradientList(text);
+    entry = &latest;
+  } else {
+    const std::string key(gradient_detail::trim(text ? text : ""));
+    auto at = cache().find(key);
+    if (at == cache().end()) {
+      at = cache().emplace(key, parseList(key)).first;
+      if (at->second.ok) linkStops(at->second);
+    }
+    entry = &at->second;
   }
-  const GradientCacheEntry& entry = at->second;
-  if (!entry.ok) return nullptr;
-  if (count) *count = static_cast<uint32_t>(entry.gradients.size());
-  return entry.gradients.data();
+  if (!entry->ok) return nullptr;
+  if (count) *count = static_cast<uint32_t>(entry->gradients.size());
+  return entry->gradients.data();
 }
 
 }  // namespace cuicore

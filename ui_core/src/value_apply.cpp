@@ -29,9 +29,22 @@ void applyLineHeight(CUINodeRef node, const char* text, float fontSize, bool& dy
   setFloat_internal(node, propId("lineHeight"), static_cast<float>(points));
 }
 
-void applyGradients(CUINodeRef node, const char* text) {
+void applyGradients(CUINodeRef node, const char* text, bool& dynamic) {
   uint32_t count = 0;
-  const CUIGradient* gradients = getOrParseGradients(text, &count);
+  const CUIGradient* gradients = nullptr;
+  // Held here for the call: a host callback may apply other gradients meanwhile.
+  GradientList uncached;
+  if (gradientTextIsCacheable(text)) {
+    gradients = getOrParseGradients(text, &count);
+  } else {
+    // Sizes in viewport units: parsed each time, and re-applied when the viewport changes.
+    dynamic = true;
+    uncached = parseGradientList(text);
+    if (uncached.ok) {
+      gradients = uncached.gradients.data();
+      count = static_cast<uint32_t>(uncached.gradients.size());
+    }
+  }
   if (!gradients) {
     invokeResetHandler(node, propId("backgroundGradient"));
     text = "";
@@ -79,7 +92,7 @@ void applyStringValue(CUINodeRef node, uint32_t id, const char* text, size_t len
       invokeSetFloatHandler(node, id, static_cast<float>(cAtof(text)));
       return;
     case propId("backgroundGradient"):
-      applyGradients(node, text);
+      applyGradients(node, text, dynamic);
       return;
     case propId("transform"):
       if (matrixHandler) {
