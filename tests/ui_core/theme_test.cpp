@@ -19,7 +19,8 @@ namespace {
 class ThemeTest : public CoreTest {
  protected:
   void TearDown() override {
-    for (const char* name : {"a", "b", "v1", "v2", "v3", "v4", "v5", "color", "accent",
+    for (const char* name : {"a", "b", "v1", "v2", "v3", "v4", "v5", "color", "accent", "big",
+                             "many",
                              "comfort-top", "comfort-left"}) {
       setThemeValue(name, nullptr);
     }
@@ -82,6 +83,40 @@ TEST_F(ThemeTest, Substitution) {
   setThemeValue("v4", "var(--v5)");
   setThemeValue("v5", "plain");
   EXPECT_EQ(resolve("var(--v1)"), std::nullopt) << "five levels";
+}
+
+// Variables that refer to others many times over grow a value geometrically; past the cap
+// the value does not resolve and so applies nothing.
+TEST_F(ThemeTest, SubstitutionOutputIsCapped) {
+  std::string many;
+  for (int i = 0; i < 100; ++i) many += "var(--big) ";
+  setThemeValue("big", std::string(1000, 'x').c_str());
+  setThemeValue("many", many.c_str());
+  const auto fits = resolve("var(--many)");  // about 100 kB
+  ASSERT_TRUE(fits.has_value());
+  EXPECT_EQ(fits->size(), 100u * 1001u);
+  EXPECT_LE(fits->size(), cuicore::kMaxResolvedLength);
+  EXPECT_EQ(resolve("var(--many) var(--many) var(--many)"), std::nullopt) << "about 300 kB";
+
+  // Each level multiplies by 100: four levels would reach 10^9 bytes; the cap stops it.
+  std::string times100[3];
+  for (int i = 0; i < 100; ++i) {
+    times100[0] += "var(--v2)";
+    times100[1] += "var(--v3)";
+    times100[2] += "var(--v4)";
+  }
+  setThemeValue("v1", times100[0].c_str());
+  setThemeValue("v2", times100[1].c_str());
+  setThemeValue("v3", times100[2].c_str());
+  setThemeValue("v4", "0123456789");
+  EXPECT_EQ(resolve("var(--v2)")->size(), 100u * 100u * 10u);
+  EXPECT_EQ(resolve("var(--v1)"), std::nullopt);
+
+  // A value that does not resolve applies nothing.
+  CUINodeRef node = createNode(makeRoot(), 0, false);
+  setStringExt(256, node, "customProp", "var(--many) var(--many) var(--many)");
+  setStringExt(256, node, "elevation", "var(--v1)");
+  EXPECT_TRUE(fakehost::calls().empty());
 }
 
 TEST_F(ThemeTest, ApplyThemeReappliesVarValues) {

@@ -71,7 +71,7 @@ bool substitutePass(const std::string& in, std::string& out) {
     const size_t var = in.find("var(", pos);
     if (var == std::string::npos) {
       out.append(in, pos, std::string::npos);
-      return true;
+      return out.size() <= kMaxResolvedLength;
     }
     out.append(in, pos, var - pos);
     size_t p = var + 4;
@@ -122,6 +122,7 @@ bool substitutePass(const std::string& in, std::string& out) {
     } else {
       return false;
     }
+    if (out.size() > kMaxResolvedLength) return false;
     pos = close + 1;
   }
 }
