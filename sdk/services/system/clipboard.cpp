@@ -1,0 +1,38 @@
+#include "services/system/clipboard.h"
+
+#include <SDL.h>
+
+namespace vantrel {
+namespace {
+
+class SystemClipboard final : public Clipboard {
+ public:
+  void write(const std::string& text) override {
+    if (videoUp() && SDL_SetClipboardText(text.c_str()) == 0) return;
+    local_ = text;
+  }
+
+  std::optional<std::string> read() override {
+    if (videoUp()) {
+      char* text = SDL_GetClipboardText();  // "" when empty; never null on success
+      if (text != nullptr) {
+        std::string result(text);
+        SDL_free(text);
+        if (result.empty()) return std::nullopt;
+        return result;
+      }
+    }
+    return local_;
+  }
+
+ private:
+  static bool videoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+  std::optional<std::string> local_;
+};
+
+}  // namespace
+
+std::unique_ptr<Clipboard> makeSystemClipboard() { return std::make_unique<SystemClipboard>(); }
+
+}  // namespace vantrel
