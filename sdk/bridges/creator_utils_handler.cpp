@@ -1,38 +1,63 @@
 #include "bridges/creator_utils_handler.h"
 
+#include "bridges/creator_utils_args.h"
 #include "engine/animation_manager.h"
 #include "engine/retained_world.h"
+#include "engine/script_helpers.h"
 #include "engine/script_value.h"
 #include "platform/main_loop.h"
+#include "platform/print_line.h"
 #include "services/buffers.h"
-
-#include <glib.h>
-
-#include <cmath>
-#include <limits>
+#include "services/network/utf8_text.h"
+#include "services/system/screen_scale.h"
 
 namespace vantrel {
-namespace {
-
-// A script number as a 64-bit id. NaN, infinities, fractions and numbers beyond 64 bits give -1,
-// which is never an id, so they can never name some other entry.
-int64_t toId(double value) {
-  if (!std::isfinite(value)) return -1;
-  if (value >= 9.2e18 || value <= -9.2e18 || value != std::trunc(value)) return -1;
-  return static_cast<int64_t>(value);
-}
-
-}  // namespace
 
 CreatorUtilsHandler::CreatorUtilsHandler(AnimationManager& animationManager, MediaPlayerManager& mediaPlayerManager)
-    : animationManager_(animationManager),
+    : clipboard(makeSystemClipboard()),
+      urlOpener(makeDesktopUrlOpener()),
+      camera(makeDeviceCameraAccess()),
+      systemSettings(makeSystemSettingsStandIn()),
+      filePicker(makeFilePickerStandIn()),
+      pixelRatio(mainScreenScale),
+      animationManager_(animationManager),
       mediaPlayerManager_(mediaPlayerManager),
       self_(std::make_shared<CreatorUtilsHandler*>(this)) {
   using Self = CreatorUtilsHandler;
   scriptClass_
       .property("language", [](Self& self, JSContextRef context) { return makeText(context, self.language); })
       .property("platform", [](Self& self, JSContextRef context) { return makeText(context, self.platform); })
-      .property("pixelRatio", [](Self&, JSContextRef context) { return JSValueMakeNumber(context, 2); })
+      .property("pixelRatio", [](Self& self, JSContextRef context) {
+        return JSValueMakeNumber(context, self.pixelRatio ? self.pixelRatio() : 2.0);
+      });
+  addSystemEntries();
+  addFetchEntries();
+  addPickerEntries();
+  addConnectionEntries();
+  addEventEntries();
+  addProjectEntries();
+  addStorageEntries();
+  addMediaEntries();
+}
+
+CreatorUtilsHandler::~CreatorUtilsHandler() { *self_ = nullptr; }
+
+LaunchUrlChange CreatorUtilsHandler::launchUrlChange(JSContextRef context, JSValueRef value) {
+  if (value != nullptr && JSValueIsString(context, value)) return LaunchUrlChange::set(toText(context, value));
+  if (value != nullptr && JSValueIsNull(context, value)) return LaunchUrlChange::clear();
+  return LaunchUrlChange::keep();
+}
+
+void CreatorUtilsHandler::nextTurn(std::function<void(CreatorUtilsHandler&)> work) {
+  platform::postToMain([self = std::weak_ptr<CreatorUtilsHandler*>(self_), work = std::move(work)] {
+    std::shared_ptr<CreatorUtilsHandler*> handler = self.lock();
+    if (handler && *handler != nullptr) work(**handler);
+  });
+}
+
+void CreatorUtilsHandler::addEventEntries() {
+  using Self = CreatorUtilsHandler;
+  scriptClass_
       .method("registerAppEvent", [](Self& self, const ScriptCall& call) {
         self.appEvents_.registerAppEvent(call.context(), call.arg(0));
         return call.undefined();
@@ -47,13 +72,28 @@ CreatorUtilsHandler::CreatorUtilsHandler(AnimationManager& animationManager, Med
         self.keyboardEvents_.registerCallback(call.context(), call.arg(0));
         return call.undefined();
       })
-      .method("disposeFetch", [](Self&, const ScriptCall& call) {
-        Buffers::remove(toId(call.number(0)));
+      .method("animate", [](Self& self, const ScriptCall& call) {
+        const float duration = static_cast<float>(call.number(1));
+        return call.result(static_cast<double>(
+            self.animationManager_.animate(ProtectedValue(call.context(), call.arg(0)), duration)));
+      })
+      .method("stopAnimation", [](Self& self, const ScriptCall& call) {
+        self.animationManager_.stopAnimation(toId(call.number(0)));
         return call.undefined();
       })
-      .method("isServiceSupported", [](Self& self, const ScriptCall& call) {
-        return call.result(self.services_.isSupported(call.text(0)));
+      .method("pauseAnimation", [](Self& self, const ScriptCall& call) {
+        self.animationManager_.pauseAnimation(toId(call.number(0)));
+        return call.undefined();
       })
+      .method("resumeAnimation", [](Self& self, const ScriptCall& call) {
+        self.animationManager_.resumeAnimation(toId(call.number(0)));
+        return call.undefined();
+      });
+}
+
+void CreatorUtilsHandler::addProjectEntries() {
+  using Self = CreatorUtilsHandler;
+  scriptClass_
       .method("run", [](Self& self, const ScriptCall& call) {
         const int64_t codeId = toId(call.number(0));
         // No reject function (undefined or null): a failed swap is reported by a line instead.
@@ -65,9 +105,17 @@ CreatorUtilsHandler::CreatorUtilsHandler(AnimationManager& animationManager, Med
         self.nextTurn([codeId, onReject = std::move(onReject), identity = std::move(identity), url = std::move(url),
                        caller = RetainedWorld(call.context())](Self& handler) {
           std::optional<std::vector<uint8_t>> bytes = Buffers::get(codeId);
-          if (!bytes || !g_utf8_validate(reinterpret_cast<const char*>(bytes->data()),
-                                         static_cast<gssize>(bytes->size()), nullptr)) {
+          std::optional<std::string> problem;
+          if (!bytes) {
             Buffers::reportStale("run", codeId);
+            problem = "stale id " + std::to_string(codeId);
+          } else if (!isValidUtf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))) {
+            platform::printLine("[Buffers] run: id " + std::to_string(codeId) + " is not valid UTF-8");
+            problem = "code in buffer " + std::to_string(codeId) + " is not valid UTF-8";
+          }
+          if (problem) {
+            // The script learns why nothing opened, as it does for a project that fails.
+            if (onReject) call_reject(onReject.context(), onReject.value(), *problem);
             return;
           }
           if (!handler.openProject) return;
@@ -92,39 +140,7 @@ CreatorUtilsHandler::CreatorUtilsHandler(AnimationManager& animationManager, Med
           quit(caller.get());
         });
         return call.undefined();
-      })
-      .method("animate", [](Self& self, const ScriptCall& call) {
-        const float duration = static_cast<float>(call.number(1));
-        return call.result(static_cast<double>(
-            self.animationManager_.animate(ProtectedValue(call.context(), call.arg(0)), duration)));
-      })
-      .method("stopAnimation", [](Self& self, const ScriptCall& call) {
-        self.animationManager_.stopAnimation(toId(call.number(0)));
-        return call.undefined();
-      })
-      .method("pauseAnimation", [](Self& self, const ScriptCall& call) {
-        self.animationManager_.pauseAnimation(toId(call.number(0)));
-        return call.undefined();
-      })
-      .method("resumeAnimation", [](Self& self, const ScriptCall& call) {
-        self.animationManager_.resumeAnimation(toId(call.number(0)));
-        return call.undefined();
       });
-}
-
-CreatorUtilsHandler::~CreatorUtilsHandler() { *self_ = nullptr; }
-
-LaunchUrlChange CreatorUtilsHandler::launchUrlChange(JSContextRef context, JSValueRef value) {
-  if (value != nullptr && JSValueIsString(context, value)) return LaunchUrlChange::set(toText(context, value));
-  if (value != nullptr && JSValueIsNull(context, value)) return LaunchUrlChange::clear();
-  return LaunchUrlChange::keep();
-}
-
-void CreatorUtilsHandler::nextTurn(std::function<void(CreatorUtilsHandler&)> work) {
-  platform::postToMain([self = std::weak_ptr<CreatorUtilsHandler*>(self_), work = std::move(work)] {
-    std::shared_ptr<CreatorUtilsHandler*> handler = self.lock();
-    if (handler && *handler != nullptr) work(**handler);
-  });
 }
 
 }  // namespace vantrel

@@ -1,0 +1,101 @@
+// `_creatorUtils` entries that forward to the managers: WebSockets, service plug-ins, storage
+// and media players.
+
+#include "bridges/creator_utils_args.h"
+#include "bridges/creator_utils_handler.h"
+#include "services/media_player_manager.h"
+
+namespace vantrel {
+
+void CreatorUtilsHandler::addConnectionEntries() {
+  using Self = CreatorUtilsHandler;
+  scriptClass_
+      .method("websocketOpen", [](Self& self, const ScriptCall& call) {
+        return call.result(static_cast<double>(
+            self.wsManager_.websocketOpen(call.context(), call.text(0), call.arg(1), call.arg(2))));
+      })
+      .method("websocketSend", [](Self& self, const ScriptCall& call) {
+        self.wsManager_.websocketSend(toId(call.number(0)), call.text(1));
+        return call.undefined();
+      })
+      .method("websocketClose", [](Self& self, const ScriptCall& call) {
+        self.wsManager_.websocketClose(toId(call.number(0)));
+        return call.undefined();
+      })
+      .method("isServiceSupported", [](Self& self, const ScriptCall& call) {
+        return call.result(self.services_.isSupported(call.text(0)));
+      })
+      .method("serviceOpen", [](Self& self, const ScriptCall& call) {
+        return call.result(static_cast<double>(self.services_.open(call.context(), call.text(0), call.text(1), call.arg(2))));
+      })
+      .method("serviceCall", [](Self& self, const ScriptCall& call) {
+        self.services_.call(call.context(), toId(call.number(0)), call.text(1), call.text(2), call.arg(3), call.arg(4));
+        return call.undefined();
+      })
+      .method("serviceClose", [](Self& self, const ScriptCall& call) {
+        self.services_.close(toId(call.number(0)));
+        return call.undefined();
+      });
+}
+
+void CreatorUtilsHandler::addStorageEntries() {
+  using Self = CreatorUtilsHandler;
+  scriptClass_
+      .method("localStorageSetStorage", [](Self& self, const ScriptCall& call) {
+        self.localStorage_.setProject(call.text(0));
+        return call.undefined();
+      })
+      .method("localStorageSetValue", [](Self& self, const ScriptCall& call) {
+        self.localStorage_.set(call.text(0), call.text(1));
+        return call.undefined();
+      })
+      .method("localStorageGetValue", [](Self& self, const ScriptCall& call) {
+        return call.result(self.localStorage_.get(call.text(0)));
+      })
+      .method("localStorageRemoveValue", [](Self& self, const ScriptCall& call) {
+        self.localStorage_.remove(call.text(0));
+        return call.undefined();
+      });
+}
+
+void CreatorUtilsHandler::addMediaEntries() {
+  using Self = CreatorUtilsHandler;
+  scriptClass_
+      .method("createAudioPlayer", [](Self& self, const ScriptCall& call) {
+        return call.result(static_cast<double>(
+            self.mediaPlayerManager_.createAudioPlayer(call.text(0), call.arg(1), call.context())));
+      })
+      .method("createVideoPlayer", [](Self& self, const ScriptCall& call) {
+        return call.result(static_cast<double>(
+            self.mediaPlayerManager_.createVideoPlayer(call.text(0), call.arg(1), call.context())));
+      })
+      .method("updateMediaPlayerVolume", [](Self& self, const ScriptCall& call) {
+        self.mediaPlayerManager_.setVolume(toId(call.number(0)), static_cast<float>(call.number(1)));
+        return call.undefined();
+      })
+      .method("updateMediaPlayerPlaying", [](Self& self, const ScriptCall& call) {
+        const int64_t id = toId(call.number(0));
+        call.boolean(1) ? self.mediaPlayerManager_.play(id) : self.mediaPlayerManager_.pause(id);
+        return call.undefined();
+      })
+      .method("updateMediaPlayerLoop", [](Self& self, const ScriptCall& call) {
+        self.mediaPlayerManager_.setLoop(toId(call.number(0)), call.boolean(1));
+        return call.undefined();
+      })
+      .method("getMediaPlayerTime", [](Self& self, const ScriptCall& call) {
+        return call.result(static_cast<double>(self.mediaPlayerManager_.getTime(toId(call.number(0)))));
+      })
+      .method("setMediaPlayerTime", [](Self& self, const ScriptCall& call) {
+        self.mediaPlayerManager_.setTime(toId(call.number(0)), static_cast<float>(call.number(1)));
+        return call.undefined();
+      })
+      .method("getMediaPlayerDuration", [](Self& self, const ScriptCall& call) {
+        return call.result(static_cast<double>(self.mediaPlayerManager_.getDuration(toId(call.number(0)))));
+      })
+      .method("removeMediaPlayer", [](Self& self, const ScriptCall& call) {
+        self.mediaPlayerManager_.remove(toId(call.number(0)));
+        return call.undefined();
+      });
+}
+
+}  // namespace vantrel
