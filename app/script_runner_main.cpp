@@ -1,11 +1,14 @@
 // vantrel-script [--timeout SECONDS] FILE.js
-// Runs FILE.js as the boot script of a headless engine, wired as the application wires its own,
+// Runs FILE.js as the boot script of a headless engine, wired as the application wires its own
+// and hosting the UI in an offscreen 800 x 600 root,
 // until the script calls test.exit(code) or the timeout passes (default 10 s). Exits with the
 // script's code, 124 on timeout, 2 on a usage or file error.
 
 #include "engine/script_value.h"
 #include "engine/vantrel_engine.h"
+#include "ui/creator_ui_store.h"
 #include "engine_wiring.h"
+#include "offscreen_root.h"
 #include "platform/main_loop.h"
 #include "platform/print_line.h"
 #include "script_file.h"
@@ -74,6 +77,8 @@ int main(int argc, char** argv) {
   {
     vantrel::VantrelEngine engine;
     wireEngine(engine);
+    // Screens and widgets get real frames in an 800 x 600 root, as in a window.
+    vantrel::OffscreenRoot offscreenRoot(engine.creatorUI());
     engine.registerCallback("test.exit", [&status](JSContextRef context, std::span<const JSValueRef> arguments) {
       // The first exit wins; the loop ends after the current turn.
       if (!status) {

@@ -1,10 +1,373 @@
 #include "ui/creator_ui_store.h"
 
+#include "engine/script_helpers.h"
+#include "engine/script_value.h"
+#include "platform/main_loop.h"
+#include "ui/appliers/ui_props.h"
+#include "ui/decorations/view_decorations.h"
+#include "ui/nodes/node_kinds.h"
+#include "ui/screen/script_node.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/screen/vlist_handlers.h"
+#include "ui/screen/widget_host.h"
+#include "ui/store_style.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace vantrel {
 
-void CreatorUIStore::releaseInputCallbacks(JSContextRef /*context*/) {}
+namespace {
+
+// A display side in whole points: NaN, -1 or less as 0; 2^32 or more as the largest.
+std::uint32_t displayPoints(float value) {
+  if (!(value > 0)) return 0;
+  if (value >= 4294967296.0f) return UINT32_MAX;
+  return static_cast<std::uint32_t>(value);
+}
+
+ProtectedValue functionOrNone(JSContextRef context, JSValueRef value) {
+  if (!value || !isFunction(context, value)) return {};
+  return ProtectedValue(context, value);
+}
+
+}  // namespace
+
+CreatorUIStore::CreatorUIStore() {
+  active_ = this;
+  setMeasureFunc(measureFunc);
+  UIProps::registerAll();
+  setVListHandlers(vlSyncHandler, vlAdjustHandler, vlEdgeHandler);
+}
+
+CreatorUIStore::~CreatorUIStore() {
+  // Only tests ever end a store; its screens go with it.
+  for (auto* list : {&screens_, &widgets_})
+    for (const std::shared_ptr<UIScreen>& screen : *list)
+      if (screen && screen->creatorUIStore == this && !screen->removed) screen->removeSelf();
+  if (active_ == this) {
+    active_ = nullptr;
+    screens_.clear();
+    widgets_.clear();
+    widgetOverlayColors_.clear();
+    canvasSurfaceNodes_.clear();
+  }
+}
+
+// ---- Lookups ------------------------------------------------------------------------------
+
+std::shared_ptr<UIScreen> CreatorUIStore::getScreen(std::int32_t screenId) {
+  if (screenId >= 0) {
+    const auto index = static_cast<std::size_t>(screenId);
+    return index < screens_.size() ? screens_[index] : nullptr;
+  }
+  const auto index = static_cast<std::size_t>(~screenId);
+  return index < widgets_.size() ? widgets_[index] : nullptr;
+}
+
+std::shared_ptr<UIScreen> CreatorUIStore::getNodeScreen(std::uint64_t nodePtr) {
+  if (nodePtr == 0) return nullptr;
+  UIScreen* screen = NodeTable::screenHolding(nodePtr);
+  return screen ? screen->shared_from_this() : nullptr;
+}
+
+NodeProtocol* CreatorUIStore::getNode(std::uint64_t nodePtr) {
+  UIScreen* screen = nodePtr ? NodeTable::screenHolding(nodePtr) : nullptr;
+  return screen ? screen->nodes.find(nodePtr) : nullptr;
+}
+
+void CreatorUIStore::forgetHandle(std::uint64_t nodePtr) {
+  pressedButtons.erase(nodePtr);
+  widgetOverlayColors_.erase(nodePtr);
+}
+
+void CreatorUIStore::registerCanvasSurfaceNode(std::int64_t surfaceId, const std::shared_ptr<NodeImageStyling>& node) {
+  if (!node) return;
+  canvasSurfaceNodes_[surfaceId].push_back(node);
+}
+
+void CreatorUIStore::refreshCanvasSurface(std::int64_t surfaceId) {
+  auto found = canvasSurfaceNodes_.find(surfaceId);
+  if (found == canvasSurfaceNodes_.end()) return;
+  std::vector<std::shared_ptr<NodeImageStyling>> live;
+  for (const auto& weak : found->second)
+    if (auto node = weak.lock()) live.push_back(std::move(node));
+  if (live.empty()) {
+    canvasSurfaceNodes_.erase(found);
+    return;
+  }
+  found->second.assign(live.begin(), live.end());
+  for (const auto& node : live) node->refreshCanvasSurface(surfaceId);
+}
+
+// ---- Screens --------------------------------------------------------------------------------
+
+std::int32_t CreatorUIStore::pushScreen(std::shared_ptr<UIScreen> screen) {
+  const auto id = static_cast<std::int32_t>(screens_.size());
+  screens_.push_back(std::move(screen));
+  return id;
+}
+
+std::int32_t CreatorUIStore::pushWidget(std::shared_ptr<UIScreen> screen) {
+  const auto index = static_cast<std::int32_t>(widgets_.size());
+  widgets_.push_back(std::move(screen));
+  return ~index;
+}
+
+std::shared_ptr<UIScreen> CreatorUIStore::buildScreen(JSContextRef context, JSValueRef node) {
+  auto screen = std::make_shared<UIScreen>(*this);
+  const std::int32_t id = pushScreen(screen);
+  screen->build(id, context, node);
+  screen->invokeOnOpen();
+  return screen;
+}
+
+void CreatorUIStore::recreateView() {
+  if (currentScreen_ && currentScreen_->rootNode && onScreenOpen) onScreenOpen(currentScreen_->rootNode->viewPtr());
+}
+
+void CreatorUIStore::mountTop() {
+  if (navStack_.empty()) return;
+  currentScreen_ = navStack_.back();
+  recreateView();
+}
+
+void CreatorUIStore::notifyRouterChange() {
+  if (!navOnChange_ || navStack_.empty()) return;
+  const ProtectedValue& top = navStack_.back()->nodeJS;
+  if (!top) return;
+  JSValueRef argument = top.value();
+  navOnChange_.call(std::span<const JSValueRef>(&argument, 1));
+}
+
+void CreatorUIStore::dismantleRouterStack() {
+  std::vector<std::shared_ptr<UIScreen>> stack = std::exchange(navStack_, {});
+  for (const std::shared_ptr<UIScreen>& screen : stack) {
+    if (screen == currentScreen_) currentScreen_.reset();
+    screen->removeSelf();
+  }
+}
+
+void CreatorUIStore::openScreen(JSContextRef context, JSValueRef node) {
+  // Screen ids restart at 0 below: no screen that could still be shown may keep an old one.
+  if (!navStack_.empty()) {
+    if (currentScreen_ && std::find(navStack_.begin(), navStack_.end(), currentScreen_) != navStack_.end()) {
+      currentScreen_->invokeOnClose();
+      currentScreen_.reset();
+    }
+    dismantleRouterStack();
+  }
+  if (currentScreen_) {
+    std::shared_ptr<UIScreen> old = std::move(currentScreen_);
+    old->invokeOnClose();
+    old->removeSelf();
+    screens_.clear();
+  }
+  auto screen = std::make_shared<UIScreen>(*this);
+  const std::int32_t id = pushScreen(screen);
+  currentScreen_ = screen;
+  screen->build(id, context, node);
+  screen->invokeOnOpen();
+  recreateView();
+}
+
+void CreatorUIStore::closeScreen() {
+  if (currentScreen_) {
+    std::shared_ptr<UIScreen> old = std::move(currentScreen_);
+    old->invokeOnClose();
+    old->removeSelf();
+  }
+  std::weak_ptr<CreatorUIStore> self = weak_from_this();
+  platform::postToMain([self] {
+    if (auto store = self.lock(); store && store->onScreenClose) store->onScreenClose();
+  });
+}
+
+void CreatorUIStore::routerOpen(JSContextRef context, JSValueRef root, JSValueRef onChange, bool /*flag*/) {
+  if (navStack_.empty() && currentScreen_) {
+    std::shared_ptr<UIScreen> old = std::move(currentScreen_);
+    old->invokeOnClose();
+    old->removeSelf();
+  }
+  dismantleRouterStack();
+  navOnChange_ = functionOrNone(context, onChange);
+  navStack_.push_back(buildScreen(context, root));
+  mountTop();
+  notifyRouterChange();
+}
+
+void CreatorUIStore::routerPush(JSContextRef context, JSValueRef node) {
+  navStack_.push_back(buildScreen(context, node));
+  screenTransition_ = 1;
+  mountTop();
+  notifyRouterChange();
+}
+
+void CreatorUIStore::routerReplace(JSContextRef context, JSValueRef node) {
+  std::shared_ptr<UIScreen> taken;
+  if (!navStack_.empty()) {
+    taken = navStack_.back();
+    navStack_.pop_back();
+  }
+  navStack_.push_back(buildScreen(context, node));
+  screenTransition_ = 1;
+  mountTop();
+  if (taken) taken->removeSelf();
+  notifyRouterChange();
+}
+
+void CreatorUIStore::routerPop(std::int64_t n) {
+  if (navStack_.empty()) return;
+  const std::int64_t top = static_cast<std::int64_t>(navStack_.size()) - 1;
+  std::int64_t target = 0;
+  if (n < 0) {
+    target = n < -top ? 0 : top + n;
+  } else if (n > 0) {
+    target = std::min(top, n);
+  }
+  if (target >= top) return;
+  while (static_cast<std::int64_t>(navStack_.size()) > target + 1) {
+    std::shared_ptr<UIScreen> popped = navStack_.back();
+    navStack_.pop_back();
+    popped->removeSelf();
+  }
+  screenTransition_ = -1;
+  mountTop();
+  notifyRouterChange();
+}
+
+void CreatorUIStore::routerHide() {
+  std::weak_ptr<CreatorUIStore> self = weak_from_this();
+  platform::postToMain([self] {
+    if (auto store = self.lock(); store && store->onScreenClose) store->onScreenClose();
+  });
+}
+
+void CreatorUIStore::routerRestore() {
+  // A screen closed while it was the top is gone for good: never show it again.
+  while (!navStack_.empty() && navStack_.back()->removed) navStack_.pop_back();
+  if (navStack_.empty()) return;
+  currentScreen_ = navStack_.back();
+  recreateView();
+}
+
+// ---- Widgets -------------------------------------------------------------------------------
+
+void CreatorUIStore::showWidget(JSContextRef context, JSValueRef node) {
+  JSObjectRef object = asObject(context, node);
+  if (!object) return;
+  // An object that is already a live node (shown as a widget or elsewhere) is left as it is.
+  if (NodeTable::screenHolding(scriptNodeId(context, object))) return;
+
+  auto screen = std::make_shared<UIScreen>(*this);
+  screen->isWidget = true;
+  const std::int32_t id = pushWidget(screen);
+  screen->build(id, context, node);
+  screen->show = true;
+  if (!screen->rootNode || !screen->rootNodePtr) return;
+
+  const std::uint64_t key = handleValue(screen->rootNodePtr);
+  auto host = std::make_shared<WidgetHost>();
+  if (JSObjectRef listeners = getIfNotEmpty(context, getProperty(context, object, "otl")))
+    host->otl = ProtectedValue(context, listeners);
+  host->bornMidPress = isLeftMouseDown ? isLeftMouseDown() : false;
+  if (auto colour = widgetOverlayColors_.find(key); colour != widgetOverlayColors_.end()) {
+    setBackgroundColor(*host, colour->second);
+    host->interceptsTaps = true;
+  }
+  host->addSubview(screen->rootNode->viewPtr());
+  widgetHosts[key] = host;
+  widgetScreensById[key] = screen;
+  if (onWidgetOpen) onWidgetOpen(host);
+  if (displayWidth_ != 0 && displayHeight_ != 0) {
+    host->setFrame({0, 0, static_cast<double>(displayWidth_), static_cast<double>(displayHeight_)});
+    screen->calculateLayout(static_cast<float>(displayWidth_), static_cast<float>(displayHeight_));
+  }
+}
+
+void CreatorUIStore::hideWidget(JSContextRef context, JSValueRef node) {
+  JSObjectRef object = asObject(context, node);
+  const std::uint64_t key = scriptNodeId(context, object);
+  if (key == 0) return;
+  auto found = widgetScreensById.find(key);
+  if (found == widgetScreensById.end()) return;
+  std::shared_ptr<UIScreen> screen = found->second;
+  if (auto host = widgetHosts.find(key); host != widgetHosts.end() && onWidgetClose) onWidgetClose(host->second);
+  screen->removeSelf();
+  widgetHosts.erase(key);
+  widgetScreensById.erase(key);
+  widgetOverlayColors_.erase(key);
+  setProperty(context, object, "_id", JSValueMakeNumber(context, 0));
+}
+
+void CreatorUIStore::layoutAllWidgets() {
+  const std::uint32_t width = displayWidth_, height = displayHeight_;
+  for (const auto& [key, screen] : widgetScreensById) {
+    auto host = widgetHosts.find(key);
+    if (host == widgetHosts.end() || width == 0 || height == 0) continue;
+    host->second->setFrame({0, 0, static_cast<double>(width), static_cast<double>(height)});
+    if (!screen->rootNodePtr) continue;
+    screen->calculateLayout(static_cast<float>(width), static_cast<float>(height));
+  }
+}
+
+std::string CreatorUIStore::getTextValue(std::uint64_t nodePtr) const {
+  auto* value = dynamic_cast<NodeTextValue*>(getNode(nodePtr));
+  return value ? value->textValue() : std::string();
+}
+
+// ---- Size and insets -----------------------------------------------------------------------
+
+void CreatorUIStore::setSize(float width, float height) {
+  displayWidth_ = displayPoints(width);
+  displayHeight_ = displayPoints(height);
+  setConditionValue(nullptr, clampLayoutSize(width), clampLayoutSize(height));
+  if (onResizeCallback_) {
+    JSContextRef context = onResizeCallback_.context();
+    const JSValueRef arguments[] = {JSValueMakeNumber(context, width), JSValueMakeNumber(context, height)};
+    onResizeCallback_.call(arguments);
+  }
+}
+
+void CreatorUIStore::setInsets(float top, float right, float bottom, float left) {
+  const std::array<float, 4> insets = {top, right, bottom, left};
+  bool changed = false;
+  for (std::size_t i = 0; i < 4; ++i) changed = changed || !(insets[i] == lastInsets_[i]);
+  lastInsets_ = insets;
+  setSafePaddings(nullptr, top, right, bottom, left);
+  if (changed) flushAllNow();
+}
+
+void CreatorUIStore::flushAllNow() {
+  // Copies: a listener called during a pass may open or close screens.
+  for (const auto& list : {screens_, widgets_}) {
+    for (const std::shared_ptr<UIScreen>& screen : list) {
+      screen->drainPendingOps();
+      screen->recalc();
+    }
+  }
+}
+
+// ---- Script callbacks ----------------------------------------------------------------------
+
+void CreatorUIStore::setResizeCallback(JSContextRef context, JSValueRef callback) {
+  onResizeCallback_ = functionOrNone(context, callback);
+}
+
+void CreatorUIStore::setTouchStartCallback(JSContextRef context, JSValueRef callback) {
+  onTouchStartCallback_ = functionOrNone(context, callback);
+}
+
+void CreatorUIStore::setTouchEndCallback(JSContextRef context, JSValueRef callback) {
+  onTouchEndCallback_ = functionOrNone(context, callback);
+}
+
+void CreatorUIStore::releaseInputCallbacks(JSContextRef context) {
+  for (ProtectedValue* value : {&onResizeCallback_, &onTouchStartCallback_, &onTouchEndCallback_, &navOnChange_})
+    if (value->isIn(context)) value->reset();
+}
+
+// ---- SceneManager --------------------------------------------------------------------------
 
 void CreatorUIStore::onOpenScene() {
   if (openScene) openScene();
@@ -12,19 +375,6 @@ void CreatorUIStore::onOpenScene() {
 
 void CreatorUIStore::onCloseScene() {
   if (closeScene) closeScene();
-}
-
-void CreatorUIStore::onOpen2dScene() {
-  if (open2dScene) open2dScene();
-}
-
-void CreatorUIStore::onClose2dScene() {
-  if (close2dScene) close2dScene();
-}
-
-void CreatorUIStore::setDisplaySize(float width, float height) {
-  displayWidth_ = std::isfinite(width) && width > 0 ? width : 0;
-  displayHeight_ = std::isfinite(height) && height > 0 ? height : 0;
 }
 
 }  // namespace vantrel

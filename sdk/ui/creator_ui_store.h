@@ -1,42 +1,137 @@
 #pragma once
-// The UI store: screens, router stack, widgets, touch tracking and the hooks to the host. For now
-// it keeps the links and flags that the engine and the scene bridges use.
+// The one native UI store: every mounted screen and widget with its screen id (so that the
+// core's callbacks, which carry a screen id and a node handle, find their screen and view), the
+// screen shown with openScreen, the router stack, the open widget overlays, the hooks through
+// which the host shows them, and the flags and display size that the scene views read.
 
+#include "engine/protected_value.h"
+#include "ui/nodes/node_protocol.h"
 #include "ui/scene_manager.h"
+
+#include "platform/view/color.h"
+#include "platform/view/view.h"
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace vantrel {
 
 class CreatorCanvasHandler;
 class MediaPlayerManager;
+class NodeImageStyling;
+class UIScreen;
+class WidgetHost;
 
-class CreatorUIStore : public SceneManager {
+class CreatorUIStore : public SceneManager, public std::enable_shared_from_this<CreatorUIStore> {
  public:
-  // Host hooks for the scene views.
-  std::function<void()> openScene;
+  using ViewHook = std::function<void(const std::shared_ptr<platform::view::View>& view)>;
+  using WidgetHook = std::function<void(const std::shared_ptr<WidgetHost>& host)>;
+
+  // Host hooks; a hook that is not set is skipped.
+  ViewHook onScreenOpen;                     // the root view of the screen that became current
+  std::function<void()> onScreenClose;       // queued to the main loop
+  std::function<void(const std::string& message, std::int32_t milliseconds)> onToast;
+  WidgetHook onWidgetOpen;
+  WidgetHook onWidgetClose;
+  std::function<void()> openScene;           // the 3D scene view
   std::function<void()> closeScene;
-  std::function<void()> open2dScene;
-  std::function<void()> close2dScene;
   std::function<void*()> getGLView;
+  std::function<void()> onOpen2dScene;
+  std::function<void()> onClose2dScene;
+  // Whether the left mouse button is down now (the host's event state); false when not set.
+  std::function<bool()> isLeftMouseDown;
 
   MediaPlayerManager* mediaPlayerManager = nullptr;
   std::weak_ptr<CreatorCanvasHandler> canvasHandler;
 
-  // Per-world release: drops that world's touch callbacks and drag trackers.
+  // Node handles of the button views held down now.
+  std::set<std::uint64_t> pressedButtons;
+
+  // Open widgets by the node handle of the widget's root node.
+  std::map<std::uint64_t, std::shared_ptr<WidgetHost>> widgetHosts;
+  std::map<std::uint64_t, std::shared_ptr<UIScreen>> widgetScreensById;
+
+  CreatorUIStore();
+  ~CreatorUIStore() override;
+  CreatorUIStore(const CreatorUIStore&) = delete;
+  CreatorUIStore& operator=(const CreatorUIStore&) = delete;
+
+  // ---- Host-facing --------------------------------------------------------------------------
+  void setSize(float width, float height);
+  void setInsets(float top, float right, float bottom, float left);
+  const std::shared_ptr<UIScreen>& currentScreen() const { return currentScreen_; }
+  void setCurrentScreen(std::shared_ptr<UIScreen> screen) { currentScreen_ = std::move(screen); }
+  int routerStackDepth() const { return static_cast<int>(navStack_.size()); }
+  int screenTransition() const { return screenTransition_; }
+  void setScreenTransition(int transition) { screenTransition_ = transition; }
+  void layoutAllWidgets();
+  std::uint32_t displayWidthPoints() const { return displayWidth_; }
+  std::uint32_t displayHeightPoints() const { return displayHeight_; }
+
+  // ---- Script-facing (through the _creatorUI bridge) -----------------------------------------
+  void openScreen(JSContextRef context, JSValueRef node);
+  void closeScreen();
+  void routerOpen(JSContextRef context, JSValueRef root, JSValueRef onChange, bool flag);
+  void routerPush(JSContextRef context, JSValueRef node);
+  void routerReplace(JSContextRef context, JSValueRef node);
+  void routerPop(std::int64_t n);
+  void routerHide();
+  void routerRestore();
+  void showWidget(JSContextRef context, JSValueRef node);
+  void hideWidget(JSContextRef context, JSValueRef node);
+  std::string getTextValue(std::uint64_t nodePtr) const;
+
+  // Style entry, fonts and theme defaults.
+  void onFontRegistered();
+  void applyTextDefaults(bool fontChanged);
+
+  // The script's resize and touch callbacks; kept only when they are functions (null and
+  // undefined clear them).
+  void setResizeCallback(JSContextRef context, JSValueRef callback);
+  void setTouchStartCallback(JSContextRef context, JSValueRef callback);
+  void setTouchEndCallback(JSContextRef context, JSValueRef callback);
+  const ProtectedValue& onResizeCallback() const { return onResizeCallback_; }
+  const ProtectedValue& onTouchStartCallback() const { return onTouchStartCallback_; }
+  const ProtectedValue& onTouchEndCallback() const { return onTouchEndCallback_; }
+
+  // Per-world release: drops that world's touch and resize callbacks and router listener.
   void releaseInputCallbacks(JSContextRef context);
 
+  // ---- Lookups ------------------------------------------------------------------------------
+  static std::shared_ptr<UIScreen> getScreen(std::int32_t screenId);
+  static std::shared_ptr<UIScreen> getNodeScreen(std::uint64_t nodePtr);
+  static NodeProtocol* getNode(std::uint64_t nodePtr);
+  static const std::vector<std::shared_ptr<UIScreen>>& screens() { return screens_; }
+  static const std::vector<std::shared_ptr<UIScreen>>& widgets() { return widgets_; }
+  static std::map<std::uint64_t, platform::view::Color>& widgetOverlayColors() { return widgetOverlayColors_; }
+  static CreatorUIStore* active() { return active_; }
+
+  // Image nodes that show a canvas surface, weakly held, by surface id.
+  static void registerCanvasSurfaceNode(std::int64_t surfaceId, const std::shared_ptr<NodeImageStyling>& node);
+  static void refreshCanvasSurface(std::int64_t surfaceId);
+  static bool hasCanvasSurfaceEntry(std::int64_t surfaceId) { return canvasSurfaceNodes_.count(surfaceId) != 0; }
+
+  // A node was forgotten: tables keyed by its handle drop their entries.
+  void forgetHandle(std::uint64_t nodePtr);
+
+  // The router change listener, for tests and the bridge.
+  const ProtectedValue& navOnChange() const { return navOnChange_; }
+
+  // ---- SceneManager -------------------------------------------------------------------------
   void onOpenScene() override;
   void onCloseScene() override;
-  void onOpen2dScene();
-  void onClose2dScene();
   void* onGetGLView() override { return getGLView ? getGLView() : nullptr; }
-  float displayWidth() const override { return displayWidth_; }
-  float displayHeight() const override { return displayHeight_; }
-  void setDisplaySize(float width, float height);
+  float displayWidth() const override { return static_cast<float>(displayWidth_); }
+  float displayHeight() const override { return static_cast<float>(displayHeight_); }
   bool renderPaused() const override { return renderPaused_; }
   void setRenderPaused(bool paused) override { renderPaused_ = paused; }
   bool readyToRender() const override { return readyToRender_; }
@@ -44,12 +139,38 @@ class CreatorUIStore : public SceneManager {
   bool glCaptureSupport() const { return glCaptureSupport_; }
   void setGLCaptureSupport(bool supported) override { glCaptureSupport_ = supported; }
 
+  // Drains every screen's and widget's queued view operations and lays it out again at once.
+  static void flushAllNow();
+
  private:
-  float displayWidth_ = 0;
-  float displayHeight_ = 0;
+  std::shared_ptr<UIScreen> buildScreen(JSContextRef context, JSValueRef node);
+  // Removes every screen of the router stack (no close listeners) and empties it.
+  void dismantleRouterStack();
+  void mountTop();
+  void notifyRouterChange();
+  void recreateView();
+  std::int32_t pushScreen(std::shared_ptr<UIScreen> screen);
+  static std::int32_t pushWidget(std::shared_ptr<UIScreen> screen);
+
+  std::uint32_t displayWidth_ = 0;
+  std::uint32_t displayHeight_ = 0;
   bool renderPaused_ = false;
   bool readyToRender_ = false;
   bool glCaptureSupport_ = false;
+  std::array<float, 4> lastInsets_{};
+  std::shared_ptr<UIScreen> currentScreen_;
+  std::vector<std::shared_ptr<UIScreen>> navStack_;
+  ProtectedValue navOnChange_;
+  ProtectedValue onResizeCallback_;
+  ProtectedValue onTouchStartCallback_;
+  ProtectedValue onTouchEndCallback_;
+  int screenTransition_ = 0;
+
+  static inline std::vector<std::shared_ptr<UIScreen>> screens_;
+  static inline std::vector<std::shared_ptr<UIScreen>> widgets_;
+  static inline std::map<std::uint64_t, platform::view::Color> widgetOverlayColors_;
+  static inline std::map<std::int64_t, std::vector<std::weak_ptr<NodeImageStyling>>> canvasSurfaceNodes_;
+  static inline CreatorUIStore* active_ = nullptr;
 };
 
 }  // namespace vantrel

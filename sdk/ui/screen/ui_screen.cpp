@@ -1,0 +1,281 @@
+#include "ui/screen/ui_screen.h"
+
+#include "engine/script_helpers.h"
+#include "engine/script_value.h"
+#include "platform/main_loop.h"
+#include "ui/creator_ui_store.h"
+#include "ui/nodes/node_factory.h"
+#include "ui/screen/script_node.h"
+
+#include <algorithm>
+
+namespace vantrel {
+
+namespace pv = platform::view;
+
+UIScreen::UIScreen(CreatorUIStore& store) : creatorUIStore(&store) {}
+
+UIScreen::~UIScreen() = default;
+
+void UIScreen::build(std::int32_t id, JSContextRef context, JSValueRef node) {
+  screenId = id;
+  JSObjectRef object = asObject(context, node);
+  if (!object) return;
+  nodeJS = ProtectedValue(context, object);
+  rootNode = addNodeRecursive(context, object, nullptr, 0);
+}
+
+const std::vector<CUINodeRef>* UIScreen::childrenOf(CUINodeRef handle) const {
+  auto found = children_.find(handle);
+  return found == children_.end() ? nullptr : &found->second;
+}
+
+void UIScreen::registerChild(CUINodeRef parent, CUINodeRef child, std::size_t index) {
+  if (!parent) return;
+  std::vector<CUINodeRef>& list = children_[parent];
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(index, list.size())), child);
+  parents_[child] = parent;
+}
+
+void UIScreen::forgetSubtree(CUINodeRef handle) {
+  // Children first, then the node itself, by the tree as the core holds it.
+  std::vector<CUINodeRef> stack{handle};
+  std::vector<CUINodeRef> order;
+  while (!stack.empty()) {
+    CUINodeRef current = stack.back();
+    stack.pop_back();
+    order.push_back(current);
+    auto kids = children_.find(current);
+    if (kids != children_.end()) {
+      for (CUINodeRef kid : kids->second) stack.push_back(kid);
+      children_.erase(kids);
+    }
+  }
+  auto parent = parents_.find(handle);
+  if (parent != parents_.end()) {
+    auto siblings = children_.find(parent->second);
+    if (siblings != children_.end()) std::erase(siblings->second, handle);
+  }
+  for (CUINodeRef current : order) {
+    parents_.erase(current);
+    if (std::shared_ptr<NodeProtocol> view = nodes.take(handleValue(current))) {
+      view->nodeWillBeForgotten();
+      view->setShow(false);
+    }
+    creatorUIStore->forgetHandle(handleValue(current));
+  }
+}
+
+void UIScreen::clearScriptIds(JSContextRef context, JSObjectRef object, int depth) {
+  const std::uint64_t id = scriptNodeId(context, object);
+  if (id == 0 || depth > kMaxNodeDepth) return;
+  if (NodeTable::screenHolding(id)) return;  // still a live node: not ours to forget
+  setProperty(context, object, "_id", JSValueMakeNumber(context, 0));
+  forEachChildObject(context, object, [&](JSObjectRef child) { clearScriptIds(context, child, depth + 1); });
+}
+
+std::shared_ptr<NodeProtocol> UIScreen::addNodeRecursive(JSContextRef context, JSObjectRef node, CUINodeRef parent,
+                                                         std::size_t index) {
+  if (!node || buildDepth_ >= kMaxNodeDepth) return nullptr;
+  if (NodeTable::screenHolding(scriptNodeId(context, node))) return nullptr;  // already shown
+  const std::string type = toText(context, getProperty(context, node, "type"));
+  const bool measured = isMeasuredType(type);
+
+  CUINodeRef handle = nullptr;
+  if (parent) {
+    handle = createNode(parent, static_cast<std::int32_t>(std::min<std::size_t>(index, kMaxChildIndex)), measured);
+  } else if (screenId) {
+    handle = createNodeRoot(*screenId);
+    rootNodePtr = handle;
+  }
+  if (!handle) return nullptr;
+
+  std::shared_ptr<NodeProtocol> view = makeNodeView({type, handle, context, node, creatorUIStore});
+  setProperty(context, node, "_id", JSValueMakeNumber(context, static_cast<double>(handleValue(handle))));
+  nodes.add(handleValue(handle), view);
+  registerChild(parent, handle, index);
+
+  applyInitialStyle(context, node, handle);
+  applyInitialClasses(context, node, handle);
+  if (type == "input" || type == "textarea") {
+    JSValueRef value = getProperty(context, node, "_value");
+    if (value && JSValueIsString(context, value) && !toText(context, value).empty())
+      view->updateNode(context, "value", value);
+  }
+  view->didBuild(*this);
+
+  ++buildDepth_;
+  addNodesToParent(context, *view, getProperty(context, node, "children"), true);
+  --buildDepth_;
+  return view;
+}
+
+void UIScreen::addNodesToParent(JSContextRef context, NodeProtocol& parent, JSValueRef children, bool immediately) {
+  if (!children || !JSValueIsArray(context, children)) return;
+  std::size_t coreIndex = 0;
+  forEachObjectElement(context, asObject(context, children), [&](JSObjectRef child) {
+    std::shared_ptr<NodeProtocol> view = addNodeRecursive(context, child, parent.nodePtr(), coreIndex);
+    if (!view) return;
+    if (immediately) {
+      parent.view().addSubview(view->viewPtr());
+    } else {
+      pendingOps.push_back({MountOp::Kind::Insert, parent.viewPtr(), view->viewPtr(), coreIndex});
+    }
+    ++coreIndex;
+  });
+  if (!immediately) scheduleFlush();
+}
+
+void UIScreen::insertNode(JSContextRef context, std::int64_t index, CUINodeRef parent, JSValueRef node) {
+  NodeProtocol* parentView = this->node(parent);
+  JSObjectRef object = asObject(context, node);
+  if (!parentView || !object || index < 0) return;
+  const std::vector<CUINodeRef>* existing = childrenOf(parent);
+  const std::size_t count = existing ? existing->size() : 0;
+  const std::size_t at = std::min({static_cast<std::size_t>(index), count, kMaxChildIndex});
+  std::shared_ptr<NodeProtocol> view = addNodeRecursive(context, object, parent, at);
+  if (!view) return;
+  pendingOps.push_back({MountOp::Kind::Insert, parentView->viewPtr(), view->viewPtr(), at});
+  scheduleFlush();
+}
+
+void UIScreen::removeNode(JSContextRef context, CUINodeRef parent, JSValueRef node) {
+  JSObjectRef object = asObject(context, node);
+  const std::uint64_t id = scriptNodeId(context, object);
+  if (id == 0) return;
+  CUINodeRef handle = handleFromValue(id);
+  if (NodeProtocol* view = nodes.find(id)) {
+    auto owner = parents_.find(handle);
+    if (owner == parents_.end() || owner->second != parent) return;  // not a child of that parent
+    pendingOps.push_back({MountOp::Kind::Remove, nullptr, view->viewPtr(), 0});
+    removeNodeRecursive(context, node);
+    ::removeNode(parent, handle);
+  } else {
+    removeNodeRecursive(context, node);
+  }
+  scheduleFlush();
+}
+
+void UIScreen::removeAllChildren(JSContextRef context, NodeProtocol& parent, JSValueRef children) {
+  if (children && JSValueIsArray(context, children)) {
+    forEachObjectElement(context, asObject(context, children), [&](JSObjectRef child) {
+      const std::uint64_t id = scriptNodeId(context, child);
+      if (id == 0) return;
+      CUINodeRef handle = handleFromValue(id);
+      if (NodeProtocol* view = nodes.find(id)) {
+        auto owner = parents_.find(handle);
+        if (owner == parents_.end() || owner->second != parent.nodePtr()) return;
+        pendingOps.push_back({MountOp::Kind::Remove, nullptr, view->viewPtr(), 0});
+        removeNodeRecursive(context, child);
+        ::removeNode(parent.nodePtr(), handle);
+      } else {
+        removeNodeRecursive(context, child);
+      }
+    });
+  }
+  scheduleFlush();
+}
+
+void UIScreen::removeNodeRecursive(JSContextRef context, JSValueRef node) {
+  JSObjectRef object = asObject(context, node);
+  const std::uint64_t id = scriptNodeId(context, object);
+  if (id == 0) return;
+  if (nodes.contains(id)) forgetSubtree(handleFromValue(id));
+  clearScriptIds(context, object, 0);
+}
+
+void UIScreen::removeSelf() {
+  show = false;
+  removed = true;
+  for (const NodeTable::Entry& entry : nodes) {
+    entry.second->nodeWillBeForgotten();
+    entry.second->setShow(false);
+    creatorUIStore->forgetHandle(entry.first);
+  }
+  nodes.clear();
+  children_.clear();
+  parents_.clear();
+  if (nodeJS) clearScriptIds(nodeJS.context(), nodeJS.object(), 0);
+  if (rootNodePtr) {
+    if (isWidget) {
+      freeWidget(rootNodePtr);
+    } else {
+      freeNode(rootNodePtr);
+    }
+    rootNodePtr = nullptr;
+  }
+}
+
+void UIScreen::runLayoutPass(float width, float height) {
+  if (isWidget) {
+    calculateWidget(rootNodePtr, width, height);
+  } else {
+    calculate(rootNodePtr, width, height);
+  }
+}
+
+void UIScreen::applyFrames() {
+  // Listeners may change the tree: work on a snapshot and skip nodes forgotten meanwhile.
+  std::vector<std::shared_ptr<NodeProtocol>> shown;
+  shown.reserve(nodes.size());
+  for (const NodeTable::Entry& entry : nodes)
+    if (entry.second->show()) shown.push_back(entry.second);
+  for (const std::shared_ptr<NodeProtocol>& view : shown)
+    if (view->show()) view->applyFrame();
+}
+
+void UIScreen::calculateLayout(float width, float height) {
+  if (!rootNodePtr) return;
+  width = clampLayoutSize(width);
+  height = clampLayoutSize(height);
+  runLayoutPass(width, height);
+  cachedWidth = width;
+  cachedHeight = height;
+  applyFrames();
+}
+
+void UIScreen::scheduleFlush() {
+  if (flushScheduled) return;
+  flushScheduled = true;
+  platform::postToMain([self = shared_from_this()] { self->performFlush(); });
+}
+
+void UIScreen::drainPendingOps() {
+  std::vector<MountOp> ops = std::exchange(pendingOps, {});
+  flushScheduled = false;
+  for (MountOp& op : ops) {
+    if (!op.view) continue;
+    if (op.kind == MountOp::Kind::Remove) {
+      op.view->removeFromSuperview();
+    } else if (op.parent) {
+      if (op.index < op.parent->subviews().size()) {
+        op.parent->insertSubview(op.view, op.index);
+      } else {
+        op.parent->addSubview(op.view);
+      }
+    }
+  }
+}
+
+void UIScreen::performFlush() {
+  drainPendingOps();
+  recalc();
+}
+
+void UIScreen::recalc() {
+  if (!rootNodePtr || !rootNode || cachedWidth == 0 || cachedHeight == 0) return;
+  runLayoutPass(cachedWidth, cachedHeight);
+  applyFrames();
+}
+
+void UIScreen::invokeOnOpen() {
+  show = true;
+  if (nodeJS) callListeners(nodeJS.context(), nodeJS.object(), "ol");
+}
+
+void UIScreen::invokeOnClose() {
+  show = false;
+  if (nodeJS) callListeners(nodeJS.context(), nodeJS.object(), "cl");
+}
+
+}  // namespace vantrel
