@@ -1,9 +1,15 @@
 #pragma once
 // How `_creatorUtils` turns script numbers into the 64-bit integers its entries take.
 
+#include "engine/script_value.h"
+
+#include <JavaScriptCore/JavaScript.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace vantrel {
 
@@ -21,6 +27,18 @@ inline int64_t toBound(double value) {
   if (value >= 9.2e18) return std::numeric_limits<int64_t>::max();
   if (value <= -9.2e18) return std::numeric_limits<int64_t>::min();
   return static_cast<int64_t>(std::trunc(value));
+}
+
+// The script's string conversion, or nothing when the value has none (a symbol, a throwing
+// toString); such a value is an argument the entry ignores, not an error of the script.
+inline std::optional<std::string> textIfAny(JSContextRef context, JSValueRef value) {
+  JSValueRef exception = nullptr;
+  JSStringRef string = JSValueToStringCopy(context, value, &exception);
+  if (string == nullptr || exception != nullptr) {
+    if (string != nullptr) JSStringRelease(string);
+    return std::nullopt;
+  }
+  return ScriptString::adopt(string).utf8();
 }
 
 }  // namespace vantrel

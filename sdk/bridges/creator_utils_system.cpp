@@ -1,6 +1,7 @@
 // `_creatorUtils` entries for the desktop: clipboard, URLs, settings, camera, keys, haptics and
 // motion (neither exists here).
 
+#include "bridges/creator_utils_args.h"
 #include "bridges/creator_utils_handler.h"
 #include "engine/main_thread.h"
 #include "engine/script_helpers.h"
@@ -88,7 +89,7 @@ void CreatorUtilsHandler::addSystemEntries() {
         return call.undefined();
       })
       .method("inputKey", [](Self&, const ScriptCall& call) {
-        std::optional<std::string> name = toTextIfConvertible(call.context(), call.arg(0));
+        std::optional<std::string> name = textIfAny(call.context(), call.arg(0));
         return call.result(name.has_value() && KeyboardState::shared().isPressed(*name));
       });
 }

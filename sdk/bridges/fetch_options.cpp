@@ -40,7 +40,7 @@ std::optional<MultipartEntry> readEntry(JSContextRef context, JSValueRef value) 
     JSValueRef fileName = JSObjectGetPropertyAtIndex(context, entry, 2, nullptr);
     if (JSValueIsString(context, fileName)) part.fileName = toText(context, fileName);
   } else {
-    part.text = toTextIfConvertible(context, content).value_or("");
+    part.text = textIfAny(context, content).value_or("");
   }
   return part;
 }

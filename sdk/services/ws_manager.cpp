@@ -15,8 +15,12 @@ HeaderFields headerFields(JSContextRef context, JSValueRef value) {
   const size_t count = JSPropertyNameArrayGetCount(names);
   for (size_t i = 0; i < count; ++i) {
     const std::string name = toUtf8(JSPropertyNameArrayGetNameAtIndex(names, i));
-    std::optional<std::string> text = toTextIfConvertible(context, getProperty(context, object, name));
-    if (text) fields.push_back(HeaderField{name, std::move(*text)});
+    // A value without a text form (a symbol, a throwing toString) is left out.
+    JSValueRef exception = nullptr;
+    JSStringRef text = JSValueToStringCopy(context, getProperty(context, object, name), &exception);
+    if (text == nullptr) continue;
+    if (exception == nullptr) fields.push_back(HeaderField{name, toUtf8(text)});
+    JSStringRelease(text);
   }
   JSPropertyNameArrayRelease(names);
   return fields;

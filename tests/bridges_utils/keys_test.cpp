@@ -118,7 +118,8 @@ TEST_F(Keys, NamesCompareExactlyAndOthersNeverMatch) {
   };
   catchExceptions();
   for (const Case& c : cases) EXPECT_EQ(pressed(c.argument), c.expected) << c.argument;
-  exceptions.clear();
+  EXPECT_EQ(pressed("{ toString: function () { throw new Error('no'); } }"), "false");
+  EXPECT_TRUE(exceptions.empty());  // a value without a text is no error of the script
 
   // debugSet of unknown names changes nothing.
   KeyboardState::shared().debugSet("keya", false);
