@@ -11,6 +11,7 @@
 
 #include "core_fixture.h"
 #include "core_state.h"
+#include "vlist_state.h"
 
 namespace {
 
@@ -278,6 +279,40 @@ TEST_F(VListTest, DuplicateKeysIndexTheLaterPosition) {
   EXPECT_FLOAT_EQ(vlistOffsetOf(list_, "a"), 30);
 }
 
+TEST_F(VListTest, DuplicateKeysMountOnce) {
+  makeList(0, 50, 500);
+  const char* keys[] = {"a", "b", "a", "c", "b"};
+  const float estimates[] = {10, 20, 30, 40, 50};
+  vlistSetKeys(list_, keys, estimates, 5);
+  ASSERT_FALSE(host_.mounts.empty());
+  EXPECT_EQ(lastMounts(), (std::vector<std::string>{"a", "b", "c"}));
+  const size_t syncs = host_.mounts.size();
+  vlistOnScroll(list_, 5);
+  EXPECT_EQ(host_.mounts.size(), syncs) << "every key is mounted: nothing to do";
+  vlistInsertKeys(list_, 0, keys, estimates, 2);
+  EXPECT_EQ(host_.mounts.size(), syncs);
+}
+
+TEST_F(VListTest, OffsetsKeepOneEntryMoreThanTheItems) {
+  host_.mountItems = false;
+  makeList(10, 50, 300);
+  const auto state = cuicore::findVList(list_);
+  ASSERT_TRUE(state);
+  const char* keys[] = {"k3", "k3", "k0", "nope", "k9"};
+  vlistRemoveKeys(list_, keys, 5);
+  EXPECT_EQ(state->items.size(), 7u);
+  EXPECT_EQ(state->offsets.size(), 8u);
+  const char* added[] = {"x", "y"};
+  const float estimates[] = {5, 5};
+  vlistInsertKeys(list_, 3, added, estimates, 2);
+  vlistOffsetOf(list_, "x");
+  EXPECT_EQ(state->offsets.size(), 10u);
+  EXPECT_FLOAT_EQ(state->offsets.back(), 7 * 50 + 10);
+  vlistSetKeys(list_, keys, nullptr, 0);
+  EXPECT_FLOAT_EQ(getContentHeight(list_), 0);
+  EXPECT_EQ(state->offsets.size(), 1u);
+}
+
 TEST_F(VListTest, BadCountsAndKeysAreNothing) {
   host_.mountItems = false;
   makeList(5, 50, 500);
@@ -303,6 +338,23 @@ TEST_F(VListTest, FreeingTheListOrItsRootsLeavesNoHandles) {
   removeNode(root_, list_);
   EXPECT_TRUE(std::isnan(vlistOffsetOf(list_, "k0"))) << "freeing the node drops the list";
   list_ = createNode(root_, 0, false);
+}
+
+TEST_F(VListTest, FreeingAnAncestorFreesTheListsInside) {
+  CUINodeRef holder = createNode(root_, 0, false);
+  CUINodeRef inner = createNode(createNode(holder, 0, false), 0, false);
+  setFloatExt(256, inner, "height", 300);
+  calculate(root_, 300, 1000);
+  vlistInit(inner, false, -1, 0, 0);
+  vlistUpdateLayout(inner);
+  const char* keys[] = {"a", "b"};
+  const float estimates[] = {10, 10};
+  vlistSetKeys(inner, keys, estimates, 2);
+  ASSERT_EQ(lastMounts(), (std::vector<std::string>{"a", "b"}));
+  const size_t roots = cuicore::liveRoots.size();
+  removeNode(root_, holder);
+  EXPECT_FALSE(cuicore::findVList(inner)) << "the state went with its node";
+  EXPECT_EQ(cuicore::liveRoots.size(), roots - 2) << "and so did the item roots";
 }
 
 TEST_F(VListTest, ListsFreedDuringTheirOwnSyncStopCleanly) {
