@@ -31,6 +31,10 @@ class CreatorCanvasHandler {
     return canvas_.surfaceImage(surfaceId);
   }
 
+  // The font registry hands its lookup over here, and reports new registrations.
+  void setFontLookup(std::shared_ptr<canvas::FontLookup> fonts) { canvas_.setFontLookup(std::move(fonts)); }
+  void fontsChanged() { canvas_.fontsChanged(); }
+
   canvas::Canvas& canvas() { return canvas_; }
 
  private:

@@ -209,3 +209,43 @@ TEST(CanvasText, InvalidTextIndexesDrawNothingAndResetTheFont) {
 
 }  // namespace
 }  // namespace vantrel::canvas::testing
+
+namespace vantrel::canvas::testing {
+namespace {
+
+// What the font registry will do: faces of its own under family names the system lacks.
+class RegisteredFonts : public FontLookup {
+ public:
+  FontDescriptionPtr font(const std::optional<std::string>& family, int weight, uint8_t style, double size) override {
+    ++lookups;
+    if (family && *family == "Registered") {
+      PangoFontDescription* d = pango_font_description_from_string("DejaVu Serif");
+      pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
+      return adoptDescription(d);
+    }
+    return system.font(family, weight, style, size);
+  }
+  FontDescriptionPtr italicized(const FontDescriptionPtr& font) override { return system.italicized(font); }
+
+  SystemFontLookup system;
+  int lookups = 0;
+};
+
+TEST(CanvasFontText, AnotherLookupTakesOver) {
+  Canvas canvas;
+  const float before = canvas.measureText("Registered face", "20px Registered").width;
+  EXPECT_EQ(before, canvas.measureText("Registered face", "20px").width);
+  auto registered = std::make_shared<RegisteredFonts>();
+  canvas.setFontLookup(registered);
+  EXPECT_EQ(canvas.measureText("Registered face", "20px Registered").width,
+            canvas.measureText("Registered face", "20px DejaVu Serif").width);
+  EXPECT_EQ(registered->lookups, 2);
+  canvas.measureText("again", "20px Registered");  // resolved once, then kept
+  EXPECT_EQ(registered->lookups, 2);
+  canvas.fontsChanged();
+  canvas.measureText("again", "20px Registered");
+  EXPECT_EQ(registered->lookups, 3);
+}
+
+}  // namespace
+}  // namespace vantrel::canvas::testing

@@ -12,11 +12,14 @@
 namespace vantrel::canvas {
 
 Canvas::Canvas(std::shared_ptr<FontLookup> fonts, int64_t firstId)
-    : lookup_(fonts ? std::move(fonts) : std::make_shared<SystemFontLookup>()),
-      fontCache_(*lookup_, text_),
+    : fontCache_(fonts ? std::move(fonts) : std::make_shared<SystemFontLookup>(), text_),
       surfaces_(firstId) {}
 
 Canvas::~Canvas() = default;
+
+void Canvas::setFontLookup(std::shared_ptr<FontLookup> lookup) {
+  if (lookup) fontCache_.setLookup(std::move(lookup));
+}
 
 int64_t Canvas::rasterize(int64_t surfaceId, double width, double height, double scale, const CommandStream& stream) {
   if (std::isnan(width) || std::isnan(height)) return 0;

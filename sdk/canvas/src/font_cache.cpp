@@ -6,7 +6,7 @@ std::shared_ptr<const ResolvedFont> FontCache::font(const std::string& text) {
   auto found = fonts_.find(text);
   if (found != fonts_.end()) return found->second;
   auto resolved = std::make_shared<ResolvedFont>();
-  resolved->description = resolveCanvasFont(parseCanvasFont(text), lookup_);
+  resolved->description = resolveCanvasFont(parseCanvasFont(text), *lookup_);
   resolved->metrics = text_.metrics(resolved->description.get());
   // A script that makes up a new font text for every draw must not grow the cache without end.
   if (fonts_.size() >= 1024) fonts_.clear();
@@ -14,5 +14,10 @@ std::shared_ptr<const ResolvedFont> FontCache::font(const std::string& text) {
 }
 
 void FontCache::clear() { fonts_.clear(); }
+
+void FontCache::setLookup(std::shared_ptr<FontLookup> lookup) {
+  lookup_ = std::move(lookup);
+  fonts_.clear();
+}
 
 }  // namespace vantrel::canvas

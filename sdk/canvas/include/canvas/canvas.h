@@ -57,11 +57,12 @@ class Canvas {
   const SurfaceTable& surfaces() const { return surfaces_; }
   // After fonts were registered: font texts resolve again.
   void fontsChanged() { fontCache_.clear(); }
+  // Font texts resolve through this lookup from now on (the font registry's, once it exists).
+  void setFontLookup(std::shared_ptr<FontLookup> lookup);
 
  private:
   std::optional<LoadedSurface> registerImage(BitmapPtr bitmap);
 
-  std::shared_ptr<FontLookup> lookup_;
   TextRenderer text_;
   FontCache fontCache_;
   SurfaceTable surfaces_;

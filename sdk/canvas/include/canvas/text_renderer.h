@@ -71,13 +71,15 @@ class TextRenderer {
 // Font texts resolved once and kept with their metrics.
 class FontCache {
  public:
-  FontCache(FontLookup& lookup, TextRenderer& text) : lookup_(lookup), text_(text) {}
+  FontCache(std::shared_ptr<FontLookup> lookup, TextRenderer& text) : lookup_(std::move(lookup)), text_(text) {}
   // Holders keep their font even after the cache lets go of it.
   std::shared_ptr<const ResolvedFont> font(const std::string& text);
   void clear();
+  // Another lookup; every font text resolves again.
+  void setLookup(std::shared_ptr<FontLookup> lookup);
 
  private:
-  FontLookup& lookup_;
+  std::shared_ptr<FontLookup> lookup_;
   TextRenderer& text_;
   std::unordered_map<std::string, std::shared_ptr<const ResolvedFont>> fonts_;
 };
