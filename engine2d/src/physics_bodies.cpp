@@ -58,7 +58,7 @@ Body2DId c2dPhysicsCreateBody(Entity2DId entity, int32_t type) {
   const Mat23 world = entityWorldMatrix(entity);
   const Pose2 pose{world.tx, world.ty, std::atan2(world.b, world.a)};
   // Box2D asserts on a non-finite pose; such an entity gets no body.
-  if (!areSane({pose.x, pose.y, pose.angle})) return 0;
+  if (!areSane({pose.x, pose.y, pose.angle}) || !withinHuge(toMeters(pose.x, pose.y))) return 0;
 
   b2BodyDef def;
   def.type = type == C2D_BODY_DYNAMIC     ? b2_dynamicBody
@@ -135,7 +135,7 @@ void c2dPhysicsApplyForce(Body2DId body, float fx, float fy) {
 void c2dPhysicsSetTransform(Body2DId body, float x, float y, float degrees) {
   if (!isLiveBody(body)) return;
   const float angle = degrees * kDegreesToRadians;
-  if (!areSane({x, y, angle})) return;
+  if (!areSane({x, y, angle}) || !withinHuge(toMeters(x, y))) return;
   PhysBody& b = g_physics.bodies[body];
   b.body->SetTransform(toMeters(x, y), angle);
   // A sleeping body would keep the touches of the place it left.

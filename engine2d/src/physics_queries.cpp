@@ -39,9 +39,7 @@ class FirstContaining final : public b2QueryCallback {
   }
 };
 
-int32_t entityOfFixture(const b2Fixture* f) {
-  return entityOfShape(shapeIdOf(f));
-}
+int32_t entityOfFixture(const b2Fixture* f) { return entityOfShape(shapeIdOf(f)); }
 
 }  // namespace
 

@@ -66,6 +66,23 @@ bool massStaysValid(const b2Body* body, const b2Shape* const* shapes, const floa
   return centred > 1e-3 * inertia;
 }
 
+// The area of a built polygon, summed as Box2D sums it before asserting that it is positive.
+// Far from the body's origin a tiny polygon's corners round together, so the sizes given are
+// not enough to know.
+float builtArea(const b2PolygonShape& polygon) {
+  float area = 0;
+  const b2Vec2* v = polygon.m_vertices;
+  const int32 n = polygon.m_count;
+  for (int32 i = 0; i < n; ++i) {
+    const b2Vec2 e1 = v[i] - v[0];
+    const b2Vec2 e2 = (i + 1 < n ? v[i + 1] : v[0]) - v[0];
+    area += 0.5f * b2Cross(e1, e2);
+  }
+  return area;
+}
+
+bool hasArea(const b2PolygonShape& polygon) { return builtArea(polygon) > kMinPolygonArea; }
+
 // Adds the fixtures of one logical shape, or nothing when the mass check refuses them.
 void addShapes(int32_t bodyId, const b2Shape* const* shapes, const float* densities, int count,
                const Material& mat) {
@@ -105,9 +122,11 @@ void c2dPhysicsAddBox(Body2DId body, float halfW, float halfH, float offX, float
       !validSurface(friction, restitution))
     return;
   const float hx = toMeters(halfW), hy = toMeters(halfH);
-  if (!boxHasArea(hx, hy)) return;
+  const b2Vec2 centre = toMeters(offX, offY);
+  if (!boxHasArea(hx, hy) || !withinHuge(b2Abs(centre) + b2Vec2(hx, hy))) return;
   b2PolygonShape box;
-  box.SetAsBox(hx, hy, toMeters(offX, offY), 0);
+  box.SetAsBox(hx, hy, centre, 0);
+  if (!hasArea(box)) return;
   addOne(body, box, Material{box2dDensity(density), friction, restitution, isSensor});
 }
 
@@ -116,10 +135,11 @@ void c2dPhysicsAddCircle(Body2DId body, float radius, float cx, float cy, float 
   if (!isLiveBody(body) || !areSane({radius, cx, cy}) || !validSurface(friction, restitution))
     return;
   const float r = toMeters(radius);
-  if (!(r > 0)) return;
+  const b2Vec2 centre = toMeters(cx, cy);
+  if (!(r > 0) || !withinHuge(b2Abs(centre) + b2Vec2(r, r))) return;
   b2CircleShape circle;
   circle.m_radius = r;
-  circle.m_p = toMeters(cx, cy);
+  circle.m_p = centre;
   addOne(body, circle, Material{box2dDensity(density), friction, restitution, isSensor});
 }
 
@@ -131,6 +151,7 @@ void c2dPhysicsAddCapsule(Body2DId body, float x1, float y1, float x2, float y2,
   const float r = toMeters(radius);
   if (!(r > 0)) return;
   const b2Vec2 a = toMeters(x1, y1), c = toMeters(x2, y2);
+  if (!withinHuge(b2Abs(a) + b2Vec2(r, r)) || !withinHuge(b2Abs(c) + b2Vec2(r, r))) return;
   const b2Vec2 axis = c - a;
   const float length = axis.Length();
   const float d = box2dDensity(density);
@@ -147,6 +168,7 @@ void c2dPhysicsAddCapsule(Body2DId body, float x1, float y1, float x2, float y2,
   }
   b2PolygonShape middle;
   middle.SetAsBox(0.5f * length, r, 0.5f * (a + c), std::atan2(axis.y, axis.x));
+  if (!hasArea(middle)) return;
   // Each end circle lies half inside the box; at half density the three pieces weigh exactly
   // what the capsule's area at full density weighs.
   const b2Shape* shapes[3] = {&middle, &capA, &capB};
@@ -159,6 +181,7 @@ void c2dPhysicsAddSegment(Body2DId body, float x1, float y1, float x2, float y2,
   if (!isLiveBody(body) || !areSane({x1, y1, x2, y2}) || !validSurface(friction, restitution))
     return;
   const b2Vec2 a = toMeters(x1, y1), c = toMeters(x2, y2);
+  if (!withinHuge(a) || !withinHuge(c)) return;
   // A segment shorter than Box2D's tolerance has no usable normal.
   if (!((c - a).Length() >= b2_linearSlop)) return;
   b2EdgeShape edge;
@@ -175,12 +198,14 @@ void c2dPhysicsAddPolygon(Body2DId body, const float* points, int32_t count, flo
   for (int32_t i = 0; i < count; ++i) {
     if (!areSane({points[2 * i], points[2 * i + 1]})) return;
     metres[i] = toMeters(points[2 * i], points[2 * i + 1]);
+    if (!withinHuge(metres[i])) return;
   }
   b2Vec2 hull[b2_maxPolygonVertices];
   const int n = computeHull(metres, count, hull);
   if (n < 3) return;
   b2PolygonShape polygon;
   polygon.Set(hull, n);
+  if (!hasArea(polygon)) return;
   addOne(body, polygon, Material{box2dDensity(density), friction, restitution, isSensor});
 }
 

@@ -5,6 +5,7 @@
 
 #include <box2d/box2d.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -24,6 +25,10 @@ constexpr float kMaxUnitsPerMeter = 1e6f;
 // Largest velocity change (m/s) one impulse or one step of force may cause; more would
 // overflow Box2D's speed clamp into NaN.
 constexpr double kMaxVelocityChange = 1e15;
+// Box2D's own bound for sound values: beyond about 16 km floats lose the precision its
+// tolerances need, and far geometry trips its asserts (which abort in Debian's build).
+// Bodies are placed, and shapes reach, no farther than this from the origin.
+constexpr float kHugeMeters = 100000.0f;
 
 struct Pose2 {
   float x = 0, y = 0, angle = 0;  // world units, radians
@@ -87,6 +92,10 @@ inline bool areSane(std::initializer_list<float> values) {
     if (!isSaneNumber(v)) return false;
   return true;
 }
+
+// Whether a position or an extent in metres lies within kHugeMeters.
+inline bool withinHuge(float meters) { return std::fabs(meters) <= kHugeMeters; }
+inline bool withinHuge(const b2Vec2& p) { return withinHuge(p.x) && withinHuge(p.y); }
 
 // The logical shape id a fixture carries as its user data (0 for none). Box2D 2.4 offers the
 // user data only through a non-const accessor; reading it changes nothing.

@@ -91,8 +91,6 @@ void c2dPhysicsConfigure(float gx, float gy, float unitsPerMeter, int32_t subSte
   p.accumulator = 0;
 }
 
-void c2dSetPhysicsEventCallback(C2DPhysicsEventCallback callback) {
-  g_physics.callback = callback;
-}
+void c2dSetPhysicsEventCallback(C2DPhysicsEventCallback callback) { g_physics.callback = callback; }
 
 }  // extern "C"

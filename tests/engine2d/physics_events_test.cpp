@@ -265,9 +265,8 @@ TEST_F(PhysicsEvents, CallbacksMayRemoveBodiesOrReconfigureWhileReceiving) {
     C2DPhysicsEventCallback callback;
     size_t delivered;
   };
-  const Case cases[] = {{removeEverythingOnFirstEvent, 3},
-                        {reconfigureOnFirstEvent, 3},
-                        {unregisterOnFirstEvent, 1}};
+  const Case cases[] = {
+      {removeEverythingOnFirstEvent, 3}, {reconfigureOnFirstEvent, 3}, {unregisterOnFirstEvent, 1}};
   for (const Case& c : cases) {
     c2dPhysicsConfigure(0, 0, 100, 4);
     g_calls = 0;

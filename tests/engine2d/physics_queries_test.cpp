@@ -46,7 +46,7 @@ TEST_F(PhysicsQueries, MissesAndBadRaysAnswerZeros) {
   const std::array<float, 7> zeros{};
   const float nan = std::numeric_limits<float>::quiet_NaN();
   EXPECT_EQ(raycast(0, 50, 200, 50), zeros);
-  EXPECT_EQ(raycast(0, 0, 50, 0), zeros);  // ends short of the box
+  EXPECT_EQ(raycast(0, 0, 50, 0), zeros);     // ends short of the box
   EXPECT_EQ(raycast(100, 0, 100, 0), zeros);  // no length
   EXPECT_EQ(raycast(nan, 0, 200, 0), zeros);
   EXPECT_EQ(raycast(0, 0, INFINITY, 0), zeros);

@@ -30,8 +30,8 @@ TEST_F(Physics, ConfigureFallsBackForBadScaleAndSubSteps) {
     float expectScale;
     int32_t expectSubSteps;
   };
-  const Case cases[] = {{100, 0, 100, 4},  {0, 2, 1, 2},     {-5, -1, 1, 4},
-                        {kNaN, 8, 1, 8},   {32, 1, 32, 1},   {INFINITY, 3, 1, 3},
+  const Case cases[] = {{100, 0, 100, 4},     {0, 2, 1, 2},      {-5, -1, 1, 4},
+                        {kNaN, 8, 1, 8},      {32, 1, 32, 1},    {INFINITY, 3, 1, 3},
                         {1e-9f, 4, 1e-3f, 4}, {1e9f, 4, 1e6f, 4}};
   for (const Case& c : cases) {
     c2dPhysicsConfigure(0, -980, c.unitsPerMeter, c.subSteps);
@@ -66,15 +66,15 @@ TEST_F(Physics, ImpulseGivesVelocityFromDensityTimesArea) {
   const Case cases[] = {
       {"circle r10 density 2", [](Body2DId b) { c2dPhysicsAddCircle(b, 10, 0, 0, 2, 0, 0, false); },
        2 * 3.14159265f * 100},
-      {"box 20x10 density 3",
-       [](Body2DId b) { c2dPhysicsAddBox(b, 10, 5, 0, 0, 3, 0, 0, false); }, 3 * 200},
+      {"box 20x10 density 3", [](Body2DId b) { c2dPhysicsAddBox(b, 10, 5, 0, 0, 3, 0, 0, false); },
+       3 * 200},
       {"capsule 40 long r10",
        [](Body2DId b) { c2dPhysicsAddCapsule(b, -20, 0, 20, 0, 10, 1, 0, 0, false); },
        3.14159265f * 100 + 40 * 20},
       {"square polygon 20x20",
        [](Body2DId b) { c2dPhysicsAddPolygon(b, kSquare, 4, 1, 0, 0, false, 8); }, 400},
-      {"density 0 counts as 1",
-       [](Body2DId b) { c2dPhysicsAddBox(b, 5, 5, 0, 0, 0, 0, 0, false); }, 100},
+      {"density 0 counts as 1", [](Body2DId b) { c2dPhysicsAddBox(b, 5, 5, 0, 0, 0, 0, 0, false); },
+       100},
   };
   for (const Case& c : cases) {
     const Body2DId b = bodyAt(0, 0, C2D_BODY_DYNAMIC).second;
@@ -90,7 +90,7 @@ TEST_F(Physics, ForceActsForOneStep) {
   c2dPhysicsConfigure(0, 0, 100, 4);
   const Body2DId b = bodyAt(0, 0, C2D_BODY_DYNAMIC).second;
   c2dPhysicsAddBox(b, 5, 5, 0, 0, 1, 0, 0, false);  // mass 100
-  c2dPhysicsApplyForce(b, 6000, 0);                // 60 units/s² for one step
+  c2dPhysicsApplyForce(b, 6000, 0);                 // 60 units/s² for one step
   frame();
   EXPECT_NEAR(velocity(b)[0], 1, 1e-4f);
   frame();
@@ -267,7 +267,7 @@ TEST_F(Physics, BodyUnderRotatedScaledParentKeepsItsScreenPose) {
   frames(3);
   EXPECT_POINT_NEAR(worldPosition(child), before[0], before[1], 1e-3f);
   EXPECT_NEAR(localTransform(child)[2], 0, 1e-3f);  // world 30° minus the parent's 30°
-  EXPECT_NEAR(localTransform(child)[3], 1, 0);       // scale untouched
+  EXPECT_NEAR(localTransform(child)[3], 1, 0);      // scale untouched
 
   c2dPhysicsSetTransform(b, 100, 100, 75);
   c2d_physicsSyncForRender();
