@@ -2,6 +2,7 @@
 // offline (path updates driven here), the launch URL, and keyboard callbacks that never fire.
 
 #include "engine/retained_world.h"
+#include "platform/reachability_monitor.h"
 #include "utils_world.h"
 
 #include <thread>
@@ -142,6 +143,27 @@ TEST_F(AppEventsTest, KeyboardCallbacksAreKeptPerWorldAndTheHeightStaysZero) {
   EXPECT_EQ(utils().keyboardEvents().callbackCount(), 1u);
   pump();
   EXPECT_TRUE(takeReports().empty());
+}
+
+}  // namespace
+}  // namespace vantrel::testing
+
+namespace vantrel::testing {
+namespace {
+
+TEST(ReachabilityMonitorTest, ReportsTheStateAtStartOnALaterTurnAndNothingAfterItIsGone) {
+  int reports = 0;
+  {
+    platform::ReachabilityMonitor monitor([&reports](bool) { ++reports; });
+    EXPECT_EQ(reports, 0);
+    platform::pumpMainLoopUntil([&] { return reports > 0; }, std::chrono::seconds(5));
+    EXPECT_EQ(reports, 1);
+  }
+  platform::ReachabilityMonitor kept([&reports](bool) { ++reports; });
+  { platform::ReachabilityMonitor dropped([&reports](bool) { reports += 100; }); }
+  platform::pumpMainLoopUntil([&] { return reports > 1; }, std::chrono::seconds(5));
+  platform::pumpMainLoop(std::chrono::milliseconds(20));
+  EXPECT_EQ(reports, 2);  // the dropped monitor never reported
 }
 
 }  // namespace

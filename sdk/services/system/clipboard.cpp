@@ -8,18 +8,20 @@ namespace {
 class SystemClipboard final : public Clipboard {
  public:
   void write(const std::string& text) override {
-    if (videoUp() && SDL_SetClipboardText(text.c_str()) == 0) return;
-    local_ = text;
+    if (videoUp() && SDL_SetClipboardText(text.c_str()) == 0) {
+      local_.reset();
+      return;
+    }
+    local_ = text;  // no desktop clipboard to take it
   }
 
   std::optional<std::string> read() override {
-    if (videoUp()) {
-      char* text = SDL_GetClipboardText();  // "" when empty; never null on success
+    if (videoUp() && SDL_HasClipboardText() == SDL_TRUE) {
+      char* text = SDL_GetClipboardText();
       if (text != nullptr) {
         std::string result(text);
         SDL_free(text);
-        if (result.empty()) return std::nullopt;
-        return result;
+        if (!result.empty()) return result;
       }
     }
     return local_;
