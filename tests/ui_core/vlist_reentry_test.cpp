@@ -332,4 +332,47 @@ TEST_F(VListReentryTest, MeasuringThatChangesTheKeys) {
   EXPECT_FLOAT_EQ(vlistOffsetOf(list_, "k5"), 70);
 }
 
+// A measure callback that frees the list while Yoga lays out one of its items: the item root
+// must outlive that layout.
+CUINodeRef listToFree = nullptr;
+CUINodeRef rootBeingMeasured = nullptr;
+int32_t screenSeenAfterFree = -1;
+int64_t measureAndFreeTheList(int32_t, CUINodeRef, float, uint8_t, float, uint8_t) {
+  if (listToFree) {
+    vlistFree(listToFree);
+    listToFree = nullptr;
+    // (Yoga is not instrumented: a freed root shows as one without its record.)
+    screenSeenAfterFree = getScreenId(rootBeingMeasured);
+  }
+  return fakehost::packSize(10, 40);
+}
+
+TEST_F(VListReentryTest, ListFreedWhileAnItemIsLaidOut) {
+  const struct {
+    const char* name;
+    bool byUpdateLayout;  // else by vlistItemMounted
+  } cases[] = {{"vlistItemMounted", false}, {"vlistUpdateLayout", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    init();
+    setKeys(list_, "k", 3, 30);
+    CUINodeRef root = vlistCreateItemRoot(list_, "k1");
+    ASSERT_NE(root, nullptr);
+    createNode(root, 0, true);
+    setMeasureFunc(&measureAndFreeTheList);
+    listToFree = list_;
+    rootBeingMeasured = root;
+    screenSeenAfterFree = -1;
+    if (c.byUpdateLayout) {
+      vlistUpdateLayout(list_);  // the new child made the root dirty
+    } else {
+      vlistItemMounted(list_, "k1");
+    }
+    fakehost::install();
+    EXPECT_EQ(screenSeenAfterFree, 4);
+    EXPECT_FALSE(isLive(root)) << "freed once the layout was done";
+    EXPECT_TRUE(std::isnan(vlistOffsetOf(list_, "k1")));
+  }
+}
+
 }  // namespace

@@ -49,8 +49,8 @@ void releaseState(CUINodeRef list, const VListHandle& st) {
   st->released = true;
   auto registered = g_vlists.find(list);
   if (registered != g_vlists.end() && registered->second == st) g_vlists.erase(registered);
-  // Inside its sync the host may be building item roots right now; the sync frees them.
-  if (!st->inSync) freeItemRoots(*st);
+  // Inside a sync or an item layout the roots may be in use; the busy scope frees them.
+  if (st->busy == 0) freeItemRoots(*st);
 }
 
 }  // namespace
@@ -211,14 +211,14 @@ void vlistInvalidate(CUINodeRef list, const char* key) {
   const VListHandle st = findVList(list);
   if (!st || !key || !g_vlSync || st->inSync || !st->mountedRoots.count(key)) return;
   st->inSync = true;
-  const std::string copy = key;
-  const char* keys[] = {copy.c_str()};
-  g_vlSync(st->screenId, list, keys, 1, keys, 1);
-  st->inSync = false;
-  if (st->released) {
-    freeItemRoots(*st);
-    return;
+  {
+    const BusyScope busy(*st);
+    const std::string copy = key;
+    const char* keys[] = {copy.c_str()};
+    g_vlSync(st->screenId, list, keys, 1, keys, 1);
   }
+  st->inSync = false;
+  if (st->released) return;
   if (st->resyncRequested) {
     st->resyncRequested = false;
     vlSync(st, list);
@@ -245,6 +245,7 @@ void vlistItemMounted(CUINodeRef list, const char* key) {
   auto mounted = st->mountedRoots.find(copy);
   if (mounted == st->mountedRoots.end() || !st->keyIndex.count(copy)) return;
   const CUINodeRef root = mounted->second;
+  const BusyScope busy(*st);
   const float height = layOutItem(root, st->viewportWidth);
   // The host measures during the layout and may change the list meanwhile.
   auto still = st->mountedRoots.find(copy);
@@ -281,6 +282,7 @@ void vlistUpdateLayout(CUINodeRef list) {
   const float w = YGNodeLayoutGetWidth(list);
   const float h = YGNodeLayoutGetHeight(list);
   if (!(w > 0) || !(h > 0)) return;
+  const BusyScope busy(*st);
   const float oldWidth = st->viewportWidth;
   const float oldHeight = st->viewportHeight;
   st->viewportWidth = w;

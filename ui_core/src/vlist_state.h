@@ -42,9 +42,10 @@ struct VListState {
   bool resyncRequested = false;
   bool firstLayoutPending = true;
   // Set when the list is freed; operations holding the state stop after their callbacks.
-  // Freed during a sync, the list keeps its item roots until the sync's loop has ended:
-  // the host may still be building them.
+  // Freed while a sync or a layout of its items runs, the list keeps its item roots until
+  // that has ended: the host may still be building them, or Yoga laying one out.
   bool released = false;
+  int busy = 0;
 };
 
 // Shared so that an operation keeps its state alive while host callbacks run.
@@ -74,8 +75,23 @@ void edgeCheck(const VListHandle& st, CUINodeRef list);
 // Stores a new measured height of item i, keeping the visible content in place.
 void applyMeasuredHeight(const VListHandle& st, CUINodeRef list, size_t i, float height);
 
-// Frees the item roots of a released list; called when its sync has ended.
+// Frees the item roots of a released list.
 void freeItemRoots(VListState& st);
+
+// Held while host code may run with item roots in hand: a list released meanwhile frees
+// its item roots when the outermost scope ends.
+class BusyScope {
+ public:
+  explicit BusyScope(VListState& st) : st_(st) { ++st_.busy; }
+  ~BusyScope() {
+    if (--st_.busy == 0 && st_.released) freeItemRoots(st_);
+  }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  VListState& st_;
+};
 
 // Negative, NaN and infinite heights count as 0.
 float saneHeight(float height);

@@ -38,6 +38,7 @@ void vlSync(const VListHandle& st, CUINodeRef list) {
     return;
   }
   st->inSync = true;
+  const BusyScope busy(*st);
   int calls = 0;
   while (true) {
     st->resyncRequested = false;
@@ -75,7 +76,6 @@ void vlSync(const VListHandle& st, CUINodeRef list) {
     if (!(st->resyncRequested && calls < kMaxSyncCalls)) break;
   }
   st->inSync = false;
-  if (st->released) freeItemRoots(*st);
 }
 
 void edgeCheck(const VListHandle& st, CUINodeRef list) {
