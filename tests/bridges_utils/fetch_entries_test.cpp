@@ -37,8 +37,12 @@ class FetchEntries : public UtilsWorld {
 
 TEST_F(FetchEntries, AnUnparsableUrlRejectsAfterTheCallReturns) {
   const std::string printed = printedBy([&] {
-    eval("_creatorUtils.fetch('', {}, done, failed); test.report('returned');");
-    EXPECT_EQ(waitForReports(2), (std::vector<std::string>{"returned", "reject string Invalid URL"}));
+    // The options of a refused URL are never read.
+    eval("var options = {get method() { test.report('read'); return 'GET'; }, body: {_entries: [null]}};"
+         "_creatorUtils.fetch('', options, done, failed); _creatorUtils.fetch('ftp://example.com/', options, done, failed);"
+         "test.report('returned');");
+    EXPECT_EQ(waitForReports(3),
+              (std::vector<std::string>{"returned", "reject string Invalid URL", "reject string unsupported URL"}));
   });
   EXPECT_EQ(printed, "");
 }
