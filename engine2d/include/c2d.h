@@ -136,7 +136,8 @@ void c2dSetClearColor(float r, float g, float b, float a);
 // (points), gravity and forces in units per second squared times mass, angular velocities in
 // radians per second; mass is density × area in world units. Until c2dPhysicsConfigure every
 // body and shape call is ignored and the queries answer zeros. Non-finite numbers are ignored
-// the same way, so they can never reach the simulation.
+// the same way, so they can never reach the simulation, as are bodies placed and shapes reaching
+// farther than 100 km (in the world's metres) from the origin, where Box2D loses its precision.
 
 typedef int32_t Body2DId;
 

@@ -40,11 +40,13 @@ bool changeIsBounded(const b2Body* body, const b2Vec2& v, float seconds) {
 
 void physicsForgetEntity(int32_t entity) {
   if (entity < 1) return;
-  for (PhysBody& b : g_physics.bodies)
-    if (b.alive && b.entity == entity) b.entity = 0;
-  // Events and queries name the shapes' entity; a reused id must not be named for them.
-  for (LogicalShape& s : g_physics.shapes)
-    if (s.alive && s.entity == entity) s.entity = 0;
+  for (PhysBody& b : g_physics.bodies) {
+    if (!b.alive || b.entity != entity) continue;
+    b.entity = 0;
+    // Events and queries name the shapes' entity; a reused id must not be named for them.
+    for (b2Fixture* f = b.body->GetFixtureList(); f; f = f->GetNext())
+      if (const int32_t shape = shapeIdOf(f); shape != 0) g_physics.shapes[shape].entity = 0;
+  }
 }
 
 }  // namespace engine2d

@@ -123,6 +123,12 @@ TEST_F(PhysicsShapes, SizesWithoutAreaAndBadSurfacesAddNothing) {
       {"segment NaN end", [](Body2DId b) { c2dPhysicsAddSegment(b, 0, 0, kNaN, 4, 0.5f, 0); }},
       {"infinite density",
        [](Body2DId b) { c2dPhysicsAddCircle(b, 5, 0, 0, INFINITY, 0, 0, false); }},
+      // 1e8 units are 1e6 m at 100 units per metre, past Box2D's far bound.
+      {"box far out", [](Body2DId b) { c2dPhysicsAddBox(b, 5, 5, 1e8f, 0, 1, 0, 0, false); }},
+      {"huge circle", [](Body2DId b) { c2dPhysicsAddCircle(b, 1e8f, 0, 0, 1, 0, 0, false); }},
+      {"segment far out", [](Body2DId b) { c2dPhysicsAddSegment(b, 0, 0, 0, 1e8f, 0.5f, 0); }},
+      {"capsule far out",
+       [](Body2DId b) { c2dPhysicsAddCapsule(b, 0, 0, -1e8f, 0, 5, 1, 0, 0, false); }},
       // Box2D would centre the inertia of a tiny far circle down to nothing and abort.
       {"tiny circle far away",
        [](Body2DId b) { c2dPhysicsAddCircle(b, 0.01f, 1e6f, 0, 1, 0, 0, false); }},

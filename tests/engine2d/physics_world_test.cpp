@@ -124,8 +124,15 @@ TEST_F(Physics, BadIdsAndBadNumbersAreIgnored) {
   c2dSetPosition(wild, kNaN, 0);
   EXPECT_EQ(c2dPhysicsCreateBody(wild, C2D_BODY_DYNAMIC), 0);
 
-  const Body2DId b = bodyAt(0, 0, C2D_BODY_DYNAMIC).second;
+  const Entity2DId far = c2dCreateEntity();
+  c2dSetPosition(far, 0, -2e7f);  // 200 km at 100 units per metre
+  EXPECT_EQ(c2dPhysicsCreateBody(far, C2D_BODY_DYNAMIC), 0);
+
+  const auto [e, b] = bodyAt(0, 0, C2D_BODY_DYNAMIC);
   c2dPhysicsAddCircle(b, 10, 0, 0, 1, 0, 0, false);
+  c2dPhysicsSetTransform(b, 2e7f, 0, 0);
+  EXPECT_EQ(g_physics.bodies[b].body->GetPosition().x, 0);
+  (void)e;
   for (Body2DId bad : {0, -1, 99, std::numeric_limits<int32_t>::min()}) {
     c2dPhysicsSetLinearVelocity(bad, 1, 1);
     c2dPhysicsApplyLinearImpulse(bad, 1, 1);
