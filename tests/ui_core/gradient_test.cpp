@@ -221,6 +221,22 @@ TEST(GradientTest, ErrorTexts) {
     EXPECT_FALSE(result.ok) << text;
     EXPECT_EQ(result.error, error) << text;
   }
+  // Where each error was found: the failing piece's byte offset in the parsed text.
+  const std::pair<const char*, size_t> offsets[] = {
+      {"linear-gradient", 15},                      // no "(": the text's length
+      {"linear-gradient(red, blue", 25},            // unclosed: the text's length
+      {"linear-gradient(red, blue) x", 27},         // what follows the ")"
+      {"linear-gradient(red, blue), x", 26},        // the ","
+      {"conic-gradient(red, blue)", 0},
+      {"linear-gradient(1turn, red, blue)", 17},    // the segment, plus after the number
+      {"linear-gradient(red 10px, blue)", 16},      // the stop's segment
+      {"linear-gradient(red, 50%, blue)", 20},      // segments keep their leading space
+      {"linear-gradient(red)", 0},
+      {"  linear-gradient(red, nonsense)", 20},     // offsets are in the trimmed text
+  };
+  for (const auto& [text, offset] : offsets) {
+    EXPECT_EQ(cuicore::parseGradientString(text).errorOffset, offset) << text;
+  }
   EXPECT_EQ(cuicore::parseGradientString(nullptr).error, "parse error");
   EXPECT_TRUE(cuicore::parseGradientString(" linear-gradient(red, blue) ").ok);
 }
