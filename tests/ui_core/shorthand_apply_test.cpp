@@ -142,6 +142,26 @@ TEST_F(ShorthandApplyTest, BackgroundTexts) {
   EXPECT_EQ(stored("backgroundImage"), "''");
 }
 
+// The shorthand decides on the resolved text but stores the text with its var() references,
+// so the longhands resolve again on every theme change.
+TEST_F(ShorthandApplyTest, BackgroundDecidesOnTheResolvedText) {
+  setThemeValue("shorthandGradient", "linear-gradient(red, blue)");
+  setThemeValue("shorthandImage", "pic.png");
+  setStringExt(256, node_, "background", "var(--shorthandGradient)");
+  EXPECT_EQ(stored("backgroundColor"), "'transparent'");
+  EXPECT_EQ(stored("backgroundGradient"), "'var(--shorthandGradient)'");
+  const auto gradients = fakehost::callsOf(Kind::Gradients);
+  ASSERT_EQ(gradients.size(), 1u);
+  EXPECT_EQ(gradients[0].gradientCount, 1u);
+  setStringExt(256, node_, "background", "var(--shorthandImage)");
+  EXPECT_EQ(stored("backgroundImage"), "'var(--shorthandImage)'");
+  EXPECT_EQ(stored("backgroundColor"), "'transparent'");
+  setStringExt(256, node_, "border", "var(--shorthandImage)");  // no colour, no var() left
+  EXPECT_EQ(stored("borderWidth"), "'var(--shorthandImage)'");
+  setThemeValue("shorthandGradient", nullptr);
+  setThemeValue("shorthandImage", nullptr);
+}
+
 TEST_F(ShorthandApplyTest, LonghandsGoOnTheShorthandsLayer) {
   setStringExt(257, node_, "flex", "2");
   EXPECT_EQ(stored("flexGrow", 257), "#2");
