@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,58 @@ TEST_F(VListReentryTest, MeasuringThatChangesTheKeys) {
   EXPECT_TRUE(std::isnan(vlistOffsetOf(list_, "k0")));
   EXPECT_FLOAT_EQ(vlistOffsetOf(list_, "k4"), 0);
   EXPECT_FLOAT_EQ(vlistOffsetOf(list_, "k5"), 70);
+}
+
+// Random script code inside every callback: keys replaced, inserted and removed, scrolls,
+// invalidations, the list freed and made again. The sanitizer build checks every handle.
+TEST_F(VListReentryTest, RandomScriptCodeInsideTheCallbacks) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> op(0, 9), key(0, 39), count(0, 4);
+  auto name = [](int k) { return "r" + std::to_string(k); };
+  int depth = 0;
+  auto script = [&](CUINodeRef list) {
+    if (depth > 2) return;  // script code calling into the list calls back again
+    ++depth;
+    std::vector<std::string> names;
+    for (int i = count(rng); i > 0; --i) names.push_back(name(key(rng)));
+    std::vector<const char*> keys;
+    for (const std::string& n : names) keys.push_back(n.c_str());
+    std::vector<float> estimates(keys.size(), float(key(rng)));
+    const auto n = static_cast<int32_t>(keys.size());
+    switch (op(rng)) {
+      case 0: vlistSetKeys(list, keys.data(), estimates.data(), n); break;
+      case 1: vlistInsertKeys(list, key(rng) - 5, keys.data(), estimates.data(), n); break;
+      case 2: vlistRemoveKeys(list, keys.data(), n); break;
+      case 3: vlistOnScroll(list, float(key(rng) * 25)); break;
+      case 4: vlistInvalidate(list, name(key(rng)).c_str()); break;
+      case 5:
+        if (key(rng) < 4) {
+          vlistFree(list);
+          vlistInit(list, key(rng) % 2 == 0, 50, 20, 20);
+          vlistUpdateLayout(list);
+        }
+        break;
+      case 6: vlistItemUnmounted(list, name(key(rng)).c_str()); break;
+      default: break;  // most callbacks run no script code
+    }
+    --depth;
+  };
+  host_.beforeMounting = [&](CUINodeRef list, auto&, auto&) { script(list); };
+  host_.onAdjust = script;
+  host_.onEdge = [&](CUINodeRef list, bool) { script(list); };
+  vlistInit(list_, true, 50, 20, 20);
+  vlistUpdateLayout(list_);
+  for (int step = 0; step < 1500; ++step) {
+    ++depth;  // the test's own calls count as the outermost level
+    script(list_);
+    --depth;
+    if (step % 50 == 0) {
+      setFloatExt(256, list_, "height", float(100 + key(rng) * 10));
+      calculate(root_, float(150 + key(rng)), 1000);
+      vlistUpdateLayout(list_);
+    }
+  }
+  EXPECT_GT(host_.syncs, 100);
 }
 
 // A measure callback that frees the list while Yoga lays out one of its items: the item root
