@@ -2,39 +2,56 @@
 
 #include "platform/print_line.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 namespace vantrel {
 namespace {
 
+// Stored bytes never change, so readers share them; copies happen outside the lock.
 struct Store {
   std::mutex lock;
-  std::unordered_map<int64_t, std::vector<uint8_t>> map;
+  std::unordered_map<int64_t, std::shared_ptr<const std::vector<uint8_t>>> map;
   int64_t nextId = 0;
 };
+
+int64_t keep(std::shared_ptr<const std::vector<uint8_t>> bytes);
 
 Store& store() {
   static auto* shared = new Store();  // never destroyed: other threads may still store at exit
   return *shared;
 }
 
-}  // namespace
-
-int64_t Buffers::putBuffer(std::span<const uint8_t> bytes) {
+int64_t keep(std::shared_ptr<const std::vector<uint8_t>> bytes) {
   Store& s = store();
   std::lock_guard<std::mutex> guard(s.lock);
   const int64_t id = s.nextId++;
-  s.map.emplace(id, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  s.map.emplace(id, std::move(bytes));
   return id;
 }
 
-std::optional<std::vector<uint8_t>> Buffers::get(int64_t id) {
+}  // namespace
+
+int64_t Buffers::putBuffer(std::span<const uint8_t> bytes) {
+  return keep(std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()));
+}
+
+int64_t Buffers::adopt(std::vector<uint8_t>&& bytes) {
+  return keep(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
+}
+
+std::shared_ptr<const std::vector<uint8_t>> Buffers::share(int64_t id) {
   Store& s = store();
   std::lock_guard<std::mutex> guard(s.lock);
   auto found = s.map.find(id);
-  if (found == s.map.end()) return std::nullopt;
-  return found->second;
+  return found != s.map.end() ? found->second : nullptr;
+}
+
+std::optional<std::vector<uint8_t>> Buffers::get(int64_t id) {
+  std::shared_ptr<const std::vector<uint8_t>> bytes = share(id);
+  if (!bytes) return std::nullopt;
+  return *bytes;
 }
 
 void Buffers::remove(int64_t id) {

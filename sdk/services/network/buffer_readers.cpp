@@ -40,7 +40,7 @@ int nestingDepth(std::string_view text) {
 }  // namespace
 
 std::optional<nlohmann::json> fetchToJson(int64_t id) {
-  const auto bytes = Buffers::get(id);
+  const auto bytes = Buffers::share(id);
   if (!bytes) {
     Buffers::reportStale("fetchToJson", id);
     return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<nlohmann::json> fetchToJson(int64_t id) {
 }
 
 std::string fetchToText(int64_t id) {
-  const auto bytes = Buffers::get(id);
+  const auto bytes = Buffers::share(id);
   if (!bytes) {
     Buffers::reportStale("fetchToText", id);
     return {};
@@ -64,7 +64,7 @@ std::string fetchToText(int64_t id) {
 }
 
 std::string fetchSlice(int64_t id, int64_t start, int64_t end) {
-  const auto bytes = Buffers::get(id);
+  const auto bytes = Buffers::share(id);
   if (!bytes) {
     Buffers::reportStale("fetchSlice", id);
     return {};

@@ -92,8 +92,7 @@ class FetchTransfer {
     const double seconds = static_cast<double>(g_get_monotonic_time() - startMicros_) / 1e6;
     platform::printLine(fetchTimeLine(url_, seconds));
     const int64_t size = static_cast<int64_t>(body.size());
-    const int64_t id = Buffers::putBuffer(body);
-    std::vector<uint8_t>().swap(body);
+    const int64_t id = Buffers::adopt(std::move(body));
     FetchCallbacks callbacks = std::move(callbacks_);
     const int64_t status = status_;
     const std::optional<int64_t> total = total_;

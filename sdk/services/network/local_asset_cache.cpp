@@ -10,8 +10,8 @@ int64_t LocalAssetCache::fetchLocal(const std::string& name, const Loader& hostL
   if (!bytes && resourceLoader) bytes = resourceLoader(name);
   if (!bytes) return -1;
   auto known = ids_.find(name);
-  if (known != ids_.end() && Buffers::get(known->second)) return known->second;
-  const int64_t id = Buffers::putBuffer(*bytes);
+  if (known != ids_.end() && Buffers::share(known->second)) return known->second;
+  const int64_t id = Buffers::adopt(std::move(*bytes));
   ids_[name] = id;
   return id;
 }

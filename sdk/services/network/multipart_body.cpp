@@ -55,7 +55,7 @@ std::vector<uint8_t> buildMultipartBody(const std::vector<MultipartEntry>& entri
       append(body, escapeMultipartName(entry.fileName));
       append(body, "\"\r\nContent-Type: application/octet-stream\r\n\r\n");
       // A stale id sends an empty part, without a report.
-      if (const auto bytes = Buffers::get(*entry.fileBufferId)) body.insert(body.end(), bytes->begin(), bytes->end());
+      if (const auto bytes = Buffers::share(*entry.fileBufferId)) body.insert(body.end(), bytes->begin(), bytes->end());
     } else {
       append(body, "\"\r\n\r\n");
       append(body, entry.text);
