@@ -285,7 +285,8 @@ TEST_F(VListTest, DuplicateKeysMountOnce) {
   const float estimates[] = {10, 20, 30, 40, 50};
   vlistSetKeys(list_, keys, estimates, 5);
   ASSERT_FALSE(host_.mounts.empty());
-  EXPECT_EQ(lastMounts(), (std::vector<std::string>{"a", "b", "c"}));
+  // Each for the place the key index holds, the later one.
+  EXPECT_EQ(lastMounts(), (std::vector<std::string>{"a", "c", "b"}));
   const size_t syncs = host_.mounts.size();
   vlistOnScroll(list_, 5);
   EXPECT_EQ(host_.mounts.size(), syncs) << "every key is mounted: nothing to do";
@@ -406,6 +407,27 @@ TEST_F(VListTest, RandomOperationsKeepEveryHandleValid) {
   }
   getContentHeight(list_);
   EXPECT_GT(host_.mounts.size(), 100u) << "the walk did reach the host";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VListTest, ADuplicateKeyDoesNotFlap) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("k" + std::to_string(i));
+  names[30] = "k1";  // k1 twice: in the window at 1, and out of it at 30, its indexed place
+  std::vector<const char*> keys;
+  for (const std::string& n : names) {
+    keys.push_back(n.c_str());
+    host_.heights[n] = 50;  // measured as estimated
+  }
+  const std::vector<float> estimates(keys.size(), 50);
+  makeList(0, 50, 300, false, 0);
+  vlistSetKeys(list_, keys.data(), estimates.data(), static_cast<int32_t>(keys.size()));
+  const size_t syncs = host_.mounts.size();
+  for (int i = 0; i < 3; ++i) vlistOnScroll(list_, 0);
+  EXPECT_EQ(host_.mounts.size(), syncs) << "the same window asks for nothing";
 }
 
 }  // namespace

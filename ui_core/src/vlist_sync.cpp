@@ -57,9 +57,11 @@ void vlSync(const VListHandle& st, CUINodeRef list) {
     if (!empty) {
       for (size_t i = first; i <= last; ++i) {
         const std::string& key = st->items[i].key;
-        // A key listed twice is mounted once.
-        if (!st->mountedRoots.count(key) &&
-            std::find(mount.begin(), mount.end(), key) == mount.end()) {
+        if (st->mountedRoots.count(key)) continue;
+        // A key listed twice is mounted once, for the place the key index holds: the same
+        // place the unmount test above looks at, so the key does not flap between the two.
+        auto at = st->keyIndex.find(key);
+        if (at != st->keyIndex.end() && static_cast<size_t>(at->second) == i) {
           mount.push_back(key);
         }
       }
