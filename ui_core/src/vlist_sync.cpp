@@ -1,5 +1,4 @@
 // Telling the host: the mounted window, scroll adjustments and edge events.
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
