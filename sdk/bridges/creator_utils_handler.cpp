@@ -73,9 +73,7 @@ void CreatorUtilsHandler::addEventEntries() {
         return call.undefined();
       })
       .method("animate", [](Self& self, const ScriptCall& call) {
-        // A negative duration would give negative progress and never finish: it ends at once.
-        const double milliseconds = call.number(1);
-        const float duration = milliseconds < 0 ? 0.0f : static_cast<float>(milliseconds);
+        const float duration = static_cast<float>(call.number(1));
         return call.result(static_cast<double>(
             self.animationManager_.animate(ProtectedValue(call.context(), call.arg(0)), duration)));
       })

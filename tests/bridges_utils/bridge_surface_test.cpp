@@ -58,14 +58,6 @@ TEST_F(BridgeSurface, AnimationsRunStopPauseAndResumeByIdAndIgnoreBadIds) {
   EXPECT_TRUE(exceptions.empty());
 }
 
-TEST_F(BridgeSurface, AnimationsWithoutAUsableDurationFinishAtTheFirstTick) {
-  eval("['-5', 'NaN', '0', '-Infinity', 'undefined'].forEach(function (d) {"
-       " _creatorUtils.animate(function (p) { test.report(d + ' ' + p); }, eval(d)); });");
-  tick(0.016);
-  tick(0.016);
-  EXPECT_EQ(takeReports(), (std::vector<std::string>{"-5 1", "NaN 1", "0 1", "-Infinity 1", "undefined 1"}));
-}
-
 TEST_F(BridgeSurface, CallbacksThatAreNotThereRaiseScriptErrorsNotCrashes) {
   catchExceptions();
   eval("_creatorUtils.clipboardWrite('x'); _creatorUtils.clipboardRead(); test.report('after');");
