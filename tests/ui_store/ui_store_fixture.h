@@ -10,6 +10,7 @@
 #include "platform/view/png.h"
 #include "ui/apply_style.h"
 #include "ui/creator_ui_store.h"
+#include "ui/nodes/node_kinds.h"
 #include "ui/screen/ui_screen.h"
 
 #include <gmock/gmock.h>
