@@ -221,7 +221,7 @@ TEST(GradientTest, ErrorTexts) {
     EXPECT_FALSE(result.ok) << text;
     EXPECT_EQ(result.error, error) << text;
   }
-  // Where each error was found: the failing piece's byte offset in the parsed text.
+  // Where each error was found: the byte offset, in the parsed text, of what failed.
   const std::pair<const char*, size_t> offsets[] = {
       {"linear-gradient", 15},                      // no "(": the text's length
       {"linear-gradient(red, blue", 25},            // unclosed: the text's length
