@@ -249,3 +249,35 @@ TEST(CanvasFontText, AnotherLookupTakesOver) {
 
 }  // namespace
 }  // namespace vantrel::canvas::testing
+
+namespace vantrel::canvas::testing {
+namespace {
+
+// FreeType refuses glyphs of about 900 pixels and more; such text still draws, measures in
+// proportion, and the replay carries on after it.
+TEST(CanvasText, VeryLargeTextDrawsAndMeasures) {
+  Canvas canvas;
+  const TextMeasure small = canvas.measureText("I", "100px DejaVu Sans");
+  const TextMeasure large = canvas.measureText("I", "1000px DejaVu Sans");
+  EXPECT_NEAR(large.width, small.width * 10, 1);
+  EXPECT_NEAR(large.ascent, small.ascent * 10, 1);
+  for (const char* how : {"font", "transform"}) {
+    Stream s;
+    if (std::string(how) == "font") {
+      s.op(Op::font, {s.text("1000px DejaVu Sans")}).op(Op::fillText, {s.text("I"), 0, 900});
+    } else {
+      s.op(Op::save).op(Op::scale, {50, 50}).op(Op::font, {s.text("20px DejaVu Sans")});
+      s.op(Op::fillText, {s.text("I"), 0, 18}).op(Op::restore);
+    }
+    s.op(Op::font, {s.text("1000px DejaVu Sans")});
+    s.strokeStyle("red").op(Op::lineWidth, {4}).op(Op::strokeText, {s.text("I"), 600, 900});
+    s.fillStyle("blue").fillRect(1000, 1000, 10, 10);
+    const int64_t id = canvas.rasterize(0, 1100, 1100, 1, s.view());
+    EXPECT_GT(inkIn(canvas, id, 0, 0, 600, 1000), 10000) << how;
+    EXPECT_GT(inkIn(canvas, id, 600, 0, 1000, 1000), 1000) << how;  // the outlined I
+    EXPECT_TRUE(near(pixelAt(canvas, id, 1005, 1005), kBlue)) << how;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::canvas::testing

@@ -61,7 +61,7 @@ int64_t Canvas::rasterize(int64_t surfaceId, double width, double height, double
 TextMeasure Canvas::measureText(const std::string& text, const std::string& font) {
   std::shared_ptr<const ResolvedFont> resolved = fontCache_.font(font);
   TextMeasure out;
-  out.width = static_cast<float>(text_.width(text, resolved->description.get()));
+  out.width = static_cast<float>(text_.width(text, *resolved));
   out.ascent = static_cast<float>(resolved->metrics.ascent);
   out.descent = static_cast<float>(-resolved->metrics.descent);
   return out;

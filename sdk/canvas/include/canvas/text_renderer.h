@@ -19,9 +19,15 @@ struct FontMetrics {
   double descent = 0;  // below the baseline, negative
 };
 
+// FreeType fails on glyphs of about 900 pixels and more: larger text is laid out at a smaller
+// size and scaled up, which keeps unhinted outlines and metrics exact.
+constexpr double kMaxGlyphPixels = 256;
+
 struct ResolvedFont {
-  FontDescriptionPtr description;
-  FontMetrics metrics;
+  FontDescriptionPtr description;  // at its full size, in points of the surface
+  FontDescriptionPtr measured;     // at the full size divided by magnify
+  double magnify = 1;
+  FontMetrics metrics;             // at the full size
 };
 
 struct Rgba {
@@ -42,19 +48,22 @@ class TextRenderer {
   TextRenderer(const TextRenderer&) = delete;
   TextRenderer& operator=(const TextRenderer&) = delete;
 
-  FontMetrics metrics(const PangoFontDescription* font);
+  // The font's metrics and the description to measure with.
+  ResolvedFont resolve(FontDescriptionPtr font);
   // The drawn width of one text in the font, in points.
-  double width(const std::string& text, const PangoFontDescription* font);
+  double width(const std::string& text, const ResolvedFont& font);
 
-  // Both keep the context's current path as it was.
+  // Both keep the context's current path as it was, and a text the font engine cannot draw
+  // leaves the context usable.
   void fill(cairo_t* cr, const std::string& text, const ResolvedFont& font, const TextPlacement& at,
             const Rgba& color);
   void stroke(cairo_t* cr, const std::string& text, const ResolvedFont& font, const TextPlacement& at,
               const Rgba& color);
 
  private:
-  // Lays the text out for drawing into cr; the width in points.
-  double layoutFor(cairo_t* cr, const std::string& text, const PangoFontDescription* font);
+  enum class Paint { fill, stroke };
+  void draw(cairo_t* cr, const std::string& text, const ResolvedFont& font, const TextPlacement& at,
+            const Rgba& color, Paint paint);
   // Top-left corner of the text and where its baseline lies.
   struct Origin {
     double left;
