@@ -68,6 +68,22 @@ TEST_F(FetchEntries, OptionsBecomeTheRequestAndEveryStatusCompletes) {
   EXPECT_NE(requests[1].header("User-Agent").value_or("").find("Vantrel/1.6.1 (Linux; "), std::string::npos);
 }
 
+TEST_F(FetchEntries, ScriptHeadersCannotAddLines) {
+  TestServer server;
+  server.route("/h", reply(200, "ok"));
+  const std::string printed = printedBy([&] {
+    eval("_creatorUtils.fetch('" + server.url("/h") + "', {headers: {'X-A': 'a\\r\\nX-Evil: 1', 'X-B\\nX-Evil': 'b',"
+         " 'X-C': 'c'}}, done, failed);");
+    EXPECT_EQ(waitForReports(1), std::vector<std::string>{"complete 200 ok"});
+  });
+  const std::vector<RecordedRequest> requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_FALSE(requests[0].header("X-Evil"));
+  EXPECT_FALSE(requests[0].header("X-A"));
+  EXPECT_EQ(requests[0].header("X-C"), "c");
+  EXPECT_NE(printed.find("[Fetch] Skipped header \"X-A\": invalid value"), std::string::npos) << printed;
+}
+
 TEST_F(FetchEntries, MultipartEntriesBecomeTextAndFileParts) {
   TestServer server;
   server.route("/form", HttpReply{});
