@@ -31,6 +31,25 @@ TEST_F(ManagerEntries, WebSocketsReportToTheirCallbackAndBadUrlsErrAtOnce) {
   EXPECT_EQ(text("events[events.length - 1]"), "close 1001");
 }
 
+TEST_F(ManagerEntries, ReleasingAWorldClosesItsSocketsAndSilencesThem) {
+  TestServer server;
+  server.webSocket("/echo", {}, true);
+  engine->run("var boot = true;");
+  eval(openProjectCall("_creatorUtils.websocketOpen('" + server.wsUrl("/echo") +
+                       "', function (e, d) { test.report('project ' + e + ' ' + d); });"));
+  pump();
+  platform::pumpMainLoopUntil([&] { return !reports.empty(); }, std::chrono::seconds(20));
+  EXPECT_EQ(takeReports(), std::vector<std::string>{"project open undefined"});
+  eval("_creatorUtils.quit();");
+  pump();
+  platform::pumpMainLoopUntil([&] { return !server.wsCloseCodes().empty(); }, std::chrono::seconds(20));
+  EXPECT_EQ(server.wsCloseCodes(), std::vector<int>{1001});
+  platform::pumpMainLoop(std::chrono::milliseconds(50));
+  EXPECT_TRUE(takeReports().empty());
+  // The id stays taken: the next socket gets the next one.
+  EXPECT_EQ(text("_creatorUtils.websocketOpen('" + server.wsUrl("/echo") + "', function () {})"), "1");
+}
+
 TEST_F(ManagerEntries, ServiceEntriesAnswerForNamesAndClosedSessions) {
   engine->registerService("echo", [](const std::optional<nlohmann::json>&, ServiceChannel) {
     return std::make_shared<ServiceInstance>();
