@@ -84,8 +84,6 @@ class CreatorUtilsHandler {
 
   // Work for the next turn of the main loop; dropped when this handler is gone by then.
   void nextTurn(std::function<void(CreatorUtilsHandler&)> work);
-  // Whether this handler still exists, for work that finishes later.
-  std::weak_ptr<CreatorUtilsHandler*> weakSelf() const { return self_; }
 
   AnimationManager& animationManager_;
   MediaPlayerManager& mediaPlayerManager_;
