@@ -40,8 +40,11 @@ TEST(CuiProp, LookupIsExactAndKnowsNoAliases) {
   EXPECT_FALSE(cuiPropFromRawValue("colorx"));
   EXPECT_EQ(channelOf(CuiProp::display), CuiChannel::String);
   EXPECT_EQ(channelOf(CuiProp::overflow), CuiChannel::String);
-  for (CuiProp prop : allCuiProps())
-    if (channelOf(prop) == CuiChannel::String && hostReset(prop)) EXPECT_EQ(prop, CuiProp::fontFamily);
+  for (CuiProp prop : allCuiProps()) {
+    if (channelOf(prop) == CuiChannel::String && hostReset(prop)) {
+      EXPECT_EQ(prop, CuiProp::fontFamily);
+    }
+  }
   EXPECT_EQ(channelName(CuiChannel::Float), "float");
   EXPECT_EQ(channelName(CuiChannel::UInt), "uint");
   EXPECT_EQ(channelName(CuiChannel::String), "string");

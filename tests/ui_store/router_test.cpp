@@ -130,8 +130,11 @@ TEST_F(RouterTest, OpenScreenDismantlesALiveRouterStack) {
   EXPECT_EQ(store().routerStackDepth(), 0);
   EXPECT_EQ(logText(), "ol:a ol:b cl:b ol:o") << "the shown screen closes";
   EXPECT_EQ(number("a._id"), 0);
-  for (const auto& screen : CreatorUIStore::screens())
-    if (screen != store().currentScreen()) EXPECT_TRUE(screen->removed);
+  for (const auto& screen : CreatorUIStore::screens()) {
+    if (screen != store().currentScreen()) {
+      EXPECT_TRUE(screen->removed);
+    }
+  }
   run("ui.routerRestore();");
   EXPECT_EQ(currentName(), "o");
 }

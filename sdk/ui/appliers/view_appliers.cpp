@@ -13,6 +13,15 @@
 #include <cstring>
 #include <string>
 
+namespace vantrel {
+
+BackgroundImageHooks& backgroundImageHooks() {
+  static BackgroundImageHooks hooks;
+  return hooks;
+}
+
+}  // namespace vantrel
+
 namespace vantrel::appliers {
 
 namespace pv = platform::view;
@@ -34,11 +43,6 @@ void cornerRadius(std::int32_t screenId, CUINodeRef node, int slot, float value)
 }
 
 }  // namespace
-
-BackgroundImageHooks& backgroundImageHooks() {
-  static BackgroundImageHooks hooks;
-  return hooks;
-}
 
 void display(std::int32_t screenId, CUINodeRef node, const char* value) {
   std::shared_ptr<UIScreen> screen = CreatorUIStore::getScreen(screenId);
