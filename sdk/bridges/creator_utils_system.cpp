@@ -3,10 +3,10 @@
 
 #include "bridges/creator_utils_args.h"
 #include "bridges/creator_utils_handler.h"
-#include "engine/main_thread.h"
 #include "engine/script_helpers.h"
 #include "engine/script_value.h"
 #include "engine/script_world.h"
+#include "platform/main_loop.h"
 #include "platform/print_line.h"
 #include "services/keys/keyboard_state.h"
 #include "services/network/header_fields.h"
@@ -73,16 +73,18 @@ void CreatorUtilsHandler::addSystemEntries() {
           case CameraAccess::Status::NotDetermined: {
             ProtectedValue onGranted(context, call.arg(0));
             ProtectedValue onDenied(context, call.arg(1));
-            self.camera->request([onGranted, onDenied](bool granted) {
-              // The answer may come from any thread; scripts run on the main thread only.
-              onMainThread([onGranted, onDenied, granted] {
+            auto answer = [onGranted = std::move(onGranted), onDenied = std::move(onDenied)](bool granted) mutable {
+              // The answer may come from any thread and reaches the script on a later main-loop
+              // turn. The values move along, so no other thread touches the script heap.
+              platform::postToMain([onGranted = std::move(onGranted), onDenied = std::move(onDenied), granted] {
                 if (granted) {
                   onGranted.call();
                 } else {
                   call_reject(onDenied.context(), onDenied.value(), kNoCamera);
                 }
               });
-            });
+            };
+            self.camera->request(std::move(answer));
             break;
           }
         }
