@@ -81,9 +81,11 @@ std::shared_ptr<NodeProtocol> UIScreen::addNodeRecursive(JSContextRef context, J
   const std::string type = toText(context, getProperty(context, node, "type"));
   const bool measured = isMeasuredType(type);
 
+  // The core takes positions up to 65535; later ones go there too, in the same order here.
+  index = std::min(index, kMaxChildIndex);
   CUINodeRef handle = nullptr;
   if (parent) {
-    handle = createNode(parent, static_cast<std::int32_t>(std::min<std::size_t>(index, kMaxChildIndex)), measured);
+    handle = createNode(parent, static_cast<std::int32_t>(index), measured);
   } else if (screenId) {
     handle = createNodeRoot(*screenId);
     rootNodePtr = handle;
