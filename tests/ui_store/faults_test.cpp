@@ -103,6 +103,13 @@ TEST_F(FaultsTest, VeryDeepTreesStopAtTheDepthLimit) {
   EXPECT_EQ(screen()->nodes.size(), 5u);
 }
 
+TEST_F(FaultsTest, SparseChildrenArraysClaimingHugeLengthsEndQuickly) {
+  run("var sparse = []; sparse[2147483646] = {type: 'view'}; sparse[1] = {type: 'view'};"
+      "var holder = {type: 'view', children: sparse}; ui.insertNode(0, root._id, holder); test.report('done');");
+  EXPECT_EQ(takeReports(), std::vector<std::string>{"done"});
+  EXPECT_NE(number("sparse[1]._id"), 0);
+}
+
 TEST_F(FaultsTest, NodeTablesKeepInsertionOrder) {
   std::vector<std::uint64_t> order;
   for (const auto& entry : screen()->nodes) order.push_back(entry.first);

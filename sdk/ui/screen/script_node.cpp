@@ -5,6 +5,7 @@
 #include "engine/script_world.h"
 #include "ui/apply_style.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -22,7 +23,7 @@ std::uint64_t scriptNodeId(JSContextRef context, JSObjectRef object) {
 
 void forEachObjectElement(JSContextRef context, JSObjectRef array, const std::function<void(JSObjectRef)>& body) {
   if (!array || !JSValueIsArray(context, array)) return;
-  const std::int32_t length = toInt32(context, getProperty(context, array, "length"));
+  const std::int32_t length = std::min(toInt32(context, getProperty(context, array, "length")), kMaxChildElements);
   for (std::int32_t i = 0; i < length; ++i) {
     JSValueRef element = JSObjectGetPropertyAtIndex(context, array, static_cast<unsigned>(i), nullptr);
     if (!element || !JSValueIsObject(context, element)) continue;

@@ -17,6 +17,8 @@ namespace vantrel {
 inline constexpr int kMaxNodeDepth = 256;
 // The core takes child positions as unsigned 16-bit numbers.
 inline constexpr std::size_t kMaxChildIndex = 65535;
+// Elements of a children array past this many are not read (a sparse array may claim billions).
+inline constexpr std::int32_t kMaxChildElements = 1 << 20;
 // Nested style objects deeper than this are not applied.
 inline constexpr int kMaxStyleDepth = 16;
 
@@ -25,7 +27,7 @@ inline constexpr int kMaxStyleDepth = 16;
 std::uint64_t scriptNodeId(JSContextRef context, JSObjectRef object);
 
 // Calls `body` with every element of a script array that is an object, in index order; the
-// length is read once. Nothing for a value that is not an array.
+// length is read once and capped. Nothing for a value that is not an array.
 void forEachObjectElement(JSContextRef context, JSObjectRef array, const std::function<void(JSObjectRef)>& body);
 // The same over the node object's "children".
 void forEachChildObject(JSContextRef context, JSObjectRef node, const std::function<void(JSObjectRef)>& body);
