@@ -159,5 +159,21 @@ TEST_F(RouterTest, TheChangeListenerGoesWithItsWorld) {
   EXPECT_EQ(changesText(), "a");
 }
 
+TEST_F(RouterTest, AWorldSwapReleasesTheChangeListenerAndKeepsTheScreens) {
+  engine->run("var booted = true;");
+  run("ui.routerOpen(page('a'), onChange); ui.onResize(function () {});");
+  const JSGlobalContextRef before = engine->currentContext();
+  ASSERT_TRUE(store().navOnChange());
+  eval(openProjectCall("test.report('new world');"));
+  pump();
+  ASSERT_NE(engine->currentContext(), before);
+  EXPECT_EQ(takeReports(), std::vector<std::string>{"new world"});
+  EXPECT_FALSE(store().navOnChange());
+  EXPECT_FALSE(store().onResizeCallback());
+  EXPECT_EQ(store().routerStackDepth(), 1) << "screens stay across a swap";
+  run("ui.routerPush({type: 'screen'});");
+  EXPECT_EQ(store().routerStackDepth(), 2);
+}
+
 }  // namespace
 }  // namespace vantrel::testing
