@@ -26,17 +26,12 @@ void forEachTextView(Body body) {
 
 std::int64_t measureFunc(std::int32_t screenId, CUINodeRef nodePtr, float width, std::uint8_t widthMode,
                          float height, std::uint8_t heightMode) {
-  const std::shared_ptr<UIScreen>& screen = screenId >= 0
-      ? (static_cast<std::size_t>(screenId) < CreatorUIStore::screens().size()
-             ? CreatorUIStore::screens()[static_cast<std::size_t>(screenId)]
-             : nullptr)
-      : (static_cast<std::size_t>(~screenId) < CreatorUIStore::widgets().size()
-             ? CreatorUIStore::widgets()[static_cast<std::size_t>(~screenId)]
-             : nullptr);
-  if (!screen) return 0;
-  NodeProtocol* view = screen->node(nodePtr);
-  if (!view) return 0;
-  return view->measure(width, widthMode, height, heightMode);
+  // Runs for every measured node of every pass: two lookups, no allocation, no reference counting.
+  const auto& list = screenId >= 0 ? CreatorUIStore::screens() : CreatorUIStore::widgets();
+  const auto index = static_cast<std::size_t>(screenId >= 0 ? screenId : ~screenId);
+  UIScreen* screen = index < list.size() ? list[index].get() : nullptr;
+  NodeProtocol* view = screen ? screen->node(nodePtr) : nullptr;
+  return view ? view->measure(width, widthMode, height, heightMode) : 0;
 }
 
 void CreatorUIStore::onFontRegistered() {
