@@ -23,7 +23,8 @@ float hostile(std::mt19937& random) {
 }
 
 TEST(CanvasRandomStreams, AlwaysGiveASurface) {
-  std::mt19937 random(20261212);
+  // This seed reaches, at round 1380, a stroke whose pen Cairo cannot make (it ruins the bitmap).
+  std::mt19937 random(28);
   Canvas canvas;
   Stream red;
   red.fillStyle("red").fillRect(0, 0, 8, 8);
@@ -32,7 +33,7 @@ TEST(CanvasRandomStreams, AlwaysGiveASurface) {
                                           "", "x 1e400px", "rgba(1,2,3,.5)", "\xff\xfe broken"};
   std::uniform_int_distribution<int> opcode(0, 30);
   std::uniform_int_distribution<int> wild(0, 99);
-  for (int round = 0; round < 150; ++round) {
+  for (int round = 0; round < 1400; ++round) {
     std::vector<float> commands;
     while (commands.size() < 600) {
       const int op = opcode(random);
@@ -45,6 +46,7 @@ TEST(CanvasRandomStreams, AlwaysGiveASurface) {
     }
     const int64_t id = canvas.rasterize(2, 64, 64, round % 3 == 0 ? 2.0 : 1.0, CommandStream{commands, texts});
     ASSERT_EQ(id, 2) << "round " << round;
+    ASSERT_EQ(cairo_surface_status(canvas.surfaceImage(2)->bitmap.get()), CAIRO_STATUS_SUCCESS) << "round " << round;
   }
   EXPECT_TRUE(near(pixelAt(canvas, 1, 4, 4), kRed));
 }

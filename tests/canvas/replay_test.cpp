@@ -312,6 +312,20 @@ TEST(CanvasReplayTraps, NonFiniteCoordinatesAreSkipped) {
   EXPECT_EQ(inkIn(canvas, id, 5, 0, 10, 10), 0);
 }
 
+TEST(CanvasReplayTraps, PensBeyondCairosRangeAreLeftOut) {
+  // Cairo runs out of memory on such a pen and ruins the bitmap: the stroke is left out, the
+  // rest of the stream draws.
+  Canvas canvas;
+  Stream s;
+  s.strokeStyle("red").op(Op::save).op(Op::scale, {1e-3f, 1e13f}).op(Op::lineWidth, {8});
+  s.op(Op::moveTo, {-3e9f, -3e-7f}).op(Op::bezierCurveTo, {-1e9f, 7e-7f, 6e9f, 2e-7f, 4e9f, -5e-7f}).op(Op::stroke);
+  s.op(Op::strokeRect, {0, 0, 1, 1e-7f}).op(Op::strokeText, {s.text("Hi"), 0, 0});
+  s.op(Op::restore).fillStyle("blue").fillRect(0, 0, 5, 5).op(Op::lineWidth, {2}).op(Op::strokeRect, {10, 10, 5, 5});
+  const int64_t id = canvas.rasterize(0, 20, 20, 1, s.view());
+  EXPECT_TRUE(near(pixelAt(canvas, id, 2, 2), kBlue));
+  EXPECT_TRUE(near(pixelAt(canvas, id, 10, 12), kRed));
+}
+
 TEST(CanvasReplayTraps, DeepSavesStayBalanced) {
   Canvas canvas;
   Stream s;

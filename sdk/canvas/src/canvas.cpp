@@ -33,16 +33,12 @@ int64_t Canvas::rasterize(int64_t surfaceId, double width, double height, double
   BitmapPtr bitmap = makeBitmap(static_cast<int64_t>(pixelWidth), static_cast<int64_t>(pixelHeight));
   if (!bitmap) return 0;
 
-  cairo_t* cr = cairo_create(bitmap.get());
-  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-    cairo_destroy(cr);
-    return 0;
-  }
-  cairo_scale(cr, scale, scale);  // user space in points, origin top-left, y down
   ReplayServices services{surfaces_, fontCache_, text_};
-  replay(cr, stream, services);
-  cairo_destroy(cr);
+  replay(bitmap.get(), scale, stream, services);
   cairo_surface_flush(bitmap.get());
+  // Should Cairo have given up on the bitmap itself, what was drawn moves to a sound one.
+  if (cairo_surface_status(bitmap.get()) != CAIRO_STATUS_SUCCESS) bitmap = copyBitmap(bitmap.get());
+  if (!bitmap) return 0;
 
   int64_t id = surfaceId;
   if (id == 0) {

@@ -41,6 +41,35 @@ BitmapPtr cropOf(cairo_surface_t* bitmap, int x, int y, int w, int h) {
   return crop;
 }
 
+// Whether the target rectangle lands on the bitmap at all, with a visible size and inside the
+// range of Cairo's fixed-point device coordinates. Cairo fails with "out of memory" on some
+// targets far off the surface or vanishingly thin.
+bool landsOnSurface(cairo_t* cr, const ImageRect& target) {
+  constexpr double kMaxDevice = 8e6;
+  cairo_surface_t* bitmap = cairo_get_target(cr);
+  const double width = cairo_image_surface_get_width(bitmap);
+  const double height = cairo_image_surface_get_height(bitmap);
+  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  const double corners[4][2] = {{target.x, target.y}, {target.x + target.w, target.y},
+                                {target.x, target.y + target.h}, {target.x + target.w, target.y + target.h}};
+  for (const auto& corner : corners) {
+    double x = corner[0];
+    double y = corner[1];
+    cairo_user_to_device(cr, &x, &y);
+    if (!(std::fabs(x) <= kMaxDevice) || !(std::fabs(y) <= kMaxDevice)) return false;
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+  // Sides thinner than a thousandth of a pixel show nothing, and Cairo cannot sample for them.
+  double wx = target.w, wy = 0, hx = 0, hy = target.h;
+  cairo_user_to_device_distance(cr, &wx, &wy);
+  cairo_user_to_device_distance(cr, &hx, &hy);
+  if (!(std::hypot(wx, wy) >= 1e-3) || !(std::hypot(hx, hy) >= 1e-3)) return false;
+  return right > 0 && bottom > 0 && left < width && top < height;
+}
+
 }  // namespace
 
 void drawImageCrop(cairo_t* cr, const CanvasImage& image, ImageRect crop, ImageRect target, double alpha) {
@@ -48,6 +77,7 @@ void drawImageCrop(cairo_t* cr, const CanvasImage& image, ImageRect crop, ImageR
   crop = standardized(crop);
   target = standardized(target);
   if (crop.w == 0 || crop.h == 0 || target.w == 0 || target.h == 0) return;
+  if (!landsOnSurface(cr, target)) return;
   const double left = std::max(std::floor(crop.x), 0.0);
   const double top = std::max(std::floor(crop.y), 0.0);
   const double right = std::min(std::ceil(crop.x + crop.w), static_cast<double>(image.pixelWidth()));

@@ -33,16 +33,31 @@ struct State {
   std::shared_ptr<const ResolvedFont> font;  // null: the system font of 16 points
   int64_t align = 0;
   int64_t baseline = 0;
-  // Kept here rather than in Cairo's state, which has no global alpha; saved and restored alike.
+  // Kept here rather than in Cairo's state (which has no global alpha), so that a context Cairo
+  // gave up on can be replaced by a fresh one in the same state.
   double alpha = 1;
+  cairo_matrix_t matrix{1, 0, 0, 1, 0, 0};
+  double lineWidth = 1;
+  cairo_line_join_t lineJoin = CAIRO_LINE_JOIN_MITER;
+  cairo_line_cap_t lineCap = CAIRO_LINE_CAP_BUTT;
   // A singular or non-finite transform was asked for: nothing is drawn until a restore.
   bool broken = false;
 };
 
 class Replayer {
  public:
-  Replayer(cairo_t* cr, const CommandStream& stream, ReplayServices& services)
-      : cr_(cr), commands_(stream.commands), texts_(stream.texts), services_(services) {}
+  Replayer(cairo_surface_t* bitmap, double scale, const CommandStream& stream, ReplayServices& services)
+      : bitmap_(bitmap), cr_(cairo_create(bitmap)), commands_(stream.commands), texts_(stream.texts),
+        services_(services) {
+    // User space in points, origin top-left, y down.
+    cairo_matrix_init_scale(&state_.matrix, scale, scale);
+    state_.broken = !usableMatrix(state_.matrix);
+    if (state_.broken) cairo_matrix_init_identity(&state_.matrix);
+    applyState();
+  }
+  ~Replayer() { cairo_destroy(cr_); }
+  Replayer(const Replayer&) = delete;
+  Replayer& operator=(const Replayer&) = delete;
 
   void run() {
     size_t i = 0;
@@ -54,12 +69,40 @@ class Replayer {
       if (commands_.size() - i - 1 < operands) return;  // an instruction cut short by the end
       at_ = i + 1;
       if (!perform(static_cast<Op>(op))) return;
+      // Cairo gives up on a context for good on some drawings (its stroker runs out of memory on
+      // degenerate paths): that drawing is lost, and the replay goes on in a fresh context.
+      if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+        if (cairo_surface_status(bitmap_) != CAIRO_STATUS_SUCCESS) return;  // nothing more can be drawn
+        renewContext();
+      }
       i += 1 + operands;
     }
   }
 
  private:
+  void applyState() {
+    cairo_set_matrix(cr_, &state_.matrix);
+    cairo_set_line_width(cr_, state_.lineWidth);
+    cairo_set_line_join(cr_, state_.lineJoin);
+    cairo_set_line_cap(cr_, state_.lineCap);
+  }
+
+  void renewContext() {
+    cairo_destroy(cr_);
+    cr_ = cairo_create(bitmap_);
+    applyState();
+  }
+
   double number(size_t k) const { return commands_[at_ + k]; }
+
+  // A pen wider than Cairo's coordinate range makes it run out of memory (and ruins the bitmap):
+  // such strokes are left out.
+  bool penFits() const {
+    constexpr double kMaxDevicePen = 8e6;
+    const cairo_matrix_t& m = state_.matrix;
+    const double largest = std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+    return state_.lineWidth * largest <= kMaxDevicePen;
+  }
 
   // An operand truncated to an integer; none (the replay ends) when it is not finite.
   std::optional<int64_t> integer(size_t k) const {
@@ -92,10 +135,10 @@ class Replayer {
 
   void transform(void (*apply)(cairo_matrix_t*, double, double), double a, double b) {
     if (state_.broken) return;
-    cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
+    cairo_matrix_t m = state_.matrix;
     apply(&m, a, b);
     if (usableMatrix(m)) {
+      state_.matrix = m;
       cairo_set_matrix(cr_, &m);
     } else {
       state_.broken = true;
@@ -108,7 +151,6 @@ class Replayer {
         if (stack_.size() >= kMaxSaveDepth) {
           ++skippedSaves_;
         } else {
-          cairo_save(cr_);
           stack_.push_back(state_);
         }
         return true;
@@ -117,9 +159,9 @@ class Replayer {
         if (skippedSaves_ > 0) {
           --skippedSaves_;
         } else if (!stack_.empty()) {
-          cairo_restore(cr_);
           state_ = std::move(stack_.back());
           stack_.pop_back();
+          applyState();
         }
         return true;
       case Op::translate:
@@ -142,7 +184,10 @@ class Replayer {
         return true;
       }
       case Op::lineWidth:
-        if (std::isfinite(number(0))) cairo_set_line_width(cr_, std::max(number(0), 0.0));
+        if (std::isfinite(number(0))) {
+          state_.lineWidth = std::max(number(0), 0.0);
+          cairo_set_line_width(cr_, state_.lineWidth);
+        }
         return true;
       case Op::lineJoin:
       case Op::lineCap: {
@@ -152,11 +197,13 @@ class Replayer {
         if (op == Op::lineJoin) {
           static constexpr cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND,
                                                         CAIRO_LINE_JOIN_BEVEL};
-          cairo_set_line_join(cr_, joins[clamped]);
+          state_.lineJoin = joins[clamped];
+          cairo_set_line_join(cr_, state_.lineJoin);
         } else {
           static constexpr cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
                                                       CAIRO_LINE_CAP_SQUARE};
-          cairo_set_line_cap(cr_, caps[clamped]);
+          state_.lineCap = caps[clamped];
+          cairo_set_line_cap(cr_, state_.lineCap);
         }
         return true;
       }
@@ -222,7 +269,7 @@ class Replayer {
         }
         return true;
       case Op::stroke:
-        if (state_.broken) {
+        if (state_.broken || !penFits()) {
           cairo_new_path(cr_);
         } else {
           source(state_.stroke);
@@ -232,13 +279,14 @@ class Replayer {
       case Op::fillRect:
       case Op::strokeRect:
       case Op::clearRect:
-        if (!state_.broken && allFinite(4)) drawRect(op);
+        if (!state_.broken && allFinite(4) && (op != Op::strokeRect || penFits())) drawRect(op);
         return true;
       case Op::fillText:
       case Op::strokeText: {
         const std::optional<int64_t> index = integer(0);
         if (!index) return false;
         if (state_.broken || !std::isfinite(number(1)) || !std::isfinite(number(2))) return true;
+        if (op == Op::strokeText && !penFits()) return true;
         const TextPlacement at{number(1), number(2), state_.align, state_.baseline};
         if (op == Op::fillText) {
           Rgba color = state_.fill;
@@ -284,6 +332,7 @@ class Replayer {
     }
   }
 
+  cairo_surface_t* bitmap_;
   cairo_t* cr_;
   std::span<const float> commands_;
   std::span<const std::string> texts_;
@@ -296,8 +345,8 @@ class Replayer {
 
 }  // namespace
 
-void replay(cairo_t* cr, const CommandStream& stream, ReplayServices& services) {
-  Replayer(cr, stream, services).run();
+void replay(cairo_surface_t* bitmap, double scale, const CommandStream& stream, ReplayServices& services) {
+  Replayer(bitmap, scale, stream, services).run();
 }
 
 }  // namespace vantrel::canvas

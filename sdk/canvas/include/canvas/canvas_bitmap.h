@@ -19,6 +19,8 @@ bool pixelSizeAllowed(int64_t width, int64_t height);
 
 // A new, fully transparent bitmap; null when the size is refused or Cairo cannot make it.
 BitmapPtr makeBitmap(int64_t width, int64_t height);
+// A sound copy of an ARGB32 bitmap's pixels (also of one Cairo has put in an error state).
+BitmapPtr copyBitmap(cairo_surface_t* source);
 // Takes ownership of a surface; null (and the surface released) when it is in an error state.
 BitmapPtr adoptBitmap(cairo_surface_t* surface);
 

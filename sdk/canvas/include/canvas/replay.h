@@ -1,5 +1,5 @@
 #pragma once
-// Replays a command stream onto a Cairo context whose user space is already in points.
+// Replays a command stream onto a bitmap drawn at `scale` pixels per point.
 
 #include "canvas/command_stream.h"
 
@@ -19,6 +19,6 @@ struct ReplayServices {
 
 // Ends at the first invalid opcode or integer operand, or at an instruction cut short by the
 // end of the stream; what was drawn until then stays.
-void replay(cairo_t* cr, const CommandStream& stream, ReplayServices& services);
+void replay(cairo_surface_t* bitmap, double scale, const CommandStream& stream, ReplayServices& services);
 
 }  // namespace vantrel::canvas
