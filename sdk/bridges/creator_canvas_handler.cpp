@@ -108,7 +108,7 @@ void CreatorCanvasHandler::defineMethods() {
         std::optional<canvas::LoadedSurface> loaded;
         if (bufferId < 0) {
           loaded = self.canvas_.loadSvg(call.text(0));
-        } else if (std::optional<std::vector<uint8_t>> bytes = Buffers::get(bufferId)) {
+        } else if (std::shared_ptr<const std::vector<uint8_t>> bytes = Buffers::share(bufferId)) {
           loaded = self.canvas_.loadEncoded(*bytes);
         }
         if (loaded) {
@@ -128,9 +128,10 @@ void CreatorCanvasHandler::defineMethods() {
           callValue(context, call.arg(3), {});
           return call.undefined();
         }
-        const int64_t bufferId = Buffers::putBuffer(*bytes);
+        const auto byteCount = static_cast<double>(bytes->size());
+        const int64_t bufferId = Buffers::adopt(std::move(*bytes));
         const JSValueRef arguments[] = {JSValueMakeNumber(context, static_cast<double>(bufferId)),
-                                        JSValueMakeNumber(context, static_cast<double>(bytes->size()))};
+                                        JSValueMakeNumber(context, byteCount)};
         callValue(context, call.arg(2), arguments);
         return call.undefined();
       })
