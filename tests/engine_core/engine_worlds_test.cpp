@@ -277,10 +277,12 @@ TEST_F(EngineWorlds, RunWithAStaleOrInvalidCodeBufferOpensNothing) {
   eval("_creatorUtils.run(NaN); _creatorUtils.run(-3); _creatorUtils.run(1e300);");
   pump();
   const std::string output = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(output, "[Buffers] run: stale id " + std::to_string(invalidId) +
-                        "\n[Buffers] run: stale id -1\n[Buffers] run: stale id -3\n[Buffers] run: stale id -1\n");
+  // Bytes that are not text name their real cause; unusable ids read as stale.
+  EXPECT_EQ(output, "[Buffers] run: id " + std::to_string(invalidId) +
+                        " is not valid UTF-8\n[Buffers] run: stale id -1\n[Buffers] run: stale id -3\n"
+                        "[Buffers] run: stale id -1\n");
   EXPECT_EQ(engine->currentContext(), boot);
-  EXPECT_TRUE(takeReports().empty());
+  EXPECT_EQ(takeReports(), std::vector<std::string>{"rejected"});
 }
 
 TEST_F(EngineWorlds, WorldFunctionsOutlivingTheEngineDoNothing) {

@@ -301,20 +301,20 @@ namespace {
 TEST(HttpFetch, SlowRequestsDoNotHoldUpAQuickOne) {
   HttpFetch fetch;
   int slowDone = 0;
-  {
-    TestServer server;
-    HttpReply slow = reply(200, "slow");
-    slow.delayBeforeHeaders = std::chrono::seconds(30);  // only ends when the server goes
-    server.route("/slow", slow);
-    server.route("/quick", reply(200, "quick"));
-    FetchCallbacks slowCallbacks;
-    slowCallbacks.onComplete = [&](int64_t, int64_t) { ++slowDone; };
-    slowCallbacks.onReject = [&](const std::string&) { ++slowDone; };
-    for (int i = 0; i < 3; ++i) fetch.start(get(server.url("/slow")), slowCallbacks);
-    const FetchRun quick = runFetch(fetch, get(server.url("/quick")), false);
-    EXPECT_EQ(quick.status, 200);
-    EXPECT_EQ(slowDone, 0);
-  }
+  // The server stays up until every request has ended: a server that went away could leave its
+  // port to another test's server, which would then answer (or never answer) a retried request.
+  TestServer server;
+  HttpReply slow = reply(200, "slow");
+  slow.delayBeforeHeaders = std::chrono::seconds(2);
+  server.route("/slow", slow);
+  server.route("/quick", reply(200, "quick"));
+  FetchCallbacks slowCallbacks;
+  slowCallbacks.onComplete = [&](int64_t, int64_t) { ++slowDone; };
+  slowCallbacks.onReject = [&](const std::string&) { ++slowDone; };
+  for (int i = 0; i < 3; ++i) fetch.start(get(server.url("/slow")), slowCallbacks);
+  const FetchRun quick = runFetch(fetch, get(server.url("/quick")), false);
+  EXPECT_EQ(quick.status, 200);
+  EXPECT_EQ(slowDone, 0);
   platform::pumpMainLoopUntil([&] { return slowDone == 3; }, std::chrono::seconds(20));
   EXPECT_EQ(slowDone, 3);
 }
