@@ -52,7 +52,7 @@ bool ProtectedValue::isIn(JSContextRef context) const {
 }
 
 JSValueRef ProtectedValue::call(std::span<const JSValueRef> arguments) const {
-  if (value_ == nullptr) return nullptr;
+  if (value_ == nullptr || isWorldReleased(world_)) return nullptr;
   return callValue(world_, value_, arguments);
 }
 

@@ -27,7 +27,8 @@ class ProtectedValue {
   // Whether this value belongs to the world of `context` (the same world, not an equal one).
   bool isIn(JSContextRef context) const;
 
-  // Calls the value as a callback in its own world (see callValue); null from an empty handle.
+  // Calls the value as a callback in its own world (see callValue); null from an empty handle
+  // and when its world has been released.
   JSValueRef call(std::span<const JSValueRef> arguments = {}) const;
 
   // Releases the value now. May be called from any thread: off the main thread the release is

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vantrel {
 namespace {
@@ -21,6 +22,14 @@ std::unordered_map<JSGlobalContextRef, ExceptionHandler>& handlers() {
 }
 
 bool reporting = false;
+
+// Worlds the engine released. A world's address is taken out again when a new world there is
+// installed; native code that still holds a released world retains it, so the address cannot be
+// reused meanwhile.
+std::unordered_set<JSGlobalContextRef>& releasedWorlds() {
+  static auto* worlds = new std::unordered_set<JSGlobalContextRef>();
+  return *worlds;
+}
 
 JSValueRef makeTypeError(JSContextRef context, std::string_view message) {
   JSObjectRef constructor = asObject(context, getProperty(context, globalObject(context), "TypeError"));
@@ -52,6 +61,14 @@ void setExceptionHandler(JSContextRef context, ExceptionHandler handler) {
 void clearExceptionHandler(JSContextRef context) {
   JSGlobalContextRef world = JSContextGetGlobalContext(context);
   if (handlers().erase(world) > 0) JSGlobalContextRelease(world);
+}
+
+void markWorldLive(JSContextRef context) { releasedWorlds().erase(JSContextGetGlobalContext(context)); }
+
+void markWorldReleased(JSContextRef context) { releasedWorlds().insert(JSContextGetGlobalContext(context)); }
+
+bool isWorldReleased(JSContextRef context) {
+  return context != nullptr && releasedWorlds().count(JSContextGetGlobalContext(context)) > 0;
 }
 
 void reportException(JSContextRef context, JSValueRef exception) {

@@ -22,6 +22,13 @@ JSGlobalContextRef newScriptContext();
 void setExceptionHandler(JSContextRef context, ExceptionHandler handler);
 void clearExceptionHandler(JSContextRef context);
 
+// A released world takes no more calls: callbacks kept by native code (a fetch that settles
+// late, a plug-in answering after the world was dropped) are then dropped, not delivered. The
+// engine marks a world live when it installs it and released when it releases it.
+void markWorldLive(JSContextRef context);
+void markWorldReleased(JSContextRef context);
+bool isWorldReleased(JSContextRef context);
+
 // Hands an exception to its world's handler. A handler that itself causes an exception does not
 // recurse: the nested exception goes to defaultExeptionHandler.
 void reportException(JSContextRef context, JSValueRef exception);

@@ -117,6 +117,7 @@ VantrelEngine::~VantrelEngine() {
 }
 
 void VantrelEngine::configure(JSGlobalContextRef context) {
+  markWorldLive(context);
   setExceptionHandler(context, defaultExeptionHandler);
   JSObjectRef global = globalObject(context);
   setProperty(context, global, "_creator", rovivurUZIveruvu_->wrap(context));
@@ -262,6 +263,9 @@ void VantrelEngine::releaseResources(JSContextRef context) {
       slow += std::string(name) + " " + seconds(took);
     }
   }
+  // Whatever native code still holds of this world (a fetch in flight, a plug-in's answer)
+  // delivers nothing from now on.
+  markWorldReleased(context);
   if (wallClock_() - start > kSlowReleaseSeconds) {
     platform::printLine("Vantrel: releaseResources slow steps: " +
                         (slow.empty() ? std::string("none above 0.05s (cost is outside the steps)") : slow));

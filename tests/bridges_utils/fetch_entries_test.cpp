@@ -131,6 +131,26 @@ TEST_F(FetchEntries, ProgressObjectsCarryLoadedAndTheDeclaredTotal) {
   EXPECT_EQ(text("seen[0]"), "10/10");
 }
 
+TEST_F(FetchEntries, AReleasedWorldGetsNothingFromItsFetches) {
+  TestServer server;
+  HttpReply soon = reply(200, "old world's");
+  soon.delayBeforeHeaders = std::chrono::milliseconds(100);
+  HttpReply later = reply(200, "new world's");
+  later.delayBeforeHeaders = std::chrono::milliseconds(600);
+  server.route("/soon", soon);
+  server.route("/later", later);
+  eval("_creatorUtils.fetch('" + server.url("/soon") + "', {}, done, failed);");
+  // Another project replaces this world while its fetch is still running.
+  const int64_t code = store(
+      "_creatorUtils.fetch('" + server.url("/later") + "', {}, function (id, status) {"
+      " test.report('new ' + status + ' ' + _creatorUtils.fetchToText(id)); }, function () {});");
+  eval("_creatorUtils.run(" + std::to_string(code) + ");");
+  EXPECT_EQ(waitForReports(1), std::vector<std::string>{"new 200 new world's"});
+  EXPECT_EQ(server.requests().size(), 2u);
+  platform::pumpMainLoop(std::chrono::milliseconds(50));
+  EXPECT_TRUE(takeReports().empty());
+}
+
 TEST_F(FetchEntries, LocalAssetsComeFromTheHostThenTheResourceFoldersAndKeepTheirIds) {
   const std::filesystem::path folder = std::filesystem::path(g_get_tmp_dir()) / ("vantrel-local-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
