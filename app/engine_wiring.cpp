@@ -1,5 +1,11 @@
 #include "engine_wiring.h"
 
+#include "launch_argument.h"
+#include "local_asset.h"
+#include "engine/script_value.h"
+#include "services/resources/vantrel_resources.h"
+#include "system_info.h"
+
 #include <cstdlib>
 #include <string_view>
 
@@ -23,3 +29,32 @@ std::string preferredLanguage() {
 }
 
 void wireEngine(vantrel::VantrelEngine& engine) { engine.setLanguage(preferredLanguage()); }
+
+const char* const kProvenanceScript = R"JS((function () {
+  var physics = typeof _creator.physicsHasSupport === "function" && !!_creator.physicsHasSupport();
+  console.log("[provenance] runtime 1.0.0 \u00b7 creator-gl physics=" + (physics ? "on" : "OFF"));
+  if (!physics) {
+    console.log("[provenance] WARNING: creator-gl reports NO physics support \u2014 a stale or DEBUG native slice (CREATOR_GL_PHYSICS off). 3D physics projects/playgrounds will not simulate.");
+  }
+})();)JS";
+
+void wireApplication(vantrel::VantrelEngine& engine, const ApplicationWiring& wiring) {
+  if (!wiring.resourceFolder.empty()) vantrel::VantrelResources::registerFolder(wiring.resourceFolder);
+  engine.setLanguage(preferredLanguage());
+
+  const std::vector<std::string> arguments = wiring.arguments;
+  const std::filesystem::path resources = wiring.resourceFolder;
+  engine.setFetchLocal([arguments, resources](const std::string& name) {
+    return loadLocalAsset(name, resources, projectFolderOf(launchArgument(arguments, resources), resources));
+  });
+
+  auto windowSize = wiring.windowSize;
+  engine.registerCallback("_creatorUtils.systemInfo", [windowSize](JSContextRef, std::span<const JSValueRef>) {
+    return vantrel::NativeResult{systemInfo(windowSize ? windowSize() : std::nullopt)};
+  });
+  engine.registerCallback("_creatorUtils.getArgv", [arguments, resources](JSContextRef context, std::span<const JSValueRef>) {
+    return vantrel::NativeResult{vantrel::makeText(context, launchArgument(arguments, resources))};
+  });
+
+  engine.run(kProvenanceScript);
+}

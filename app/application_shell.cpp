@@ -1,0 +1,125 @@
+#include "application_shell.h"
+
+#include "engine_wiring.h"
+#include "launcher.h"
+#include "platform/main_loop.h"
+#include "platform/print_line.h"
+#include "services/keys/keyboard_state.h"
+#include "services/resources/vantrel_resources.h"
+#include "ui/creator_ui_store.h"
+
+#include "platform/view/png.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+namespace pv = platform::view;
+
+ApplicationShell::ApplicationShell(std::vector<std::string> arguments)
+    : arguments_(std::move(arguments)),
+      headlessVerify_(std::find(arguments_.begin(), arguments_.end(), "--verify") != arguments_.end()),
+      headlessVerifyLauncher_(std::find(arguments_.begin(), arguments_.end(), "--verify-launcher") != arguments_.end()),
+      engine_(std::make_unique<vantrel::VantrelEngine>()) {}
+
+ApplicationShell::~ApplicationShell() {
+  if (screenshotSource_ != 0) g_source_remove(screenshotSource_);
+  // The store's hooks hold the content host weakly; the host goes before the engine and window.
+  content_.reset();
+  engine_.reset();
+  window_.reset();
+}
+
+int ApplicationShell::start() {
+  platform::printLine("[VantrelApp] applicationDidFinishLaunching");
+  if (headlessVerifyLauncher_ || headlessVerify_) {
+    platform::printErrorLine("vantrel: the self-test switches are not available in this build");
+    return 2;
+  }
+
+  std::error_code error;
+  resourceFolder_ = vantrel::VantrelResources::applicationFolder();
+  if (!std::filesystem::is_directory(resourceFolder_, error)) {
+    platform::printErrorLine("vantrel: the application's resource folder is missing: " + resourceFolder_.string());
+    return 1;
+  }
+
+  std::string windowError;
+  window_ = pv::Window::open({kWindowTitle, kWindowWidth, kWindowHeight, true, pv::Color::white()}, &windowError);
+  if (!window_) {
+    platform::printErrorLine("vantrel: cannot open a window (" + windowError +
+                             "); no display is available? Run it under Xvfb or set DISPLAY.");
+    return 1;
+  }
+  std::shared_ptr<pv::View> container = pv::View::make(pv::Rect(0, 0, kWindowWidth, kWindowHeight));
+  container->setFrame(window_->contentView()->bounds());
+  container->setAutoresizingMask(pv::kAutoresizeFlexibleWidth | pv::kAutoresizeFlexibleHeight);
+  window_->contentView()->addSubview(container);
+
+  vantrel::CreatorUIStore& store = engine_->creatorUI();
+  content_ = std::make_shared<vantrel::WindowContentHost>(container, store.weak_from_this());
+  content_->setHeadlessVerify(headlessVerify_);
+
+  std::weak_ptr<vantrel::WindowContentHost> weakContent = content_;
+  ApplicationWiring wiring;
+  wiring.arguments = arguments_;
+  wiring.resourceFolder = resourceFolder_;
+  wiring.windowSize = [weakContent]() -> std::optional<pv::Size> {
+    auto content = weakContent.lock();
+    if (!content || !content->container()) return std::nullopt;
+    return content->container()->bounds().size();
+  };
+  wireApplication(*engine_, wiring);
+  vantrel::WindowContentHost::installHooks(content_, store);
+  pv::Window* window = window_.get();
+  store.isLeftMouseDown = [window] { return window->events().isMouseDown(); };
+
+  window_->setResizeHandler([weakContent](pv::Size) {
+    if (auto content = weakContent.lock()) content->layoutScreen();
+  });
+  window_->setCloseHandler([] { platform::quitMainLoop(); });
+  vantrel::KeyboardState::shared().installMonitor(window_->events());
+
+  runLauncher(*engine_, arguments_, resourceFolder_);
+  scheduleScreenshot();
+  return 0;
+}
+
+void ApplicationShell::scheduleScreenshot() {
+  const char* path = std::getenv("VANTREL_SCREENSHOT");
+  if (path == nullptr || *path == '\0') return;
+  double seconds = kDefaultScreenshotSeconds;
+  if (const char* text = std::getenv("VANTREL_SCREENSHOT_SECONDS"); text != nullptr && *text != '\0') {
+    char* end = nullptr;
+    const double value = g_ascii_strtod(text, &end);
+    if (end != text && *end == '\0' && std::isfinite(value) && value >= 0 && value <= kMaxScreenshotSeconds) {
+      seconds = value;
+    } else {
+      platform::printErrorLine("vantrel: VANTREL_SCREENSHOT_SECONDS is not a number of seconds; using 3");
+    }
+  }
+  screenshotSource_ = g_timeout_add(
+      static_cast<guint>(std::lround(seconds * 1000)),
+      [](gpointer data) -> gboolean {
+        auto* shell = static_cast<ApplicationShell*>(data);
+        shell->screenshotSource_ = 0;
+        shell->saveScreenshot();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void ApplicationShell::saveScreenshot() {
+  const std::string path = std::getenv("VANTREL_SCREENSHOT");
+  if (!window_) return;
+  window_->present();
+  std::string error;
+  if (pv::writePng(window_->lastFrame(), path, &error)) {
+    platform::printLine("[VantrelApp] screenshot saved: " + path);
+  } else {
+    platform::printErrorLine("vantrel: cannot save the screenshot " + path + ": " + error);
+  }
+}

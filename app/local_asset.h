@@ -1,0 +1,21 @@
+#pragma once
+// The local asset hook: the bytes of a file a script's local fetch names, looked up only inside
+// resource folders and the launched project's folder.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The bytes of `name` inside `folder`: a relative path without "..", that stays inside the
+// folder after symbolic links are followed; nothing otherwise or when it cannot be read.
+std::optional<std::vector<uint8_t>> readInsideFolder(const std::filesystem::path& folder, const std::string& name);
+
+// First hit wins: the runtime's resource lookup, the application's resource folder, then the
+// launched project's folder (empty: none).
+std::optional<std::vector<uint8_t>> loadLocalAsset(const std::string& name, const std::filesystem::path& resourceFolder,
+                                                   const std::filesystem::path& projectFolder);
+
+// The folder of a launch argument that names a local script file; empty for URLs and for "".
+std::filesystem::path projectFolderOf(const std::string& launchArgument, const std::filesystem::path& resourceFolder);
