@@ -24,15 +24,14 @@ gboolean quitOnSignal(gpointer) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
+  // Before anything runs, so that an early signal still ends the run in order.
+  g_unix_signal_add(SIGINT, quitOnSignal, nullptr);
+  g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);
   int status = 0;
   {
     ApplicationShell shell(std::move(arguments));
     status = shell.start();
-    if (status == 0) {
-      g_unix_signal_add(SIGINT, quitOnSignal, nullptr);
-      g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);
-      platform::runMainLoop();
-    }
+    if (status == 0) platform::runMainLoop();
   }
   return status;
 }

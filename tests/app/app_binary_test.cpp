@@ -1,0 +1,238 @@
+// The application binary in a window under the test display, with fixture resource folders:
+// start-up lines, the launch argument, getArgv() and systemInfo(), the language, the launcher
+// scripts, and a screenshot of the window.
+
+#include "platform/view/image.h"
+#include "platform/view/png.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AppRun {
+  std::vector<std::string> lines;
+  int status = -1;
+
+  // The text after `prefix` on the first line that starts with it.
+  std::string after(const std::string& prefix) const {
+    for (const auto& line : lines) {
+      if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    }
+    return "<missing>";
+  }
+  bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  int indexOf(const std::string& prefix) const {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+    }
+    return -1;
+  }
+};
+
+// Runs the application until a line equal to `until` appears (or 20 s pass), then ends it with
+// SIGTERM. `environment` entries are "NAME=value".
+AppRun runApp(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+           const std::string& until) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    for (const auto& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+    std::vector<char*> argv;
+    std::string binary = VANTREL_APP_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = arguments;
+    for (auto& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  AppRun run;
+  std::string pending;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool seen = false;
+  bool open = true;
+  while (open && !seen && std::chrono::steady_clock::now() < deadline) {
+    pollfd watch{pipeFds[0], POLLIN, 0};
+    if (poll(&watch, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t count = read(pipeFds[0], buffer, sizeof buffer);
+    if (count <= 0) {
+      open = false;
+      break;
+    }
+    pending.append(buffer, static_cast<size_t>(count));
+    size_t newline;
+    while ((newline = pending.find('\n')) != std::string::npos) {
+      run.lines.push_back(pending.substr(0, newline));
+      pending.erase(0, newline + 1);
+      if (run.lines.back() == until) seen = true;
+    }
+  }
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  // Whatever was still on its way.
+  char buffer[4096];
+  ssize_t count;
+  while ((count = read(pipeFds[0], buffer, sizeof buffer)) > 0) pending.append(buffer, static_cast<size_t>(count));
+  std::istringstream rest(pending);
+  for (std::string line; std::getline(rest, line);) run.lines.push_back(line);
+  close(pipeFds[0]);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  return run;
+}
+
+class AppBinary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs the test display";
+    std::string pattern = (fs::temp_directory_path() / "vantrel-app-bin-XXXXXX").string();
+    folder = mkdtemp(pattern.data());
+    fs::create_directories(folder / "resources");
+  }
+  void TearDown() override {
+    std::error_code error;
+    fs::remove_all(folder, error);
+  }
+  void write(const fs::path& path, const std::string& text) const {
+    fs::create_directories((folder / path).parent_path());
+    std::ofstream(folder / path) << text;
+  }
+  std::string resourcesVariable() const { return "VANTREL_APP_RESOURCES=" + (folder / "resources").string(); }
+
+  static constexpr const char* kReportingLauncher = R"JS(
+function launch(argv) {
+  console.log("[fixture] argv " + JSON.stringify(argv));
+  console.log("[fixture] getArgv " + JSON.stringify(_creatorUtils.getArgv()));
+  console.log("[fixture] systemInfo " + JSON.stringify(_creatorUtils.systemInfo()));
+  console.log("[fixture] language " + _creatorUtils.language);
+  console.log("[fixture] done");
+}
+)JS";
+
+  fs::path folder;
+};
+
+TEST_F(AppBinary, StartUpLinesInOrderWithoutArguments) {
+  write("resources/launcher.js", kReportingLauncher);
+  const AppRun run = runApp({}, {resourcesVariable(), "LANGUAGE=pt_BR:en"}, "[fixture] done");
+  ASSERT_TRUE(run.has("[fixture] done"));
+  EXPECT_EQ(run.indexOf("[VantrelApp] applicationDidFinishLaunching"), 0);
+  EXPECT_EQ(run.indexOf("[provenance] runtime 1.0.0 \u00b7 creator-gl physics="), 1);
+  const int launch = run.indexOf("[VantrelApp] launch(");
+  EXPECT_GT(launch, 1);
+  EXPECT_LT(launch, run.indexOf("[fixture] argv"));
+  EXPECT_EQ(run.after("[VantrelApp] launch("), nlohmann::json::array({VANTREL_APP_BINARY}).dump() + ")");
+  EXPECT_EQ(run.after("[fixture] argv "), nlohmann::json::array({VANTREL_APP_BINARY}).dump());
+  EXPECT_EQ(run.after("[fixture] getArgv "), "\"\"");
+  EXPECT_EQ(run.after("[fixture] language "), "pt");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(AppBinary, SystemInfoHasTheLinuxShapeAndTheWindowSize) {
+  write("resources/launcher.js", kReportingLauncher);
+  const AppRun run = runApp({}, {resourcesVariable()}, "[fixture] done");
+  const nlohmann::json info = nlohmann::json::parse(run.after("[fixture] systemInfo "), nullptr, false);
+  ASSERT_TRUE(info.is_object()) << run.after("[fixture] systemInfo ");
+  EXPECT_EQ(info["app"], "1.0.0");
+  EXPECT_EQ(info["platform"].get<std::string>().rfind("Linux ", 0), 0u);
+  EXPECT_EQ(info["backend"], "OpenGL (Filament)");
+  EXPECT_TRUE(info["cpuCores"].is_number_integer());
+  EXPECT_EQ(info["window"], (nlohmann::json{{"width", 960}, {"height", 640}}));
+}
+
+TEST_F(AppBinary, LaunchArgumentRules) {
+  write("resources/launcher.js", kReportingLauncher);
+  const AppRun run = runApp({"-skip.js", "HTTPS://caps.example", "http://example.com/x.js", "first/app.js", "second.js"},
+                         {resourcesVariable()}, "[fixture] done");
+  EXPECT_EQ(run.after("[fixture] getArgv "), "\"first/app.js\"");
+}
+
+TEST_F(AppBinary, AnArgumentCannotBecomeCode) {
+  write("resources/launcher.js", kReportingLauncher);
+  const std::string hostile = "x\"]);console.log(\"[fixture] injected\");//";
+  const AppRun run = runApp({hostile}, {resourcesVariable()}, "[fixture] done");
+  ASSERT_TRUE(run.has("[fixture] done"));
+  EXPECT_FALSE(run.has("[fixture] injected"));
+  const auto argv = nlohmann::json::parse(run.after("[fixture] argv "), nullptr, false);
+  ASSERT_TRUE(argv.is_array());
+  EXPECT_EQ(argv.back(), hostile);
+}
+
+TEST_F(AppBinary, InitialScriptWinsAndGetsNoLaunchCall) {
+  write("resources/launcher.js", kReportingLauncher);
+  write("resources/initial.js", "console.log('[fixture] initial ran'); console.log('[fixture] done');");
+  const AppRun run = runApp({"demo.js"}, {resourcesVariable()}, "[fixture] done");
+  EXPECT_TRUE(run.has("[VantrelApp] running initial.js (argv=\"demo.js\")"));
+  EXPECT_TRUE(run.has("[fixture] initial ran"));
+  EXPECT_EQ(run.indexOf("[VantrelApp] launch("), -1);
+  EXPECT_EQ(run.indexOf("[fixture] argv"), -1);
+}
+
+TEST_F(AppBinary, NoLauncherSaysSoAndKeepsRunning) {
+  const std::string line = "[VantrelApp] no Resources/initial.js or launcher.js found";
+  const AppRun run = runApp({}, {resourcesVariable()}, line);
+  EXPECT_TRUE(run.has(line));
+  EXPECT_EQ(run.status, 0);  // ended by the test, not by itself
+}
+
+TEST_F(AppBinary, LocalAssetsComeFromTheProjectFolderOnly) {
+  write("resources/launcher.js", R"JS(
+function launch(argv) {
+  console.log("[fixture] project " + (_creatorUtils.fetchLocal("data.txt") >= 0));
+  console.log("[fixture] absolute " + _creatorUtils.fetchLocal(_creatorUtils.getArgv()));
+  console.log("[fixture] parent " + _creatorUtils.fetchLocal("../outside.txt"));
+  console.log("[fixture] done");
+}
+)JS");
+  write("project/app.js", "1");
+  write("project/data.txt", "data");
+  write("outside.txt", "no");
+  const AppRun run = runApp({(folder / "project" / "app.js").string()}, {resourcesVariable()}, "[fixture] done");
+  EXPECT_EQ(run.after("[fixture] project "), "true");
+  EXPECT_EQ(run.after("[fixture] absolute "), "-1");
+  EXPECT_EQ(run.after("[fixture] parent "), "-1");
+}
+
+TEST_F(AppBinary, ScreenshotOfTheExampleProject) {
+  const fs::path shot = folder / "example.png";
+  const std::string line = "[VantrelApp] screenshot saved: " + shot.string();
+  const AppRun run = runApp({std::string(VANTREL_SOURCE_RESOURCES) + "/examples/showcase/app.js"},
+                         {"VANTREL_APP_RESOURCES=" VANTREL_SOURCE_RESOURCES, "VANTREL_SCREENSHOT=" + shot.string(),
+                          "VANTREL_SCREENSHOT_SECONDS=2"},
+                         line);
+  ASSERT_TRUE(run.has(line));
+  const platform::view::Image image = platform::view::readPng(shot.string());
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), 960);
+  EXPECT_EQ(image.height(), 640);
+  if (run.has("[example] home screen shown")) {
+    // The example's home screen background (#eef1f8) fills the window's corner.
+    const auto pixel = image.pixel(5, 5);
+    EXPECT_NEAR(pixel.r, 0xee, 3);
+    EXPECT_NEAR(pixel.b, 0xf8, 3);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The local asset hook reads only inside the resource folder and the launched project's folder.
+
+#include "local_asset.h"
+
+#include "services/resources/vantrel_resources.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LocalAsset : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vantrel-assets-XXXXXX").string();
+    root = mkdtemp(pattern.data());
+    resources = root / "resources";
+    project = root / "project";
+    fs::create_directories(resources / "examples");
+    fs::create_directories(project / "data");
+    write(resources / "examples" / "one.txt", "resource");
+    write(project / "data" / "two.txt", "project");
+    write(project / "both.txt", "project copy");
+    write(resources / "both.txt", "resource copy");
+    write(root / "secret.txt", "secret");
+    vantrel::VantrelResources::resetRegistrations();
+  }
+  void TearDown() override {
+    std::error_code error;
+    fs::remove_all(root, error);
+  }
+  static void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+  std::string load(const std::string& name) {
+    auto bytes = loadLocalAsset(name, resources, project);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>");
+  }
+
+  fs::path root, resources, project;
+};
+
+TEST_F(LocalAsset, FindsInResourcesThenTheProject) {
+  EXPECT_EQ(load("examples/one.txt"), "resource");
+  EXPECT_EQ(load("data/two.txt"), "project");
+  EXPECT_EQ(load("both.txt"), "resource copy");
+  EXPECT_EQ(load("missing.txt"), "<none>");
+}
+
+TEST_F(LocalAsset, RefusesAbsolutePathsParentStepsAndLinksOut) {
+  EXPECT_EQ(load((root / "secret.txt").string()), "<none>");
+  EXPECT_EQ(load((project / "both.txt").string()), "<none>");
+  EXPECT_EQ(load("../secret.txt"), "<none>");
+  EXPECT_EQ(load("data/../../secret.txt"), "<none>");
+  EXPECT_EQ(load(""), "<none>");
+  EXPECT_EQ(load("data"), "<none>");  // a folder
+  fs::create_symlink(root / "secret.txt", project / "link.txt");
+  EXPECT_EQ(load("link.txt"), "<none>");
+  fs::create_symlink(project / "both.txt", project / "inside.txt");
+  EXPECT_EQ(load("inside.txt"), "project copy");
+}
+
+TEST_F(LocalAsset, ProjectFolderOfALaunchArgument) {
+  EXPECT_EQ(projectFolderOf("", resources), fs::path());
+  EXPECT_EQ(projectFolderOf("https://example.com/app.js", resources), fs::path());
+  EXPECT_EQ(projectFolderOf((project / "app.js").string(), resources), project);
+  EXPECT_EQ(projectFolderOf("app.js", resources), resources);
+}
+
+}  // namespace
