@@ -1,34 +1,10 @@
 #include "engine/channel_settle.h"
 
+#include "engine/json_text.h"
 #include "engine/main_thread.h"
 #include "engine/script_value.h"
 
-#include <cmath>
-
 namespace vantrel {
-namespace {
-
-// JSON has no NaN or infinity; a value holding one cannot be written.
-bool isWritable(const nlohmann::json& value) {
-  if (value.is_number_float()) return std::isfinite(value.get<double>());
-  if (value.is_structured()) {
-    for (const auto& element : value) {
-      if (!isWritable(element)) return false;
-    }
-  }
-  return true;
-}
-
-std::optional<std::string> jsonText(const nlohmann::json& value) {
-  if (!isWritable(value)) return std::nullopt;
-  try {
-    return value.dump();  // throws on text that is not UTF-8
-  } catch (const nlohmann::json::exception&) {
-    return std::nullopt;
-  }
-}
-
-}  // namespace
 
 std::shared_ptr<ChannelSettle> ChannelSettle::make(JSContextRef context, JSValueRef onComplete,
                                                    JSValueRef onError) {
@@ -43,15 +19,18 @@ void ChannelSettle::settle(std::function<void(ChannelSettle&)> body) {
   onMainThread([self = shared_from_this(), body = std::move(body)] {
     if (self->settled_) return;
     self->settled_ = true;
+    if (self->stillWanted_ && !self->stillWanted_()) return;
     body(*self);
   });
 }
+
+void ChannelSettle::dropUnless(std::function<bool()> stillWanted) { stillWanted_ = std::move(stillWanted); }
 
 void ChannelSettle::resolve(std::optional<nlohmann::json> value) {
   settle([value = std::move(value)](ChannelSettle& channel) {
     if (!channel.onComplete_) return;
     std::optional<std::string> text;
-    if (value) text = jsonText(*value);
+    if (value) text = jsonTextForScript(*value);
     if (!text) {
       channel.onComplete_.call();
       return;

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,10 @@ class ChannelSettle : public std::enable_shared_from_this<ChannelSettle> {
 
   bool settled() const { return settled_; }  // main thread
 
+  // The first settle is dropped, without calling anything, when `stillWanted` answers false
+  // on the main thread at that moment (the session it answers for has gone).
+  void dropUnless(std::function<bool()> stillWanted);
+
  private:
   ChannelSettle(ProtectedValue onComplete, ProtectedValue onError);
   void settle(std::function<void(ChannelSettle&)> body);
@@ -34,6 +39,7 @@ class ChannelSettle : public std::enable_shared_from_this<ChannelSettle> {
   ProtectedValue onComplete_;
   ProtectedValue onError_;
   bool settled_ = false;
+  std::function<bool()> stillWanted_;
 };
 
 }  // namespace vantrel
