@@ -2,6 +2,7 @@
 
 #include "launch_argument.h"
 #include "local_asset.h"
+#include "native_view_functions.h"
 #include "engine/script_value.h"
 #include "services/resources/vantrel_resources.h"
 #include "system_info.h"
@@ -28,7 +29,10 @@ std::string preferredLanguage() {
   return "en";
 }
 
-void wireEngine(vantrel::VantrelEngine& engine) { engine.setLanguage(preferredLanguage()); }
+void wireEngine(vantrel::VantrelEngine& engine) {
+  engine.setLanguage(preferredLanguage());
+  installNativeViewFunctions(engine);
+}
 
 const char* const kProvenanceScript = R"JS((function () {
   var physics = typeof _creator.physicsHasSupport === "function" && !!_creator.physicsHasSupport();
@@ -56,5 +60,6 @@ void wireApplication(vantrel::VantrelEngine& engine, const ApplicationWiring& wi
     return vantrel::NativeResult{vantrel::makeText(context, launchArgument(arguments, resources))};
   });
 
+  installNativeViewFunctions(engine);
   engine.run(kProvenanceScript);
 }

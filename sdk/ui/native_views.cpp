@@ -1,6 +1,8 @@
 #include "ui/native_views.h"
 
 #include "engine/main_thread.h"
+#include "engine/script_value.h"
+#include "engine/script_world.h"
 #include "platform/print_line.h"
 
 #include <utility>
@@ -56,6 +58,36 @@ void NativeViews::releaseAll(JSContextRef context) {
   for (const auto& instance : dropped) instance->destroy();
 }
 
-void NativeViews::deliver(int64_t /*viewId*/, const std::string& /*event*/, const nlohmann::json& /*payload*/) {}
+void NativeViews::deliver(int64_t viewId, const std::string& event, const nlohmann::json& payload) {
+  auto found = instances_.find(viewId);
+  if (found == instances_.end()) return;
+  // A copy: the element's handler may release its own view.
+  const ProtectedValue element = found->second.element;
+  JSContextRef context = element.context();
+  JSObjectRef object = element.object();
+  if (context == nullptr || object == nullptr || isWorldReleased(context)) return;
+  std::vector<JSValueRef> arguments{makeText(context, event)};
+  if (!payload.is_null()) {
+    try {
+      // A bare value at the top level is fine: a text becomes its quoted JSON form.
+      arguments.push_back(makeText(context, payload.dump()));
+    } catch (const nlohmann::json::exception&) {
+      // A payload that cannot be written is dropped; the event still goes.
+    }
+  }
+  JSValueRef handler = getProperty(context, object, "_emitViewEvent");
+  if (!isFunction(context, handler)) return;
+  callFunction(context, JSValueToObject(context, handler, nullptr), object, arguments);
+}
+
+bool NativeViews::call(int64_t viewId, const std::string& method, const std::vector<nlohmann::json>& arguments,
+                       std::shared_ptr<ChannelSettle> settle) {
+  auto found = instances_.find(viewId);
+  if (found == instances_.end()) return false;
+  // The instance stays alive through its own call even if the call releases it.
+  std::shared_ptr<NativeViewInstance> instance = found->second.instance;
+  instance->call(method, arguments, std::move(settle));
+  return true;
+}
 
 }  // namespace vantrel

@@ -61,9 +61,13 @@ class NativeViews : public std::enable_shared_from_this<NativeViews> {
   // Per-world release: destroys the live views whose element belongs to that world.
   void releaseAll(JSContextRef context);
 
-  // A view's event for its element; main thread. Elements get no events until the UI bridge's
-  // native view element listens for them.
+  // A view's event for its element: the element's _emitViewEvent(event[, payload as JSON text]);
+  // main thread. Unknown ids and released worlds are ignored; a null payload counts as none.
   void deliver(int64_t viewId, const std::string& event, const nlohmann::json& payload);
+
+  // A script's method call for a live view, settled by the instance; false for an unknown id.
+  bool call(int64_t viewId, const std::string& method, const std::vector<nlohmann::json>& arguments,
+            std::shared_ptr<ChannelSettle> settle);
 
   size_t instanceCount() const { return instances_.size(); }
 

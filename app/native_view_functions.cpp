@@ -1,0 +1,70 @@
+#include "native_view_functions.h"
+
+#include "engine/channel_settle.h"
+#include "engine/script_value.h"
+#include "ui/native_views.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A script value as JSON; nothing for undefined, functions and values JSON cannot hold.
+std::optional<nlohmann::json> jsonOf(JSContextRef context, JSValueRef value) {
+  if (value == nullptr || JSValueIsUndefined(context, value)) return std::nullopt;
+  JSValueRef exception = nullptr;
+  JSStringRef text = JSValueCreateJSONString(context, value, 0, &exception);
+  if (text == nullptr || exception != nullptr) {
+    if (text != nullptr) JSStringRelease(text);
+    return std::nullopt;
+  }
+  const std::string utf8 = vantrel::toUtf8(text);
+  JSStringRelease(text);
+  nlohmann::json parsed = nlohmann::json::parse(utf8, nullptr, false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
+}
+
+JSValueRef argument(std::span<const JSValueRef> arguments, size_t index) {
+  return index < arguments.size() ? arguments[index] : nullptr;
+}
+
+}  // namespace
+
+void installNativeViewFunctions(vantrel::VantrelEngine& engine) {
+  vantrel::VantrelEngine* owner = &engine;
+  engine.registerCallback("_creatorUtils.createNativeView", [owner](JSContextRef context,
+                                                                    std::span<const JSValueRef> arguments) {
+    JSValueRef type = argument(arguments, 0);
+    JSValueRef element = argument(arguments, 1);
+    if (type == nullptr || element == nullptr || !JSValueIsObject(context, element)) {
+      return vantrel::NativeResult{nlohmann::json(-1)};
+    }
+    std::optional<int64_t> id = owner->nativeViews().create(vantrel::toText(context, type), context, element,
+                                                             jsonOf(context, argument(arguments, 2)));
+    return vantrel::NativeResult{nlohmann::json(id ? *id : -1)};
+  });
+  engine.registerCallback("_creatorUtils.callNativeView", [owner](JSContextRef context,
+                                                                  std::span<const JSValueRef> arguments) {
+    JSValueRef undefined = JSValueMakeUndefined(context);
+    JSValueRef onComplete = argument(arguments, 3);
+    JSValueRef onError = argument(arguments, 4);
+    auto settle = vantrel::ChannelSettle::make(context, onComplete ? onComplete : undefined,
+                                               onError ? onError : undefined);
+    JSValueRef idValue = argument(arguments, 0);
+    const double id = idValue ? JSValueToNumber(context, idValue, nullptr) : NAN;
+    std::vector<nlohmann::json> list;
+    if (std::optional<nlohmann::json> args = jsonOf(context, argument(arguments, 2)); args && args->is_array()) {
+      list.assign(args->begin(), args->end());
+    }
+    const std::string method = argument(arguments, 1) ? vantrel::toText(context, argument(arguments, 1)) : "undefined";
+    const bool known = std::isfinite(id) && id >= 1 && id <= 9007199254740991.0 && id == std::trunc(id) &&
+                       owner->nativeViews().call(static_cast<int64_t>(id), method, list, settle);
+    if (!known) {
+      settle->reject("Unknown view: " + (idValue ? vantrel::toText(context, idValue) : std::string("undefined")));
+    }
+    return vantrel::NativeResult{};
+  });
+}

@@ -1,0 +1,13 @@
+#pragma once
+// How a script makes and talks to a native view plug-in that the host registered with
+// registerView:
+//   _creatorUtils.createNativeView(type, element, params) -> view id, or -1 for an unknown type,
+//     an element that is not an object, or a factory that makes nothing. The element object gets
+//     the view's events through its _emitViewEvent(event, payloadJson) and is released with its
+//     world; params is any JSON-able value (absent when undefined).
+//   _creatorUtils.callNativeView(id, method, args, onComplete, onError) -> nothing; the instance
+//     settles the call once; an unknown id rejects with "Unknown view: <id>".
+
+#include "engine/vantrel_engine.h"
+
+void installNativeViewFunctions(vantrel::VantrelEngine& engine);
