@@ -7,6 +7,7 @@
 #include "c_locale.h"
 #include "core_state.h"
 #include "fnv_hash.h"
+#include "yoga_edges.h"
 #include "node_context.h"
 #include "style_store.h"
 #include "value_apply.h"
@@ -79,19 +80,6 @@ bool isAuto(const char* text) { return text[0] == 'a'; }
 
 float percentOf(const char* text) { return static_cast<float>(cAtof(text)); }
 
-bool positionEdge(uint32_t id, YGEdge& edge) {
-  switch (id) {
-    case propId("left"): edge = YGEdgeLeft; return true;
-    case propId("top"): edge = YGEdgeTop; return true;
-    case propId("right"): edge = YGEdgeRight; return true;
-    case propId("bottom"): edge = YGEdgeBottom; return true;
-    case propId("start"): edge = YGEdgeStart; return true;
-    case propId("end"): edge = YGEdgeEnd; return true;
-    case propId("inset"): edge = YGEdgeAll; return true;
-    default: return false;
-  }
-}
-
 bool marginEdge(uint32_t id, YGEdge& edge) {
   switch (id) {
     case propId("marginLeft"): edge = YGEdgeLeft; return true;
@@ -141,7 +129,7 @@ bool applyLayoutText(CUINodeRef node, uint32_t id, const char* text, bool& dynam
     default: break;
   }
   YGEdge edge;
-  if (positionEdge(id, edge)) {
+  if (positionEdgeOf(id, edge)) {
     isAuto(text) ? YGNodeStyleSetPositionAuto(node, edge)
                  : YGNodeStyleSetPositionPercent(node, edge, percentOf(text));
     return true;

@@ -10,6 +10,7 @@
 
 #include "diagnostics.h"
 #include "fnv_hash.h"
+#include "yoga_edges.h"
 #include "handlers.h"
 #include "prop_registry.h"
 #include "style_resolve.h"
@@ -58,19 +59,6 @@ bool edgeOf(const EdgeIds& ids, uint32_t id, YGEdge& edge) {
     }
   }
   return false;
-}
-
-bool positionEdgeOf(uint32_t id, YGEdge& edge) {
-  switch (id) {
-    case propId("left"): edge = YGEdgeLeft; return true;
-    case propId("top"): edge = YGEdgeTop; return true;
-    case propId("right"): edge = YGEdgeRight; return true;
-    case propId("bottom"): edge = YGEdgeBottom; return true;
-    case propId("start"): edge = YGEdgeStart; return true;
-    case propId("end"): edge = YGEdgeEnd; return true;
-    case propId("inset"): edge = YGEdgeAll; return true;
-    default: return false;
-  }
 }
 
 bool gutterOf(uint32_t id, YGGutter& gutter) {
