@@ -1,5 +1,8 @@
 #pragma once
-// The `_creatorUI` bridge: screens, router stack, widgets and styles, forwarded to the UI store.
+// The `_creatorUI` bridge: screens, router stack, widgets, node updates, styles and classes,
+// themes, fonts, toasts, pointer and resize callbacks, layout queries, tree edits, virtual lists
+// and view animations, each translated and forwarded to the UI store, its screens or the core.
+// No method throws into the script; failures are silent except registerFont's error callback.
 
 #include "engine/script_class.h"
 
@@ -17,6 +20,11 @@ class CreatorUIHandler {
   CreatorUIStore& creatorUIStore() { return store_; }
 
  private:
+  void addScreenMethods();
+  void addNodeMethods();
+  void addServiceMethods();
+  void addVListMethods();
+
   CreatorUIStore& store_;
   ScriptClass<CreatorUIHandler> scriptClass_{"CreatorUI"};
 };

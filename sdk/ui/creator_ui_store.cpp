@@ -3,6 +3,7 @@
 #include "engine/script_helpers.h"
 #include "engine/script_value.h"
 #include "platform/main_loop.h"
+#include "ui/animation/view_animations.h"
 #include "ui/appliers/ui_props.h"
 #include "ui/decorations/view_decorations.h"
 #include "ui/nodes/node_kinds.h"
@@ -79,6 +80,7 @@ NodeProtocol* CreatorUIStore::getNode(std::uint64_t nodePtr) {
 void CreatorUIStore::forgetHandle(std::uint64_t nodePtr) {
   pressedButtons.erase(nodePtr);
   widgetOverlayColors_.erase(nodePtr);
+  ViewAnimations::forget(nodePtr);
 }
 
 void CreatorUIStore::registerCanvasSurfaceNode(std::int64_t surfaceId, const std::shared_ptr<NodeImageStyling>& node) {
@@ -365,6 +367,7 @@ void CreatorUIStore::setTouchEndCallback(JSContextRef context, JSValueRef callba
 void CreatorUIStore::releaseInputCallbacks(JSContextRef context) {
   for (ProtectedValue* value : {&onResizeCallback_, &onTouchStartCallback_, &onTouchEndCallback_, &navOnChange_})
     if (value->isIn(context)) value->reset();
+  trackHandlers.releaseWorld(context);
 }
 
 // ---- SceneManager --------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "engine/protected_value.h"
 #include "ui/nodes/node_protocol.h"
 #include "ui/scene_manager.h"
+#include "ui/touch/drag_trackers.h"
 
 #include "platform/view/color.h"
 #include "platform/view/view.h"
@@ -18,10 +19,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+namespace platform::view {
+class EventDispatcher;
+}
 
 namespace vantrel {
 
@@ -49,6 +56,16 @@ class CreatorUIStore : public SceneManager, public std::enable_shared_from_this<
   std::function<void()> onClose2dScene;
   // Whether the left mouse button is down now (the host's event state); false when not set.
   std::function<bool()> isLeftMouseDown;
+
+  // Registers a font face with the font registry (weight 400 and upright when not given); false
+  // when the bytes are refused or no registrar is set.
+  using FontRegistrar = std::function<bool(const std::string& family, std::optional<std::int32_t> weight,
+                                           std::optional<std::string> style, std::span<const std::uint8_t> bytes)>;
+  FontRegistrar fontRegistrar;
+
+  // The event dispatcher of the window the screens are shown in; interactive screens and
+  // widgets watch its presses. Null: they report none.
+  platform::view::EventDispatcher* eventDispatcher = nullptr;
 
   MediaPlayerManager* mediaPlayerManager = nullptr;
   std::weak_ptr<CreatorCanvasHandler> canvasHandler;
@@ -103,8 +120,24 @@ class CreatorUIStore : public SceneManager, public std::enable_shared_from_this<
   const ProtectedValue& onTouchStartCallback() const { return onTouchStartCallback_; }
   const ProtectedValue& onTouchEndCallback() const { return onTouchEndCallback_; }
 
-  // Per-world release: drops that world's touch and resize callbacks and router listener.
+  // Per-world release: drops that world's touch and resize callbacks, router listener and drag
+  // trackers.
   void releaseInputCallbacks(JSContextRef context);
+
+  // ---- Drag trackers (pointer 0: the 3D view; 1: buttons; 1000 on: screens and widgets) -------
+  DragTrackers trackHandlers;
+  void onTouchMove(std::int64_t pointerId, platform::view::Point point) { trackHandlers.move(pointerId, point); }
+  void onTouchEnd(std::int64_t pointerId, platform::view::Point point) { trackHandlers.end(pointerId, point); }
+
+  // ---- Self-test hooks: drive the UI without mouse or keyboard ---------------------------------
+  // Each acts on the first fitting node of the current screen in build order; false or none when
+  // there is nothing to act on.
+  bool debugDragGL(double fromX, double fromY, double toX, double toY);
+  bool debugScreenDrag(double fromX, double fromY, double toX, double toY);
+  std::optional<std::string> debugTypeFirstInput(const std::string& text);
+  std::optional<double> debugScrollFirst(double y);
+  bool debugDismissFirstWidget();
+  bool debugClickFirstButton();
 
   // ---- Lookups ------------------------------------------------------------------------------
   static std::shared_ptr<UIScreen> getScreen(std::int32_t screenId);
@@ -144,6 +177,8 @@ class CreatorUIStore : public SceneManager, public std::enable_shared_from_this<
 
  private:
   std::shared_ptr<UIScreen> buildScreen(JSContextRef context, JSValueRef node);
+  // The drag path of the self-test hooks: ten moves from `from` to `to`, then the release.
+  void runDragPath(std::int64_t pointerId, platform::view::Point from, platform::view::Point to);
   // Removes every screen of the router stack (no close listeners) and empties it.
   void dismantleRouterStack();
   void mountTop();
