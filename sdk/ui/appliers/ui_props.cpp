@@ -1,6 +1,8 @@
 #include "ui/appliers/ui_props.h"
 
 #include "ui/appliers/appliers.h"
+#include "ui/background/background_image.h"
+#include "ui/nodes/node_text.h"
 
 #include "platform/print_line.h"
 
@@ -148,6 +150,11 @@ Report registerTable(CuiPropImpl (*table)(CuiProp)) {
   return report;
 }
 
-Report registerAll() { return registerTable(impl); }
+Report registerAll() {
+  // The views the text and background appliers reach are installed with them.
+  installBackgroundImageHooks();
+  registerTextNodeClass();
+  return registerTable(impl);
+}
 
 }  // namespace vantrel::UIProps

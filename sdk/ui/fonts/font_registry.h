@@ -21,6 +21,7 @@ struct RegisteredFace {
   std::string family;
   int weight = 400;     // CSS scale
   bool italic = false;
+  std::uint8_t style = 0;  // the style code it was registered under
 };
 
 class FontManager : public canvas::FontLookup {
@@ -50,6 +51,9 @@ class FontManager : public canvas::FontLookup {
 
  private:
   FontManager();
+  // No face of the asked weight: the face registered last for the family when its style matches,
+  // else the registered face of that style nearest in weight, else the one registered last.
+  std::optional<RegisteredFace> fallbackFace(const std::string& family, int weight, std::uint8_t style) const;
   mutable std::mutex lock_;
   std::unordered_map<std::string, RegisteredFace> registered_;
   std::unique_ptr<canvas::SystemFontLookup> system_;
