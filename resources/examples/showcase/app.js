@@ -45,6 +45,6 @@
     ]);
   }
 
-  ui.routerOpen(home(), function (depth) { console.log("[example] router depth " + depth); }, false);
+  ui.routerOpen(home(), function () { console.log("[example] router changed"); }, false);
   console.log("[example] home screen shown");
 })();
