@@ -2,7 +2,10 @@
 
 #include "font_fixtures.h"
 
+#include "ui/fonts/default_font_configuration.h"
 #include "ui/fonts/font_registry.h"
+
+#include <fontconfig/fontconfig.h>
 
 #include <pango/pango.h>
 
@@ -115,6 +118,35 @@ TEST_F(FontRegistryTest, Italicized) {
   EXPECT_TRUE(describe(fonts.italicized(serif)).italic);
   auto mono = fonts.font("DejaVu Sans Mono", 400, 0, 14);
   EXPECT_TRUE(describe(fonts.italicized(mono)).italic);
+}
+
+}  // namespace
+}  // namespace vantrel::testing
+
+namespace vantrel::testing {
+namespace {
+
+std::string matchedFamily(const char* asked) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(asked));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  std::string family;
+  FcChar8* name = nullptr;
+  if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch) family = reinterpret_cast<const char*>(name);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return family;
+}
+
+TEST(DefaultFontTest, TheSystemFontIsDejaVuSans) {
+  if (!dejaVuFile("DejaVuSans.ttf")) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  FontManager::shared();
+  EXPECT_TRUE(useDeterministicDefaultFont());
+  EXPECT_EQ(matchedFamily("Sans"), "DejaVu Sans");
+  EXPECT_EQ(matchedFamily("sans-serif"), "DejaVu Sans");
+  EXPECT_EQ(matchedFamily("system-ui"), "DejaVu Sans");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/fonts/font_registry.h"
 
+#include "ui/fonts/default_font_configuration.h"
 #include "ui/fonts/private_font_file.h"
 
 #include <fontconfig/fontconfig.h>
@@ -70,7 +71,7 @@ std::unordered_map<std::string, RegisteredFace>& addedFiles() {
 
 }  // namespace
 
-FontManager::FontManager() : system_(std::make_unique<canvas::SystemFontLookup>()) {}
+FontManager::FontManager() : system_(std::make_unique<canvas::SystemFontLookup>()) { useDeterministicDefaultFont(); }
 
 FontManager& FontManager::shared() {
   static FontManager* instance = new FontManager();

@@ -222,6 +222,8 @@ void NodeText::applyThemeDefaults(std::optional<pv::Color> color, std::optional<
 void NodeText::invalidateResolvedFont() { fontChanged(); }
 
 void registerTextNodeClass() {
+  // The registry brings the deterministic system font with it.
+  FontManager::shared();
   registerNodeClass("text", [](const NodeCreation& c) {
     return std::make_shared<NodeText>(c.type, c.node, c.context, c.object, c.store);
   });
