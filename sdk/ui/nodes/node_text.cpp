@@ -108,13 +108,17 @@ void NodeText::updateNode(JSContextRef context, const std::string& key, JSValueR
     std::shared_ptr<pv::View> view = weak.lock();
     if (!view) return;
     auto* self = static_cast<NodeText*>(view.get());
-    self->content_ = std::move(text);
-    self->applyContent();
+    self->showText(std::move(text));
     if (self->hasMeasure_ && self->show()) {
       markNodeDirty(self->nodePtr());
       if (std::shared_ptr<UIScreen> screen = self->owningScreen()) screen->performFlush();
     }
   });
+}
+
+void NodeText::showText(std::string text) {
+  content_ = std::move(text);
+  applyContent();
 }
 
 void NodeText::fontChanged() {

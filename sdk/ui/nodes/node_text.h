@@ -63,6 +63,8 @@ class NodeText : public Node, public NodeTextStyling, public NodeTextOnlyStyling
 
   // Builds the content into the text layout, resolving the font first when it is stale.
   void applyContent();
+  // Sets the text and applies it at once; a text update does this on a later turn.
+  void showText(std::string text);
 
  protected:
   void draw(cairo_t* cr) override;
