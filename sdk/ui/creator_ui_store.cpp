@@ -7,6 +7,7 @@
 #include "ui/appliers/ui_props.h"
 #include "ui/decorations/view_decorations.h"
 #include "ui/nodes/node_kinds.h"
+#include "ui/screen/node_container.h"
 #include "ui/screen/script_node.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/screen/vlist_handlers.h"
@@ -39,6 +40,7 @@ CreatorUIStore::CreatorUIStore() {
   setMeasureFunc(measureFunc);
   UIProps::registerAll();
   setVListHandlers(vlSyncHandler, vlAdjustHandler, vlEdgeHandler);
+  NodeContainer::registerClasses();
 }
 
 CreatorUIStore::~CreatorUIStore() {

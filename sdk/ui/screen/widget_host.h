@@ -13,10 +13,16 @@ class WidgetHost : public platform::view::View {
   ProtectedValue otl;          // outside-tap listeners, when a non-empty array
   bool bornMidPress = false;   // the left button was down when the widget opened
   bool interceptsTaps = false; // a backdrop colour is set
+  bool pressedInBackdrop = false;
 
   // Without a backdrop the host itself is transparent to presses; only the widget's views are
   // hit.
   platform::view::View* hitTest(platform::view::Point point) override;
+
+  // A click that begins and ends on the backdrop, outside every shown subview, calls the
+  // outside-tap listeners. The first release after a widget opened mid-press is swallowed.
+  void mouseDown(const platform::view::Event& event) override;
+  void mouseUp(const platform::view::Event& event) override;
 };
 
 }  // namespace vantrel

@@ -30,6 +30,9 @@ class DragTrackers {
   // Calls "onEnd" when the handler has it now; the tracker is dropped in every case.
   void end(std::int64_t pointerId, platform::view::Point point);
 
+  // Drops the tracker without calling it.
+  void drop(std::int64_t pointerId) { trackers_.erase(pointerId); }
+
   bool has(std::int64_t pointerId) const { return trackers_.count(pointerId) != 0; }
   std::size_t size() const { return trackers_.size(); }
   // Drops the trackers made in that world.
