@@ -77,7 +77,10 @@ void mergeStyle(std::uint64_t node, JSContextRef context, JSValueRef style) {
   const size_t count = JSPropertyNameArrayGetCount(names);
   for (size_t i = 0; i < count; ++i) {
     const std::string key = toUtf8(JSPropertyNameArrayGetNameAtIndex(names, i));
-    if (JSValueRef value = getProperty(context, object, key))
+    JSValueRef value = getProperty(context, object, key);
+    // A getter may have removed the node: its layout node is gone with it.
+    if (!CreatorUIStore::getNode(node)) break;
+    if (value)
       applyStyle(kInlineStyleLayer, handleFromValue(node), key, context, value);
   }
   JSPropertyNameArrayRelease(names);

@@ -128,3 +128,35 @@ TEST_F(AnimationTest, BadNodesAndStylesDoNothing) {
 
 }  // namespace
 }  // namespace vantrel::testing
+
+namespace vantrel::testing {
+namespace {
+
+TEST_F(AnimationTest, AHiddenNodeKeepsItsValuesOnTheAnimationLayer) {
+  run("_creatorUI.animateTo(box._id, {opacity: 0.3, duration: 100});");
+  viewOf("box")->setShow(false);
+  step(0.11);
+  EXPECT_NEAR(layer().opacity(), 0.3, 0.01);
+  EXPECT_NEAR(baseOpacity(), 1, 0.01) << "nothing was merged into the inline style";
+}
+
+TEST_F(AnimationTest, ASecondOneShotDuringTheFirstAppliesAtOnceAndBothCommit) {
+  run("_creatorUI.animateTo(box._id, {opacity: 0.4, duration: 100});");
+  step(0.05);
+  run("_creatorUI.animateTo(box._id, {width: 30, duration: 100});");
+  EXPECT_EQ(viewOf("box")->view().frame().width, 100) << "the call itself lays nothing out";
+  step(0.2);
+  step(0.2);
+  EXPECT_NEAR(baseOpacity(), 0.4, 0.01);
+}
+
+TEST_F(AnimationTest, AGetterThatRemovesTheNodeStopsTheStaging) {
+  run("var style = {opacity: 0}; Object.defineProperty(style, 'width', {enumerable: true, get: function () {"
+      "  _creatorUI.closeScreen(); _creatorUI.openScreen({type: 'screen'}); return 10; }});"
+      "_creatorUI.animateTo(box._id, style); _creatorUI.mergeStyle(box._id, style);");
+  step(0.3);
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace vantrel::testing

@@ -58,6 +58,8 @@ AnimationParameters stageAnimationStyle(JSContextRef context, JSObjectRef style,
   for (size_t i = 0; i < count; ++i) {
     const std::string key = toUtf8(JSPropertyNameArrayGetNameAtIndex(names, i));
     JSValueRef value = getProperty(context, style, key);
+    // A getter may have removed the node: its layout node is gone with it.
+    if (!CreatorUIStore::getNode(node)) break;
     if (!value) continue;
     if (key == "layer" || key == "commit") continue;
     if (key == "duration") {
@@ -161,6 +163,7 @@ void ViewAnimations::animateTo(std::uint64_t node, JSContextRef context, JSValue
   cancelLoop(node, kAnimationStyleLayer);
   fromGen().erase(node);
   const AnimationParameters parameters = stageAnimationStyle(context, object, kAnimationStyleLayer, node);
+  if (!isRegistered(node)) return;
   if (!(parameters.loop > 0)) {
     NodeAnimation::run(
         parameters.duration, parameters.delay,
@@ -185,6 +188,7 @@ void ViewAnimations::animateFrom(std::uint64_t node, JSContextRef context, JSVal
   resetNodeLayer(handle, kAnimationStyleLayer);
   enableNodeLayer(handle, kAnimationStyleLayer);
   const AnimationParameters parameters = stageAnimationStyle(context, object, kAnimationStyleLayer, node);
+  if (!isRegistered(node)) return;
   const std::uint64_t g = nextGen++;
   fromGen()[node] = g;
   NodeAnimation::run(
