@@ -117,6 +117,19 @@ TEST_F(TextNodeTest, RegisteredFamilyAnyWeightAndStyle) {
   EXPECT_EQ(node().appliedStyle().weight, 300);
 }
 
+TEST_F(TextNodeTest, AFontRegisteredLaterIsTakenUpAndMeasured) {
+  auto bytes = dejaVuFile("DejaVuSansMono.ttf");
+  if (!bytes) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  text("'iiiiiiiiii'", "{fontFamily: 'LateBrand'}");
+  EXPECT_EQ(node().appliedStyle().family, "Sans");
+  const double narrow = size().width;
+  ASSERT_TRUE(FontManager::shared().registerFont("LateBrand", std::nullopt, std::nullopt, *bytes));
+  store().onFontRegistered();
+  pump();
+  EXPECT_EQ(node().appliedStyle().family, "DejaVu Sans Mono");
+  EXPECT_GT(size().width, narrow) << "monospaced i are wider, and the node was measured again";
+}
+
 TEST_F(TextNodeTest, MeasureUnboundedWrappedClampedAndRounded) {
   const std::string longText = "'The quick brown fox jumps over the lazy dog again and again and again'";
   text(longText, "{}");
