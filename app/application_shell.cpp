@@ -1,5 +1,6 @@
 #include "application_shell.h"
 
+#include "bridges/creator_utils_handler.h"
 #include "engine_wiring.h"
 #include "launcher.h"
 #include "platform/main_loop.h"
@@ -28,6 +29,7 @@ ApplicationShell::ApplicationShell(std::vector<std::string> arguments)
 ApplicationShell::~ApplicationShell() {
   if (screenshotSource_ != 0) g_source_remove(screenshotSource_);
   // The store's hooks hold the content host weakly; the host goes before the engine and window.
+  if (engine_) engine_->creatorUI().eventDispatcher = nullptr;
   content_.reset();
   engine_.reset();
   window_.reset();
@@ -76,11 +78,20 @@ int ApplicationShell::start() {
   vantrel::WindowContentHost::installHooks(content_, store);
   pv::Window* window = window_.get();
   store.isLeftMouseDown = [window] { return window->events().isMouseDown(); };
+  store.eventDispatcher = &window_->events();
 
   window_->setResizeHandler([weakContent](pv::Size) {
     if (auto content = weakContent.lock()) content->layoutScreen();
   });
   window_->setCloseHandler([] { platform::quitMainLoop(); });
+  vantrel::AppEvents& appEvents = engine_->creatorUtilsHandler().appEvents();
+  window_->setVisibilityHandler([&appEvents](bool visible) {
+    if (visible) {
+      appEvents.returnToForeground();
+    } else {
+      appEvents.didHide();
+    }
+  });
   vantrel::KeyboardState::shared().installMonitor(window_->events());
 
   runLauncher(*engine_, arguments_, resourceFolder_);

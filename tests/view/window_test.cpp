@@ -235,6 +235,17 @@ TEST_F(WindowTest, ClosingEndsTheMainLoop) {
   window.reset();  // and the window goes away cleanly
 }
 
+TEST_F(WindowTest, ReportsHidingAndShowingOnce) {
+  std::vector<bool> seen;
+  window->setVisibilityHandler([&](bool visible) { seen.push_back(visible); });
+  for (Uint8 what : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_SHOWN,
+                     SDL_WINDOWEVENT_HIDDEN}) {
+    push(windowEvent(what));
+  }
+  window->processEvents();
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, false}));
+}
+
 TEST(WindowWithoutDisplay, OpenFailsWithAReason) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

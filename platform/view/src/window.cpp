@@ -191,6 +191,16 @@ void Window::handle(const SDL_Event& sdl) {
           // Keys released while the window was not looking never reach it.
           releaseHeldKeys();
           break;
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: {
+          const bool visible = sdl.window.event == SDL_WINDOWEVENT_SHOWN || sdl.window.event == SDL_WINDOWEVENT_RESTORED;
+          if (visible == visible_) break;
+          visible_ = visible;
+          if (onVisibility_) onVisibility_(visible);
+          break;
+        }
         default: break;
       }
       return;

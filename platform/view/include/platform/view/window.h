@@ -45,6 +45,9 @@ class Window final : public ViewHost {
   void setCloseHandler(std::function<void()> handler) { onClose_ = std::move(handler); }
   // Called after the content view took a new size.
   void setResizeHandler(std::function<void(Size)> handler) { onResize_ = std::move(handler); }
+  // Called with false when the window is hidden or minimised, and with true when it is shown
+  // or restored again; only changes are reported.
+  void setVisibilityHandler(std::function<void(bool visible)> handler) { onVisibility_ = std::move(handler); }
 
   void setTitle(const std::string& title);
   // Pixels per point of the window's surface (1 on ordinary screens).
@@ -78,6 +81,8 @@ class Window final : public ViewHost {
   unsigned tickSource_ = 0;
   std::function<void()> onClose_;
   std::function<void(Size)> onResize_;
+  std::function<void(bool)> onVisibility_;
+  bool visible_ = true;
   std::set<int> heldKeys_;
   bool surfaceStale_ = true;
   bool closeJustHandled_ = false;
