@@ -4,6 +4,7 @@
 #include "ui_store_fixture.h"
 
 #include "ui/fonts/font_registry.h"
+#include "ui/fonts/font_registry_connection.h"
 #include "ui/nodes/node_text.h"
 #include "ui/theme/theme.h"
 
@@ -123,7 +124,9 @@ TEST_F(TextNodeTest, AFontRegisteredLaterIsTakenUpAndMeasured) {
   text("'iiiiiiiiii'", "{fontFamily: 'LateBrand'}");
   EXPECT_EQ(node().appliedStyle().family, "Sans");
   const double narrow = size().width;
-  ASSERT_TRUE(FontManager::shared().registerFont("LateBrand", std::nullopt, std::nullopt, *bytes));
+  connectFontRegistry(store());
+  ASSERT_TRUE(store().fontRegistrar("LateBrand", std::nullopt, std::nullopt, *bytes));
+  EXPECT_TRUE(FontManager::shared().entry("LateBrand|400|0")) << "the store's registrar is the registry";
   store().onFontRegistered();
   pump();
   EXPECT_EQ(node().appliedStyle().family, "DejaVu Sans Mono");
