@@ -10,6 +10,7 @@
 #include "engine/script_world.h"
 #include "platform/main_loop.h"
 #include "ui/creator_ui_store.h"
+#include "ui/theme/theme.h"
 
 #include <algorithm>
 #include <charconv>
@@ -25,37 +26,6 @@ namespace {
 constexpr std::int32_t kDefaultToastMs = 2000;
 // A toast shorter than nothing or longer than a minute is no toast a user can read.
 constexpr std::int32_t kLongestToastMs = 60000;
-
-// A number as theme text: shortest round-trip form in the C locale, then "px".
-std::string pixels(double value) {
-  char text[64];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc() ? std::string(text, end) + "px" : std::string();
-}
-
-void setTheme(CreatorUIStore& store, JSContextRef context, JSValueRef theme) {
-  JSObjectRef object = asObject(context, theme);
-  if (!object) return;
-  bool textDefaults = false, fontChanged = false;
-  JSPropertyNameArrayRef names = JSObjectCopyPropertyNames(context, object);
-  const size_t count = JSPropertyNameArrayGetCount(names);
-  for (size_t i = 0; i < count; ++i) {
-    const std::string key = toUtf8(JSPropertyNameArrayGetNameAtIndex(names, i));
-    JSValueRef value = getProperty(context, object, key);
-    if (value && JSValueIsString(context, value))
-      setThemeValue(key.c_str(), toText(context, value).c_str());
-    else if (value && JSValueIsNumber(context, value))
-      setThemeValue(key.c_str(), pixels(JSValueToNumber(context, value, nullptr)).c_str());
-    else
-      setThemeValue(key.c_str(), nullptr);
-    if (key == "color") textDefaults = true;
-    if (key == "fontFamily") textDefaults = fontChanged = true;
-  }
-  JSPropertyNameArrayRelease(names);
-  applyTheme();
-  if (textDefaults) store.applyTextDefaults(fontChanged);
-  CreatorUIStore::flushAllNow();
-}
 
 struct FontRequest {
   std::weak_ptr<CreatorUIStore> store;
@@ -95,7 +65,11 @@ void registerFont(CreatorUIStore& store, const ScriptCall& call) {
   request->family = call.text(0);
   if (JSObjectRef options = call.object(2)) {
     JSValueRef weight = getProperty(context, options, "weight");
-    if (weight && JSValueIsNumber(context, weight)) request->weight = toInt32(context, weight);
+    // A weight that is not a finite number is no weight.
+    if (weight && JSValueIsNumber(context, weight)) {
+      const double value = JSValueToNumber(context, weight, nullptr);
+      if (std::isfinite(value)) request->weight = static_cast<std::int32_t>(std::clamp(value, -1e6, 1e6));
+    }
     JSValueRef style = getProperty(context, options, "style");
     if (style && JSValueIsString(context, style)) request->style = toText(context, style);
   }
@@ -116,8 +90,8 @@ std::int32_t toastDuration(const ScriptCall& call) {
 
 void CreatorUIHandler::addServiceMethods() {
   using H = CreatorUIHandler;
-  scriptClass_.method("setTheme", [](H& h, const ScriptCall& call) {
-    setTheme(h.store_, call.context(), call.arg(0));
+  scriptClass_.method("setTheme", [](H&, const ScriptCall& call) {
+    Theme::setTheme(call.context(), call.arg(0));
     return call.undefined();
   });
   scriptClass_.method("registerFont", [](H& h, const ScriptCall& call) {

@@ -7,6 +7,8 @@
 #include "engine/animation_manager.h"
 #include "engine/exception_handler.h"
 #include "engine/script_helpers.h"
+#include "ui/fonts/font_registry.h"
+#include "ui/fonts/font_registry_connection.h"
 #include "engine/script_value.h"
 #include "engine/script_world.h"
 #include "engine/timer_manager.h"
@@ -86,6 +88,17 @@ VantrelEngine::VantrelEngine(Options options)
   rovivurUZIveruvu_->canvas = creatorCanvasHandler_;
   rezazad2oHandler_->canvas = creatorCanvasHandler_;
   creatorUI_->canvasHandler = creatorCanvasHandler_;
+  // Registered fonts serve text nodes and canvas text alike.
+  connectFontRegistry(*creatorUI_);
+  creatorCanvasHandler_->setFontLookup(FontManager::sharedLookup());
+  creatorUI_->fontRegistrar = [registrar = creatorUI_->fontRegistrar,
+                               canvas = std::weak_ptr<CreatorCanvasHandler>(creatorCanvasHandler_)](
+                                  const std::string& family, std::optional<std::int32_t> weight,
+                                  std::optional<std::string> style, std::span<const std::uint8_t> bytes) {
+    const bool registered = registrar(family, weight, style, bytes);
+    if (auto handler = canvas.lock(); registered && handler) handler->fontsChanged();
+    return registered;
+  };
 
   std::weak_ptr<VantrelEngine*> weakSelf = self_;
   creatorUtilsHandler_->openProject = [weakSelf](const std::string& code, std::optional<std::string> identity,

@@ -66,8 +66,10 @@ TEST_F(FontToastTest, ThemeValuesBecomeVariables) {
   EXPECT_STREQ(getThemeValue("gap"), "12px");
   EXPECT_STREQ(getThemeValue("half"), "0.5px");
   EXPECT_STREQ(getThemeValue("gone"), "");
-  run("_creatorUI.setTheme({accent: true}); _creatorUI.setTheme(null); _creatorUI.setTheme(3);");
-  EXPECT_STREQ(getThemeValue("accent"), "");
+  // Booleans count as the numbers 1 and 0; objects erase; non-objects change nothing.
+  run("_creatorUI.setTheme({accent: true, gap: {}}); _creatorUI.setTheme(null); _creatorUI.setTheme(3);");
+  EXPECT_STREQ(getThemeValue("accent"), "1px");
+  EXPECT_STREQ(getThemeValue("gap"), "");
 }
 
 TEST_F(FontToastTest, BufferFontsRegisterOnALaterTurn) {
