@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "c2d.h"
+#include "out_point.h"
 #include "tables.h"
 
 using namespace engine2d;
@@ -16,12 +17,6 @@ struct ViewSize {
 ViewSize viewSizeInPoints() {
   const float d = effectiveDensity();
   return ViewSize{static_cast<float>(g_viewportW) / d, static_cast<float>(g_viewportH) / d};
-}
-
-void writePoint(float* out, float x, float y) {
-  if (out == nullptr) return;
-  out[0] = x;
-  out[1] = y;
 }
 
 }  // namespace

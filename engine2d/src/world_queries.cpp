@@ -1,19 +1,10 @@
 // World pose queries and conversions between an entity's local space and world space.
 #include "c2d.h"
+#include "out_point.h"
 #include "tables.h"
 #include "world_matrix.h"
 
 using namespace engine2d;
-
-namespace {
-
-void writePoint(float* out, float x, float y) {
-  if (out == nullptr) return;
-  out[0] = x;
-  out[1] = y;
-}
-
-}  // namespace
 
 extern "C" {
 

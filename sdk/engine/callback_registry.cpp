@@ -37,10 +37,7 @@ std::string joined(const std::vector<std::string>& segments) {
 }  // namespace
 
 CallbackRegistry::CallbackRegistry() {
-  JSClassDefinition definition = kJSClassDefinitionEmpty;
-  definition.callAsFunction = nativeCallback;
-  definition.finalize = finalizePath;
-  callbackClass_ = JSClassCreate(&definition);
+  callbackClass_ = makeCallableClass(nullptr, nativeCallback, finalizePath);
   if (callbackClass_ == nullptr) {
     platform::printErrorLine("Vantrel: cannot create the native function class");
     std::exit(EXIT_FAILURE);

@@ -115,13 +115,7 @@ void finalizeMethod(JSObjectRef object) {
 }
 
 JSClassRef methodClass() {
-  static JSClassRef shared = [] {
-    JSClassDefinition definition = kJSClassDefinitionEmpty;
-    definition.className = "NativeMethod";
-    definition.callAsFunction = callMethod;
-    definition.finalize = finalizeMethod;
-    return JSClassCreate(&definition);
-  }();
+  static JSClassRef shared = makeCallableClass("NativeMethod", callMethod, finalizeMethod);
   return shared;
 }
 

@@ -205,6 +205,15 @@ void setProperty(JSContextRef context, JSObjectRef object, std::string_view name
 
 JSObjectRef globalObject(JSContextRef context) { return JSContextGetGlobalObject(context); }
 
+JSClassRef makeCallableClass(const char* name, JSObjectCallAsFunctionCallback call,
+                             JSObjectFinalizeCallback finalize) {
+  JSClassDefinition definition = kJSClassDefinitionEmpty;
+  definition.className = name;
+  definition.callAsFunction = call;
+  definition.finalize = finalize;
+  return JSClassCreate(&definition);
+}
+
 void inheritFunctionPrototype(JSContextRef context, JSObjectRef callable) {
   JSObjectRef functionConstructor = asObject(context, getProperty(context, globalObject(context), "Function"));
   if (functionConstructor == nullptr) return;

@@ -56,6 +56,11 @@ void setProperty(JSContextRef context, JSObjectRef object, std::string_view name
                  JSValueRef value, JSPropertyAttributes attributes = kJSPropertyAttributeNone);
 JSObjectRef globalObject(JSContextRef context);
 
+// A class for native functions: objects of it call `call` and free their private data with
+// `finalize`. Made once per use site and kept for the process.
+JSClassRef makeCallableClass(const char* name, JSObjectCallAsFunctionCallback call,
+                             JSObjectFinalizeCallback finalize);
+
 // Gives a callable object of a native class the world's Function.prototype, so that scripts can
 // use call, apply and bind on it like on any function.
 void inheritFunctionPrototype(JSContextRef context, JSObjectRef callable);

@@ -61,13 +61,7 @@ JSValueRef callTimerFunction(JSContextRef context, JSObjectRef function, JSObjec
 void finalizeTimerFunction(JSObjectRef object) { delete static_cast<TimerFunctionData*>(JSObjectGetPrivate(object)); }
 
 JSClassRef timerFunctionClass() {
-  static JSClassRef shared = [] {
-    JSClassDefinition definition = kJSClassDefinitionEmpty;
-    definition.className = "TimerFunction";
-    definition.callAsFunction = callTimerFunction;
-    definition.finalize = finalizeTimerFunction;
-    return JSClassCreate(&definition);
-  }();
+  static JSClassRef shared = makeCallableClass("TimerFunction", callTimerFunction, finalizeTimerFunction);
   return shared;
 }
 
