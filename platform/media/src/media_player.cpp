@@ -25,6 +25,7 @@ struct MediaPlayer::State {
   std::optional<double> pendingSeek;
   double volume = 1.0;
   double lastPosition = 0.0;
+  double lastDuration = 0.0;  // queries fail now and then while the pipeline changes state
   std::atomic<bool> frameNoticePending{false};
 
   std::function<void()> onEnd;
@@ -211,9 +212,11 @@ double MediaPlayer::position() const {
 
 double MediaPlayer::duration() const {
   gint64 nanoseconds = 0;
-  if (!gst_element_query_duration(state_->pipeline, GST_FORMAT_TIME, &nanoseconds)) return 0.0;
-  if (nanoseconds <= 0 || static_cast<GstClockTime>(nanoseconds) == GST_CLOCK_TIME_NONE) return 0.0;
-  return static_cast<double>(nanoseconds) / static_cast<double>(GST_SECOND);
+  if (gst_element_query_duration(state_->pipeline, GST_FORMAT_TIME, &nanoseconds) && nanoseconds > 0 &&
+      static_cast<GstClockTime>(nanoseconds) != GST_CLOCK_TIME_NONE) {
+    state_->lastDuration = static_cast<double>(nanoseconds) / static_cast<double>(GST_SECOND);
+  }
+  return state_->lastDuration;
 }
 
 void MediaPlayer::setVolume(double volume) {

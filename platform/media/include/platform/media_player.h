@@ -30,7 +30,9 @@ class MediaPlayer {
   // the seek waits and happens once it can.
   void seek(double seconds);
   double position() const;  // seconds; 0 before anything is known
-  double duration() const;  // seconds; 0 while unknown and for live streams
+  // Seconds; 0 while unknown and for live streams. Once known it stays, even while a state
+  // change makes the pipeline unable to answer for a moment.
+  double duration() const;
 
   // Volume as a linear factor, clamped to the sink's range [0, 10]; NaN is ignored.
   void setVolume(double volume);
