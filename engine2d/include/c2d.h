@@ -121,8 +121,43 @@ Entity2DId c2dCreateTilemap(Texture2DId texture, int32_t cols, int32_t rows, flo
                             const int32_t* tiles, int64_t tilesLength);
 void c2dSetTile(Entity2DId entity, int32_t col, int32_t row, int32_t value);
 
-// ---- Textures, viewport and clear colour ----------------------------------------------------
+// ---- Renderer, textures, render targets, viewport and clear colour --------------------------
+//
+// The renderer draws with its own OpenGL 3.3 core context on EGL, made on first need and made
+// current on the calling (main) thread only around its own GL work; it needs no display. The
+// environment variable VANTREL_2D_GL = surfaceless | device | default | none forces one way of
+// making it. Without GL, textures keep their ids and sizes and frames run every step but drawing.
 
+int32_t rezazad2oVersion(void);  // always 1
+// Sets the renderer up; later calls do nothing. Frames do nothing before it.
+void c2dInitGL(void);
+// Whether the renderer has a GL context (made now when not yet tried).
+bool c2dGLAvailable(void);
+
+// Offscreen targets the frame draws into: RGBA8 colour with depth-stencil. 0 without GL or for a
+// side outside 1 .. 16384 (or beyond the context's limit).
+int32_t c2dCreateTarget(int32_t widthPx, int32_t heightPx);
+void c2dDestroyTarget(int32_t target);
+// One frame: physics, animation, the pass on `target` (cleared to the scene's colour, the open
+// scene drawn into the viewport at the target's top-left corner), then the queued animation and
+// physics events. On an unknown target every step runs but the pass.
+void c2dRenderGL(int32_t target, double nowMs);
+// One frame with every step but the pass.
+void c2dRender(double nowMs);
+// The target's pixels as drawn: RGBA8, top row first, width × height × 4 bytes. False for an
+// unknown target or a buffer shorter than that.
+bool c2dReadTarget(int32_t target, uint8_t* out, int64_t outLength);
+
+// A texture from encoded image bytes (PNG, JPEG, HDR, ...); 0 when they do not decode, the image
+// is too large (above 16384 per side, 64 Mi pixels or the context's limit), length is not in
+// 1 .. 2^31 - 1, or GL is out of memory. A refusal uses no id.
+Texture2DId c2dCreateTexture(const void* bytes, int64_t length);
+// A texture from straight RGBA8 pixels, width × height × 4 bytes, top row first; 0 for a size
+// outside the limits above.
+Texture2DId c2dCreateTextureFromRGBA(const void* rgba, int32_t width, int32_t height);
+// Replaces a live texture's pixels and size; the id stays. Ignored for a size outside the limits.
+void c2dUpdateTextureFromRGBA(Texture2DId texture, const void* rgba, int32_t width, int32_t height);
+void c2dDestroyTexture(Texture2DId texture);
 int32_t c2dGetTextureWidth(Texture2DId texture);
 int32_t c2dGetTextureHeight(Texture2DId texture);
 

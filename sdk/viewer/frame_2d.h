@@ -1,0 +1,45 @@
+#pragma once
+// One 2D view frame, for whatever shows the 2D scene (the window's 2D view, headless checks):
+// the script's update callbacks, the frame clock's tick, the media players' frame copy, then the
+// 2D engine's frame into an offscreen target read back into an image. Main thread.
+
+#include "platform/view/image.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vantrel {
+
+class VantrelEngine;
+
+class Frame2D {
+ public:
+  explicit Frame2D(VantrelEngine& engine);
+  ~Frame2D();
+  Frame2D(const Frame2D&) = delete;
+  Frame2D& operator=(const Frame2D&) = delete;
+
+  // The drawable's size in pixels and its density (pixels per point). Ignored unless all three
+  // are finite and above 0; sides are truncated to whole pixels, at least 1 and at most 16384.
+  // Sets the 2D viewport and density and tells the UI store the view is ready to render.
+  void setDrawableSize(double widthPx, double heightPx, double density);
+
+  // One frame at `nowMs` (milliseconds of the media clock). False, doing nothing, while the UI
+  // store's rendering is paused or before a drawable size is known.
+  bool draw(double nowMs);
+
+  // The last frame drawn, opaque, at the drawable size. The same image is redrawn in place by
+  // every frame (its holder calls setNeedsDisplay); a new size makes a new image.
+  const platform::view::Image& image() const { return image_; }
+
+ private:
+  VantrelEngine& engine_;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int32_t target_ = 0;
+  double lastTime_ = 0;  // milliseconds of the previous frame, 0 = none yet
+  std::vector<uint8_t> pixels_;
+  platform::view::Image image_;
+};
+
+}  // namespace vantrel
