@@ -2,10 +2,12 @@
 
 #include "bridges/creator_utils_handler.h"
 #include "engine_wiring.h"
+#include "launch_argument.h"
 #include "launcher.h"
 #include "platform/main_loop.h"
 #include "platform/print_line.h"
 #include "services/keys/keyboard_state.h"
+#include "script_file.h"
 #include "services/resources/vantrel_resources.h"
 #include "ui/creator_ui_store.h"
 
@@ -19,6 +21,34 @@
 #include <system_error>
 
 namespace pv = platform::view;
+
+namespace {
+
+bool startsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+// A project named on the command line that cannot be opened: "PATH: REASON"; empty when there
+// is none. The launch argument (a path ending ".js") must be a readable file, and no other
+// argument may name a folder (a project folder given instead of its script).
+std::string projectArgumentProblem(const std::vector<std::string>& arguments) {
+  bool launchSeen = false;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument.empty() || startsWith(argument, "-")) continue;
+    if (startsWith(argument, "http://") || startsWith(argument, "https://")) {
+      if (isLaunchableUrl(argument)) launchSeen = true;
+      continue;
+    }
+    const bool script = argument.size() > 3 && argument.compare(argument.size() - 3, 3, ".js") == 0;
+    std::error_code error;
+    if ((script && !launchSeen) || std::filesystem::is_directory(argument, error)) {
+      if (std::string problem = scriptFileProblem(argument); !problem.empty()) return argument + ": " + problem;
+    }
+    if (script) launchSeen = true;
+  }
+  return {};
+}
+
+}  // namespace
 
 ApplicationShell::ApplicationShell(std::vector<std::string> arguments)
     : arguments_(std::move(arguments)),
@@ -46,6 +76,11 @@ int ApplicationShell::start() {
   resourceFolder_ = vantrel::VantrelResources::applicationFolder();
   if (!std::filesystem::is_directory(resourceFolder_, error)) {
     platform::printErrorLine("vantrel: the application's resource folder is missing: " + resourceFolder_.string());
+    return 1;
+  }
+
+  if (std::string problem = projectArgumentProblem(arguments_); !problem.empty()) {
+    platform::printErrorLine("vantrel: cannot open the project " + problem);
     return 1;
   }
 

@@ -3,5 +3,9 @@
 #include <optional>
 #include <string>
 
-// The whole text of a script file; nothing when it cannot be read or is not UTF-8.
-std::optional<std::string> readScriptFile(const std::string& path);
+// The whole text of a script file; nothing when it cannot be read or is not UTF-8, with the
+// reason in `reason` when given ("no such file", "is a folder", "permission denied", ...).
+std::optional<std::string> readScriptFile(const std::string& path, std::string* reason = nullptr);
+
+// Why `path` cannot be opened as a script file; empty when it is a readable regular file.
+std::string scriptFileProblem(const std::string& path);

@@ -67,9 +67,10 @@ int main(int argc, char** argv) {
     }
   }
   if (!path) return usage();
-  std::optional<std::string> code = readScriptFile(*path);
+  std::string reason;
+  std::optional<std::string> code = readScriptFile(*path, &reason);
   if (!code) {
-    platform::printErrorLine("vantrel-script: cannot read " + *path);
+    platform::printErrorLine("vantrel-script: cannot read " + *path + ": " + reason);
     return kUsageStatus;
   }
 

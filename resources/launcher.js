@@ -35,9 +35,9 @@
     });
   }
 
-  function runBuffer(id, identity) {
+  function runBuffer(id, identity, failure) {
     if (id < 0) {
-      showMessage("Could not open the project", identity);
+      showMessage("Could not open the project", failure || identity);
       return;
     }
     utils.run(id, function (error) {
@@ -50,7 +50,8 @@
     // Local assets are named relative to the project's folder.
     var name = path.substring(path.lastIndexOf("/") + 1);
     console.log("[launcher] opening " + path);
-    runBuffer(utils.fetchLocal(name), name);
+    // The application checked the file at start; failing here means it went away or changed.
+    runBuffer(utils.fetchLocal(name), name, path + ": the file can no longer be read (moved, deleted or not readable)");
   }
 
   function openUrl(url) {

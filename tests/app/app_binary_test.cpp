@@ -46,14 +46,17 @@ struct AppRun {
 };
 
 // Runs the application until a line equal to `until` appears (or 20 s pass), then ends it with
-// SIGTERM. `environment` entries are "NAME=value".
+// SIGTERM. `environment` entries are "NAME=value". With a working directory the application
+// starts there; with `withErrors` its standard error is read too.
 AppRun runApp(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-           const std::string& until) {
+           const std::string& until, const fs::path& workingDirectory = {}, bool withErrors = false) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     dup2(pipeFds[1], STDOUT_FILENO);
+    if (withErrors) dup2(pipeFds[1], STDERR_FILENO);
+    if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) _exit(126);
     close(pipeFds[0]);
     close(pipeFds[1]);
     for (const auto& entry : environment) putenv(const_cast<char*>(entry.c_str()));
@@ -164,8 +167,9 @@ TEST_F(AppBinary, SystemInfoHasTheLinuxShapeAndTheWindowSize) {
 
 TEST_F(AppBinary, LaunchArgumentRules) {
   write("resources/launcher.js", kReportingLauncher);
+  write("first/app.js", "1");
   const AppRun run = runApp({"-skip.js", "HTTPS://caps.example", "http://example.com/x.js", "first/app.js", "second.js"},
-                         {resourcesVariable()}, "[fixture] done");
+                         {resourcesVariable()}, "[fixture] done", folder);
   EXPECT_EQ(run.after("[fixture] getArgv "), "\"first/app.js\"");
 }
 
@@ -183,7 +187,8 @@ TEST_F(AppBinary, AnArgumentCannotBecomeCode) {
 TEST_F(AppBinary, InitialScriptWinsAndGetsNoLaunchCall) {
   write("resources/launcher.js", kReportingLauncher);
   write("resources/initial.js", "console.log('[fixture] initial ran'); console.log('[fixture] done');");
-  const AppRun run = runApp({"demo.js"}, {resourcesVariable()}, "[fixture] done");
+  write("demo.js", "1");
+  const AppRun run = runApp({"demo.js"}, {resourcesVariable()}, "[fixture] done", folder);
   EXPECT_TRUE(run.has("[VantrelApp] running initial.js (argv=\"demo.js\")"));
   EXPECT_TRUE(run.has("[fixture] initial ran"));
   EXPECT_EQ(run.indexOf("[VantrelApp] launch("), -1);
@@ -195,6 +200,32 @@ TEST_F(AppBinary, NoLauncherSaysSoAndKeepsRunning) {
   const AppRun run = runApp({}, {resourcesVariable()}, line);
   EXPECT_TRUE(run.has(line));
   EXPECT_EQ(run.status, 0);  // ended by the test, not by itself
+}
+
+// A project that cannot be opened ends the start at once with one line naming the path and the
+// reason; no window waits.
+TEST_F(AppBinary, AProjectThatCannotBeOpenedIsNamedWithTheReason) {
+  write("resources/launcher.js", kReportingLauncher);
+  write("project/app.js", "1");
+  const std::string project = (folder / "project").string();
+  struct Case {
+    std::string argument;
+    std::string line;
+  };
+  const Case cases[] = {
+      {project + "/missing.js", "vantrel: cannot open the project " + project + "/missing.js: no such file"},
+      {project, "vantrel: cannot open the project " + project + ": is a folder, not a script file"},
+      {project + "/app.js/x.js", "vantrel: cannot open the project " + project + "/app.js/x.js: Not a directory"},
+  };
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    // Read until the application ends by itself.
+    const AppRun run = runApp({c.argument}, {resourcesVariable()}, "<never>", {}, true);
+    EXPECT_TRUE(run.has(c.line)) << c.argument;
+    EXPECT_FALSE(run.has("[fixture] done")) << c.argument;
+    EXPECT_EQ(run.status, 1) << c.argument;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.argument;
+  }
 }
 
 TEST_F(AppBinary, LocalAssetsComeFromTheProjectFolderOnly) {

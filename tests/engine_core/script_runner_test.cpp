@@ -4,9 +4,14 @@
 
 #include <glib.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +98,38 @@ TEST_F(ScriptRunner, BadCommandLinesAreRefused) {
   for (const char* arguments : {"", "--timeout", "--timeout -1 x.js", "--timeout nan x.js", "--bogus x.js",
                                 "/nonexistent/file.js"}) {
     EXPECT_EQ(run(arguments).status, 2) << arguments;
+  }
+}
+
+// A folder, a missing file, a pipe or an unreadable file is refused at once with one line that
+// names the path and the reason; nothing waits for the timeout or for a writer.
+TEST_F(ScriptRunner, FileProblemsAreNamedAtOnce) {
+  const std::string pipePath = folder_ + "/pipe.js";
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  files_.push_back(pipePath);
+  const std::string locked = writeScript("locked.js", "test.exit(0);");
+  chmod(locked.c_str(), 0);
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  std::vector<Case> cases = {{folder_, "is a folder, not a script file"},
+                             {folder_ + "/missing.js", "no such file"},
+                             {pipePath, "not a regular file"}};
+  if (geteuid() != 0) cases.push_back({locked, "permission denied"});  // root reads anything
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string command = std::string(VANTREL_SCRIPT_BINARY) + " --timeout 30 '" + c.path + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
+    const int status = pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.path;
+    EXPECT_EQ(output, "vantrel-script: cannot read " + c.path + ": " + c.reason + "\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.path;
   }
 }
 
