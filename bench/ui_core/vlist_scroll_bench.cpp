@@ -3,6 +3,7 @@
 // from top to bottom once; a 100-item list makes the same number of steps, scrolling down and
 // back up. The run ends with the ratio of their times per step, which should stay near 1: a
 // step must not cost more on a longer list.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -84,16 +85,18 @@ void BM_StepShortList(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_StepLongList)->Iterations(kSteps)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StepShortList)->Iterations(kSteps)->Unit(benchmark::kMicrosecond);
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_StepLongList)->Iterations(kSteps)->Repetitions(kRepetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepShortList)->Iterations(kSteps)->Repetitions(kRepetitions)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration so the ratio can be printed at the end.
+// Keeps each repetition's time per iteration so the ratios (long over short, repetition by
+// repetition) can be printed at the end, their minimum and median.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -102,13 +105,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void printRatio() const {
     auto longer = times_.find("BM_StepLongList");
     auto shorter = times_.find("BM_StepShortList");
-    if (longer == times_.end() || shorter == times_.end() || shorter->second <= 0) return;
-    std::printf("scroll step ratio (%d items / %d items): %.2f\n", kLongList, kShortList,
-                longer->second / shorter->second);
+    if (longer == times_.end() || shorter == times_.end()) return;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < std::min(longer->second.size(), shorter->second.size()); ++i) {
+      if (shorter->second[i] > 0) ratios.push_back(longer->second[i] / shorter->second[i]);
+    }
+    if (ratios.empty()) return;
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    std::printf("scroll step ratio (%d items / %d items): min %.2f, median %.2f\n", kLongList, kShortList,
+                ratios.front(), median);
   }
 
  private:
-  std::map<std::string, double> times_;
+  std::map<std::string, std::vector<double>> times_;
 };
 
 }  // namespace

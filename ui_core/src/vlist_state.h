@@ -57,6 +57,10 @@ extern CUIVListEdgeHandler g_vlEdge;
 
 VListHandle findVList(CUINodeRef list);
 
+// Whether no key is listed twice. The key index holds only keys of items, so when it has as
+// many entries as there are items every key is unique and its entry is its own position.
+inline bool keysAreUnique(const VListState& st) { return st.keyIndex.size() == st.items.size(); }
+
 // Height of item i: its measured height when known, else its estimate.
 float itemHeight(const VListState& st, size_t i);
 void ensureOffsets(VListState& st);

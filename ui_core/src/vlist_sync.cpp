@@ -1,4 +1,5 @@
 // Telling the host: the mounted window, scroll adjustments and edge events.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -46,22 +47,44 @@ void vlSync(const VListHandle& st, CUINodeRef list) {
     windowOf(*st, first, last, empty);
     // Copies: the host changes the mounted set while it handles the call.
     std::vector<std::string> unmount, mount;
-    for (const auto& [key, root] : st->mountedRoots) {
-      auto at = st->keyIndex.find(key);
-      const bool inWindow = !empty && at != st->keyIndex.end() &&
-                            static_cast<size_t>(at->second) >= first &&
-                            static_cast<size_t>(at->second) <= last;
-      if (!inWindow) unmount.push_back(key);
-    }
-    if (!empty) {
-      for (size_t i = first; i <= last; ++i) {
-        const std::string& key = st->items[i].key;
-        if (st->mountedRoots.count(key)) continue;
-        // A key listed twice is mounted once, for the place the key index holds: the same
-        // place the unmount test above looks at, so the key does not flap between the two.
+    if (keysAreUnique(*st)) {
+      // Every key's index entry is its own place: the window alone tells which mounted keys
+      // stay, without looking into the (long) key index.
+      std::vector<const std::string*> staying;
+      if (!empty) {
+        for (size_t i = first; i <= last; ++i) {
+          const std::string& key = st->items[i].key;
+          if (st->mountedRoots.count(key)) staying.push_back(&key);
+          else mount.push_back(key);
+        }
+      }
+      if (staying.size() != st->mountedRoots.size()) {
+        auto kept = staying.begin();
+        // Both in key order: the window's mounted keys are a subset of the mounted map.
+        std::sort(staying.begin(), staying.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+        for (const auto& [key, root] : st->mountedRoots) {
+          if (kept != staying.end() && **kept == key) ++kept;
+          else unmount.push_back(key);
+        }
+      }
+    } else {
+      for (const auto& [key, root] : st->mountedRoots) {
         auto at = st->keyIndex.find(key);
-        if (at != st->keyIndex.end() && static_cast<size_t>(at->second) == i) {
-          mount.push_back(key);
+        const bool inWindow = !empty && at != st->keyIndex.end() &&
+                              static_cast<size_t>(at->second) >= first &&
+                              static_cast<size_t>(at->second) <= last;
+        if (!inWindow) unmount.push_back(key);
+      }
+      if (!empty) {
+        for (size_t i = first; i <= last; ++i) {
+          const std::string& key = st->items[i].key;
+          if (st->mountedRoots.count(key)) continue;
+          // A key listed twice is mounted once, for the place the key index holds: the same
+          // place the unmount test above looks at, so the key does not flap between the two.
+          auto at = st->keyIndex.find(key);
+          if (at != st->keyIndex.end() && static_cast<size_t>(at->second) == i) {
+            mount.push_back(key);
+          }
         }
       }
     }
