@@ -1,7 +1,8 @@
 // Download of a 50 MB body from a local server: HttpFetch (plain and with progress) into a
 // buffer, against libsoup's own send-and-read into one block of bytes, in the same run.
-// Counters: "ratio" is fetch time over libsoup time; "*_peak_x" is the peak resident memory
-// gained during a download, in multiples of the body size (the byte store's copy included).
+// Counters: "ratio" is fetch time over libsoup time (also per iteration: min and median);
+// "*_peak_x" is the peak resident memory gained during a download, in multiples of the body
+// size (the byte store's copy included).
 
 #include "platform/main_loop.h"
 #include "services/buffers.h"
@@ -11,9 +12,11 @@
 #include <benchmark/benchmark.h>
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,12 @@ double residentBytes(const std::string& key) {
 void resetPeak() {
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Measure {
@@ -110,17 +119,29 @@ void BM_Download50MB(benchmark::State& state) {
 
   Measure soup;
   Measure ours;
+  std::vector<double> ratios, peaks;
   for (auto _ : state) {
-    measure(soup, [&] { libsoupAlone(session, url); });
-    measure(ours, [&] { throughFetch(fetch, url, withProgress); });
+    Measure soupOnce, oursOnce;
+    measure(soupOnce, [&] { libsoupAlone(session, url); });
+    measure(oursOnce, [&] { throughFetch(fetch, url, withProgress); });
+    ratios.push_back(oursOnce.seconds / soupOnce.seconds);
+    peaks.push_back(oursOnce.peakGain / static_cast<double>(kBodySize));
+    soup.seconds += soupOnce.seconds;
+    ours.seconds += oursOnce.seconds;
+    soup.peakGain = std::max(soup.peakGain, soupOnce.peakGain);
+    ours.peakGain = std::max(ours.peakGain, oursOnce.peakGain);
   }
   g_object_unref(session);
   const auto n = static_cast<double>(state.iterations());
   state.counters["libsoup_ms"] = soup.seconds / n * 1e3;
   state.counters["fetch_ms"] = ours.seconds / n * 1e3;
   state.counters["ratio"] = ours.seconds / soup.seconds;
+  state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["ratio_median"] = median(ratios);
   state.counters["libsoup_peak_x"] = soup.peakGain / static_cast<double>(kBodySize);
   state.counters["fetch_peak_x"] = ours.peakGain / static_cast<double>(kBodySize);
+  state.counters["fetch_peak_x_min"] = *std::min_element(peaks.begin(), peaks.end());
+  state.counters["fetch_peak_x_median"] = median(peaks);
 }
 BENCHMARK(BM_Download50MB)
     ->ArgsProduct({{0, 1}, {0, 1}})

@@ -113,7 +113,10 @@ namespace vantrel {
 namespace {
 
 TEST(RequestBuilding, BodyCollectorJoinsBlocksWhateverTheDeclaredLength) {
-  const std::vector<std::string> blocks = {"abc", "", "defgh", std::string(70000, 'z')};
+  // Blocks past the first megabyte and across chunk boundaries, with varied bytes so that the
+  // order is checked.
+  std::vector<std::string> blocks = {"abc", "", "defgh", std::string(70000, 'z')};
+  for (int i = 0; i < 40; ++i) blocks.push_back(std::string(262144 + 7 * i, static_cast<char>('a' + i % 26)));
   std::string whole;
   for (const auto& b : blocks) whole += b;
   const std::vector<std::optional<int64_t>> declared = {

@@ -2,42 +2,69 @@
 
 #include <glib.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 namespace vantrel {
 
 BodyCollector::BodyCollector(std::optional<int64_t> declaredLength) {
   if (declaredLength && *declaredLength > 0 && *declaredLength <= kMaxReservation) {
-    direct_ = true;
+    declared_ = true;
     body_.reserve(static_cast<std::size_t>(*declaredLength));
   }
 }
 
-BodyCollector::~BodyCollector() {
-  for (GBytes* block : blocks_) g_bytes_unref(block);
+BodyCollector::~BodyCollector() { releaseChunks(); }
+
+void BodyCollector::releaseChunks() {
+  for (Chunk& chunk : chunks_) {
+    if (chunk.data != nullptr) munmap(chunk.data, kChunkSize);
+  }
+  chunks_.clear();
 }
 
 void BodyCollector::append(GBytes* block) {
   gsize length = 0;
   const auto* bytes = static_cast<const uint8_t*>(g_bytes_get_data(block, &length));
+  if (length == 0) return;
   size_ += static_cast<int64_t>(length);
-  if (direct_) {
+  // A body longer than declared keeps growing its buffer: the declared size was a good guess.
+  if (declared_ || (chunks_.empty() && body_.size() + length <= kDirectPrefix)) {
     body_.insert(body_.end(), bytes, bytes + length);
-  } else {
-    blocks_.push_back(g_bytes_ref(block));
+    return;
+  }
+  appendToChunks(bytes, length);
+}
+
+void BodyCollector::appendToChunks(const uint8_t* bytes, std::size_t length) {
+  while (length > 0) {
+    if (chunks_.empty() || chunks_.back().used == kChunkSize) {
+      void* mapped = mmap(nullptr, kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (mapped == MAP_FAILED) throw std::bad_alloc();
+      chunks_.push_back(Chunk{static_cast<uint8_t*>(mapped), 0});
+    }
+    Chunk& chunk = chunks_.back();
+    const std::size_t count = std::min(length, kChunkSize - chunk.used);
+    std::memcpy(chunk.data + chunk.used, bytes, count);
+    chunk.used += count;
+    bytes += count;
+    length -= count;
   }
 }
 
 std::vector<uint8_t> BodyCollector::take() {
-  if (!direct_) {
+  if (!chunks_.empty()) {
     body_.reserve(static_cast<std::size_t>(size_));
-    // Each block is let go as soon as it is copied.
-    for (GBytes*& block : blocks_) {
-      gsize length = 0;
-      const auto* bytes = static_cast<const uint8_t*>(g_bytes_get_data(block, &length));
-      body_.insert(body_.end(), bytes, bytes + length);
-      g_bytes_unref(block);
-      block = nullptr;
+    for (Chunk& chunk : chunks_) {
+      body_.insert(body_.end(), chunk.data, chunk.data + chunk.used);
+      // Let go at once, so that the copy and the chunks are never both whole.
+      munmap(chunk.data, kChunkSize);
+      chunk.data = nullptr;
     }
-    blocks_.clear();
+    chunks_.clear();
   }
   size_ = 0;
   return std::move(body_);
