@@ -54,6 +54,20 @@ void AnimationManager::tick() {
     callback.call({&argument, 1});
   }
   for (int64_t id : finished) animations_.erase(id);
+  // Nothing left to call: the display link stops waking the process until a loop or an
+  // animation needs it (every call would have been a tick without effect).
+  if (displayLink_ && !needsTicks()) displayLink_->setActive(false);
+}
+
+bool AnimationManager::needsTicks() const {
+  if (!loops_.empty()) return true;
+  return std::any_of(animations_.begin(), animations_.end(), [](const auto& entry) { return !entry.second.paused; });
+}
+
+bool AnimationManager::displayLinkTicking() const { return displayLink_ && displayLink_->active(); }
+
+void AnimationManager::wakeDisplayLink() {
+  if (displayLink_) displayLink_->setActive(true);
 }
 
 int64_t AnimationManager::animate(ProtectedValue callback, float durationMs) {
@@ -65,6 +79,7 @@ int64_t AnimationManager::animate(ProtectedValue callback, float durationMs) {
   animation.callback = std::move(callback);
   animation.startTime = clock_();
   animations_[id] = std::move(animation);
+  wakeDisplayLink();
   return id;
 }
 
@@ -82,6 +97,7 @@ void AnimationManager::resumeAnimation(int64_t id) {
   Animation& animation = found->second;
   animation.startTime = clock_() - animation.pausedTime;
   animation.paused = false;
+  wakeDisplayLink();
 }
 
 bool AnimationManager::stopAnimation(int64_t id) { return animations_.erase(id) != 0; }
@@ -104,7 +120,10 @@ void AnimationManager::stopDisplayLink() {
   displayLink_.reset();
 }
 
-void AnimationManager::addLoop(int64_t id, ProtectedValue callback) { loops_[id] = std::move(callback); }
+void AnimationManager::addLoop(int64_t id, ProtectedValue callback) {
+  loops_[id] = std::move(callback);
+  wakeDisplayLink();
+}
 
 bool AnimationManager::removeLoop(int64_t id) { return loops_.erase(id) != 0; }
 

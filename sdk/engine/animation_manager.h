@@ -48,7 +48,10 @@ class AnimationManager {
   void startDisplayLink();
   // A scene view takes over the clock: the display link stops until startDisplayLink().
   void stopDisplayLink();
+  // The link exists from construction; it only ticks while a loop or animation needs it.
   bool hasDisplayLink() const { return displayLink_ != nullptr; }
+  // Whether the display link wakes the process now (false while nothing needs ticks).
+  bool displayLinkTicking() const;
   bool useCustomUpdater() const { return useCustomUpdater_; }
 
   // The loop table, kept by the TimerManager (timer ids).
@@ -70,6 +73,10 @@ class AnimationManager {
     bool paused = false;
     float pausedTime = 0;
   };
+
+  // Whether a tick would call anything: a loop, or an animation that is not paused.
+  bool needsTicks() const;
+  void wakeDisplayLink();
 
   Clock clock_;
   std::map<int64_t, ProtectedValue> loops_;

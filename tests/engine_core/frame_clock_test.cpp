@@ -185,5 +185,41 @@ TEST_F(FrameClock, SceneViewsTakeTheClockAndGiveItBack) {
   EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return calls >= 3; }, std::chrono::seconds(5)));
 }
 
+// The display link wakes the process only while a loop or a running animation needs ticks;
+// loops still get every tick while they exist.
+TEST_F(FrameClock, TheDisplayLinkSleepsWhileNothingNeedsTicks) {
+  VantrelEngine real;
+  AnimationManager& clock = real.animationManager();
+  auto idle = [&] { return platform::pumpMainLoopUntil([&] { return !clock.displayLinkTicking(); }, std::chrono::seconds(5)); };
+  ASSERT_TRUE(idle()) << "a fresh engine keeps ticking";
+  EXPECT_TRUE(clock.hasDisplayLink());
+
+  int calls = 0;
+  real.registerCallback("test.count", [&calls](JSContextRef, std::span<const JSValueRef>) {
+    ++calls;
+    return NativeResult{};
+  });
+  real.run("var loop = setLoop(function () { test.count(); });");
+  EXPECT_TRUE(clock.displayLinkTicking());
+  EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return calls >= 3; }, std::chrono::seconds(5)));
+  real.run("clearLoop(loop);");
+  ASSERT_TRUE(idle()) << "no loop left, yet the link ticks";
+  const int before = calls;
+  platform::pumpMainLoopUntil([] { return false; }, std::chrono::milliseconds(60));
+  EXPECT_EQ(calls, before);
+
+  real.run("var a = _creatorUtils.animate(function (p) { test.count(); }, 40);");
+  EXPECT_TRUE(clock.displayLinkTicking());
+  ASSERT_TRUE(idle()) << "the finished animation keeps the link ticking";
+  EXPECT_EQ(clock.animationCount(), 0u);
+
+  real.run("var b = _creatorUtils.animate(function (p) { test.count(); }, 100000); _creatorUtils.pauseAnimation(b);");
+  ASSERT_TRUE(idle()) << "a paused animation keeps the link ticking";
+  calls = 0;
+  real.run("_creatorUtils.resumeAnimation(b);");
+  EXPECT_TRUE(clock.displayLinkTicking());
+  EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return calls >= 2; }, std::chrono::seconds(5)));
+}
+
 }  // namespace
 }  // namespace vantrel::testing

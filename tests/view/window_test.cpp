@@ -246,6 +246,34 @@ TEST_F(WindowTest, ReportsHidingAndShowingOnce) {
   EXPECT_EQ(seen, (std::vector<bool>{false, true, false}));
 }
 
+// While nothing changes the window's tick stops; a change of a view, or the window system's
+// input, wakes it, and what changed reaches the screen through the main loop alone.
+TEST_F(WindowTest, SleepsWhileIdleAndWakesForChangesAndInput) {
+  auto filler = colored({0, 0, 320, 200}, Color::rgba(1, 0, 0));
+  filler->setAutoresizingMask(kAutoresizeFlexibleWidth | kAutoresizeFlexibleHeight);
+  window->contentView()->addSubview(filler);
+  auto idle = [&] { return platform::pumpMainLoopUntil([&] { return !window->isTicking(); }, 5000ms); };
+  ASSERT_TRUE(idle()) << "the window never stopped ticking";
+
+  filler->layer().setBackgroundColor(Color::rgba(0, 1, 0));
+  EXPECT_TRUE(window->isTicking());
+  Image shot;
+  EXPECT_TRUE(platform::pumpMainLoopUntil([&] {
+    shot = screen.capture(id);
+    return pixelNear(shot, 50, 50, 0, 255, 0);
+  }, 5000ms)) << "the change never reached the screen";
+  ASSERT_TRUE(idle());
+
+  // As the user's window manager would: the resize arrives while the window sleeps.
+  screen.resize(id, 400, 260);
+  EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return window->contentSize() == Size{400, 260}; }, 5000ms));
+  EXPECT_TRUE(platform::pumpMainLoopUntil([&] {
+    shot = screen.capture(id);
+    return shot.width() == 400 && pixelNear(shot, 390, 250, 0, 255, 0);
+  }, 5000ms)) << "the resized frame never reached the screen";
+  EXPECT_TRUE(idle());
+}
+
 TEST(WindowWithoutDisplay, OpenFailsWithAReason) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

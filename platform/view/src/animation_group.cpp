@@ -3,6 +3,7 @@
 #include "platform/main_loop.h"
 #include "platform/view/animation_clock.h"
 #include "animation_registry.h"
+#include "change_notice.h"
 #include "platform/view/layer.h"
 
 #include <set>
@@ -66,7 +67,10 @@ void attachToOpenGroup(Animation& animation) {
   };
 }
 
-void registerAnimatedLayer(Layer* layer) { animatedLayers().insert(layer); }
+void registerAnimatedLayer(Layer* layer) {
+  animatedLayers().insert(layer);
+  noteLayerChange();
+}
 void unregisterAnimatedLayer(Layer* layer) { animatedLayers().erase(layer); }
 
 }  // namespace detail

@@ -4,6 +4,7 @@
 #include "platform/view/animation_clock.h"
 #include "platform/view/animation_group.h"
 #include "animation_registry.h"
+#include "change_notice.h"
 
 #include <cairo.h>
 
@@ -26,7 +27,10 @@ Layer::~Layer() {
     if (animation.completion) platform::postToMain([c = std::move(animation.completion)] { c(false); });
 }
 
-void Layer::changed() { ++version_; }
+void Layer::changed() {
+  ++version_;
+  detail::noteLayerChange();
+}
 void Layer::setNeedsDisplay() { changed(); }
 
 Layer* Layer::rootLayer() {
@@ -41,7 +45,10 @@ void Layer::detachChild(Layer* child) {
   auto it = std::find_if(sublayers_.begin(), sublayers_.end(), [child](const auto& l) { return l.get() == child; });
   if (it == sublayers_.end()) return;
   // What the child showed must be painted over at the next composition.
-  if (child->drawRecord_.drawn) rootLayer()->pendingDamage_.push_back(child->drawRecord_.subtreeBox);
+  if (child->drawRecord_.drawn) {
+    rootLayer()->pendingDamage_.push_back(child->drawRecord_.subtreeBox);
+    detail::noteLayerChange();
+  }
   child->superlayer_ = nullptr;
   sublayers_.erase(it);
 }

@@ -2,11 +2,13 @@
 
 #include "platform/main_loop.h"
 #include "platform/view/animation_group.h"
+#include "change_notice.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <cairo.h>
 #include <glib.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -24,11 +26,31 @@ bool hasDisplay() {
   return (x11 && *x11) || (wayland && *wayland);
 }
 
+// Whether a D-Bus session bus can be reached without starting one.
+bool hasSessionBus() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return false;
+  struct stat info {};
+  return stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
 bool startVideo(std::string* error) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   // The process keeps its own signal handling.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // Frames are composed in memory and copied to a plain window surface: without this SDL would
+  // back the surface with a GL texture, loading the whole GL stack and its threads for a copy.
+  // The environment variable still overrides.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  // Without a session bus, SDL's input method and screen saver support would fork dbus-launch
+  // to start one: that bus is told to be absent while the video starts (SDL asks only then).
+  const bool noBus = !hasSessionBus();
+  if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (!started) {
     if (error) *error = std::string("cannot start the window system: ") + SDL_GetError();
     return false;
   }
@@ -77,23 +99,20 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   window->dispatcher_.setRoot(window->content_);
   window->compositor_.setClearColor(options.background.withAlpha(1));
   window->onClose_ = [] { platform::quitMainLoop(); };
-  window->tickSource_ = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, kTickMilliseconds,
-      [](gpointer self) -> gboolean {
-        auto* w = static_cast<Window*>(self);
-        w->processEvents();
-        advanceAnimations();
-        w->present();
-        return G_SOURCE_CONTINUE;
-      },
-      window.get(), nullptr);
+  window->watchInput();
   window->processEvents();
   window->present();
+  window->startTicking();
   return window;
 }
 
 Window::~Window() {
+  detail::stopWaitingForLayerChange(this);
   if (tickSource_) g_source_remove(tickSource_);
+  if (inputSource_) {
+    g_source_destroy(inputSource_);
+    g_source_unref(inputSource_);
+  }
   if (content_) ViewHost::attachRoot(*content_, nullptr);
   if (window_) SDL_DestroyWindow(window_);
 }
@@ -133,11 +152,90 @@ std::uint64_t Window::nativeWindowId() const {
   return 0;
 }
 
+// Idle: the tick runs while something needs frames (animations, changes, input) and stops
+// when a tick finds nothing to do; a layer change or input starts it again.
+void Window::startTicking() {
+  detail::stopWaitingForLayerChange(this);
+  if (tickSource_) return;
+  tickSource_ = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kTickMilliseconds,
+      [](gpointer self) -> gboolean { return static_cast<Window*>(self)->tick() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE; },
+      this, nullptr);
+}
+
+bool Window::tick() {
+  processEvents();
+  advanceAnimations();
+  present();
+  const bool idle = !alwaysTick_ && !surfaceStale_ && !hasRunningAnimations() && detail::layerChangeCount() == presentedChanges_;
+  if (!idle) return true;
+  tickSource_ = 0;
+  detail::waitForLayerChange(this, [](void* self) { static_cast<Window*>(self)->startTicking(); });
+  return false;
+}
+
+namespace {
+
+// Wakes the main loop for the window system's input: the X connection becoming readable, or
+// events already read into SDL's or Xlib's queues by other calls.
+struct InputSource {
+  GSource base;
+  GPollFD poll;
+  Display* display;
+  Window* window;
+};
+
+gboolean inputPrepare(GSource* source, gint* timeout) {
+  *timeout = -1;
+  auto* input = reinterpret_cast<InputSource*>(source);
+  return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || XEventsQueued(input->display, QueuedAlready) > 0;
+}
+
+gboolean inputCheck(GSource* source) {
+  auto* input = reinterpret_cast<InputSource*>(source);
+  gint timeout = -1;
+  return (input->poll.revents & (G_IO_IN | G_IO_HUP | G_IO_ERR)) != 0 || inputPrepare(source, &timeout);
+}
+
+gboolean inputDispatch(GSource* source, GSourceFunc, gpointer) {
+  reinterpret_cast<InputSource*>(source)->window->processEvents();
+  return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs inputFuncs = {inputPrepare, inputCheck, inputDispatch, nullptr, nullptr, nullptr};
+
+}  // namespace
+
+void Window::watchInput() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) {
+    // Another window system: input is read by a tick that never sleeps.
+    alwaysTick_ = true;
+    return;
+  }
+  inputSource_ = g_source_new(&inputFuncs, sizeof(InputSource));
+  auto* input = reinterpret_cast<InputSource*>(inputSource_);
+  input->display = info.info.x11.display;
+  input->window = this;
+  input->poll.fd = ConnectionNumber(input->display);
+  input->poll.events = G_IO_IN | G_IO_HUP | G_IO_ERR;
+  g_source_add_poll(inputSource_, &input->poll);
+  g_source_set_priority(inputSource_, G_PRIORITY_DEFAULT);
+  g_source_attach(inputSource_, nullptr);
+}
+
 void Window::processEvents() {
   SDL_Event event;
   // The process has one window: events of any other SDL window are dropped in handle().
   SDL_PumpEvents();
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
+  bool any = false;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    handle(event);
+    any = true;
+  }
+  // What an event did (an exposure, a resize) is shown by the next tick.
+  if (any && window_) startTicking();
 }
 
 void Window::contentDidResize(int width, int height) {
@@ -256,12 +354,17 @@ void Window::handle(const SDL_Event& sdl) {
 
 void Window::present() {
   if (!window_ || !content_) return;
+  // Nothing changed since the last composition: no walk of the layer tree.
+  if (!surfaceStale_ && !frame_.isNull() && detail::layerChangeCount() == presentedChanges_ && !hasRunningAnimations()) {
+    return;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   if (surfaceStale_) {
     compositor_.invalidate();
     surfaceStale_ = false;
   }
+  presentedChanges_ = detail::layerChangeCount();
   // The window surface is in pixels; the content in points.
   const double scale = content_->frame().width > 0 ? surface->w / content_->frame().width : 1.0;
   frame_ = compositor_.compose(content_->layer(), contentSize(), std::isfinite(scale) && scale > 0 ? scale : 1.0);

@@ -1,7 +1,8 @@
 #pragma once
 // A top-level SDL2 window that shows a view tree. Its content view fills the window and follows
 // its size; a 60 Hz tick on the main loop handles input, advances animations and presents what
-// changed. Main thread only.
+// changed. The tick stops while nothing changes and starts again at the next change of a layer
+// or input; input is read as it arrives. Main thread only.
 
 #include "platform/view/color.h"
 #include "platform/view/compositor.h"
@@ -16,6 +17,7 @@
 
 struct SDL_Window;
 union SDL_Event;
+typedef struct _GSource GSource;
 
 namespace platform::view {
 
@@ -60,6 +62,9 @@ class Window final : public ViewHost {
   void processEvents();
   // Composes what changed and shows it now (the tick does this too).
   void present();
+  // Whether the tick runs: false while nothing needs frames (the window then waits for a
+  // change of a layer or for input without waking the process).
+  bool isTicking() const { return tickSource_ != 0; }
   // A copy of the last frame handed to the window system.
   Image lastFrame() const { return frame_.copy(); }
 
@@ -72,6 +77,10 @@ class Window final : public ViewHost {
   void handle(const SDL_Event& event);
   void releaseHeldKeys();
   void contentDidResize(int width, int height);
+  // Idle handling: the tick runs only while something needs frames.
+  void watchInput();
+  void startTicking();
+  bool tick();  // false when it stopped
 
   SDL_Window* window_ = nullptr;
   std::shared_ptr<View> content_;
@@ -79,6 +88,9 @@ class Window final : public ViewHost {
   Compositor compositor_;
   Image frame_;
   unsigned tickSource_ = 0;
+  GSource* inputSource_ = nullptr;
+  bool alwaysTick_ = false;
+  std::uint64_t presentedChanges_ = 0;  // the layer change count at the last composition
   std::function<void()> onClose_;
   std::function<void(Size)> onResize_;
   std::function<void(bool)> onVisibility_;
