@@ -27,7 +27,12 @@ TEST(ClassLayerRangeTest, ExhaustedRangeFallsBackToTheBaseLayerAndWarns) {
   CUINodeRef root = createNodeRoot(0);
   testing::internal::CaptureStdout();
   setNodeClass(root, "brand-new", true);  // warns and does nothing
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("\"$brand-new\""), std::string::npos);
+  setNodeClass(root, "x%sy%dz", true);     // printed literally, never as a format
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[WARN] getLayer: class layer range exhausted, \"brand-new\" falls back to the "
+            "default layer\n"
+            "[WARN] getLayer: class layer range exhausted, \"x%sy%dz\" falls back to the "
+            "default layer\n");
   freeNode(root);
 }
 

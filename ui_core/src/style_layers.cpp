@@ -105,8 +105,9 @@ uint16_t getLayer(CUINodeRef, const char* name) {
 
 void setNodeClass(CUINodeRef node, const char* className, bool on) {
   if (!contextOf(node) || !className) return;
-  const std::string name = std::string("$") + className;
-  const uint16_t layer = classLayerForHash(fnv1a(name), name.c_str());
+  // The layer is keyed by "$" + the class name; a warning names the class as the caller gave it.
+  const std::string key = std::string("$") + className;
+  const uint16_t layer = classLayerForHash(fnv1a(key), className);
   if (layer == kLayerBase) return;
   if (on) {
     enableNodeLayer(node, layer);
