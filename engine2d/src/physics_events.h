@@ -1,7 +1,7 @@
 // Contact and sensor events of the physics world. Box2D 2.4 reports contacts per fixture pair
 // through a listener, inside the step and also when a body is removed or disabled; sensors are
-// tracked here by an overlap pass after each step, so they see every body type and sleeping
-// bodies. Events gather in four buckets that each step empties into the queue in the order
+// tracked here by an overlap pass after each step, so they see every body type, sleeping
+// bodies and other sensors. Events gather in four buckets that each step empties into the queue in the order
 // contact begin, contact end, sensor begin, sensor end; an end caused between steps goes out
 // with the next step, ahead of that step's own ends.
 #pragma once

@@ -1,7 +1,8 @@
 // Sensor overlaps, found after every step whatever the body types or sleep: for each sensor
-// shape, the non-sensor shapes of other bodies that overlap one of its fixtures. Begins and
-// ends come from the difference with the previous step's set, sensors in shape order and
-// visitors in shape order within each.
+// shape, the shapes of other bodies that overlap one of its fixtures. Every shape can be seen
+// by sensors, other sensors included, so two overlapping sensors each report the other.
+// Begins and ends come from the difference with the previous step's set, sensors in shape
+// order and visitors in shape order within each.
 #include <algorithm>
 #include <vector>
 
@@ -18,7 +19,7 @@ class OverlapCollector final : public b2QueryCallback {
  public:
   const b2Fixture* sensor = nullptr;
   bool ReportFixture(b2Fixture* other) override {
-    if (other->GetBody() == sensor->GetBody() || other->IsSensor()) return true;
+    if (other->GetBody() == sensor->GetBody()) return true;
     const int32_t shape = shapeIdOf(other);
     if (shape == 0) return true;
     if (b2TestOverlap(sensor->GetShape(), 0, other->GetShape(), 0,

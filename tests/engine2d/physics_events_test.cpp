@@ -69,18 +69,47 @@ TEST_F(PhysicsEvents, SensorSeesAVisitorPassThrough) {
   (void)b;
 }
 
-TEST_F(PhysicsEvents, StaticSensorSeesKinematicBodyAndSensorsIgnoreSensors) {
+TEST_F(PhysicsEvents, StaticSensorSeesKinematicBodyAndOverlappingSensorsSeeEachOther) {
   c2dPhysicsConfigure(0, 0, 100, 4);
   const auto [sensor, s] = staticBox(0, 0, 50, 50, true);
   const auto [otherSensor, os] = staticBox(10, 0, 50, 50, true);
   const auto [mover, m] = bodyAt(0, 0, C2D_BODY_KINEMATIC);
   c2dPhysicsAddBox(m, 5, 5, 0, 0, 1, 0, 0, false);
   frame();
-  const std::vector<Ev> expected{{sensor, mover, C2D_PHYSICS_SENSOR_BEGIN},
+  // Sensors in shape order, the visitors of each in shape order.
+  const std::vector<Ev> expected{{sensor, otherSensor, C2D_PHYSICS_SENSOR_BEGIN},
+                                 {sensor, mover, C2D_PHYSICS_SENSOR_BEGIN},
+                                 {otherSensor, sensor, C2D_PHYSICS_SENSOR_BEGIN},
                                  {otherSensor, mover, C2D_PHYSICS_SENSOR_BEGIN}};
   EXPECT_EQ(g_physicsEvents, expected);
   (void)s;
   (void)os;
+}
+
+TEST_F(PhysicsEvents, TwoSensorsReportEachOtherWhenTheyMeetAndPart) {
+  c2dPhysicsConfigure(0, 0, 100, 4);
+  const auto [box, bx] = staticBox(0, 0, 40, 40, true);
+  const auto [circle, c] = bodyAt(200, 0, C2D_BODY_DYNAMIC);
+  c2dPhysicsAddCircle(c, 10, 0, 0, 1, 0.5f, 0, true);
+  frame();
+  EXPECT_TRUE(g_physicsEvents.empty()) << "apart: nothing";
+
+  c2dPhysicsSetTransform(c, 20, 0, 0);
+  frame();
+  const std::vector<Ev> begins{{box, circle, C2D_PHYSICS_SENSOR_BEGIN},
+                               {circle, box, C2D_PHYSICS_SENSOR_BEGIN}};
+  EXPECT_EQ(g_physicsEvents, begins);
+
+  g_physicsEvents.clear();
+  frames(5);
+  EXPECT_TRUE(g_physicsEvents.empty()) << "a lasting overlap begins once";
+
+  c2dPhysicsSetTransform(c, 200, 0, 0);
+  frame();
+  const std::vector<Ev> ends{{box, circle, C2D_PHYSICS_SENSOR_END},
+                             {circle, box, C2D_PHYSICS_SENSOR_END}};
+  EXPECT_EQ(g_physicsEvents, ends);
+  (void)bx;
 }
 
 TEST_F(PhysicsEvents, OneStepQueuesContactBeginsThenEndsThenSensorBeginsThenEnds) {
