@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -196,6 +197,37 @@ TEST(LocalStorageExit, TheProcessFlushesPendingChangesAtExit) {
   std::ostringstream text;
   text << in.rdbuf();
   EXPECT_EQ(nlohmann::json::parse(text.str())["saved"], "at exit");
+  fs::remove_all(folder.parent_path());
+}
+
+// A game that saves its state every frame is still written while it runs: killed without any
+// chance to flush, it leaves a file with a value from its last fraction of a second.
+TEST(LocalStorageKill, SteadyWritesAreSavedWhileTheyGoOn) {
+  gchar* made = g_dir_make_tmp("vantrel-storage-kill-XXXXXX", nullptr);
+  const fs::path folder = fs::path(made) / "storage";
+  g_free(made);
+  EXPECT_EXIT(
+      {
+        auto* storage = new LocalStorage(folder);  // the default delay; never destroyed
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+          const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+              std::chrono::steady_clock::now() - start);
+          storage->set("elapsedMs", std::to_string(elapsed.count()));
+          if (elapsed >= 2s) std::raise(SIGKILL);
+          std::this_thread::sleep_for(20ms);
+        }
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  const fs::path file = folder / "project_default.json";
+  ASSERT_TRUE(fs::exists(file)) << "nothing was saved in two seconds of writes";
+  std::ifstream in(file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const int savedMs = std::stoi(nlohmann::json::parse(text.str())["elapsedMs"].get<std::string>());
+  // Saved at most about 0.2 s after the first unsaved change, with the latest snapshot; the
+  // margin is for a loaded machine.
+  EXPECT_GE(savedMs, 1400);
   fs::remove_all(folder.parent_path());
 }
 

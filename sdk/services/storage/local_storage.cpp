@@ -129,8 +129,10 @@ void LocalStorage::remove(const std::string& key) {
 void LocalStorage::scheduleSave() {
   {
     std::lock_guard<std::mutex> guard(lock_);
+    // The deadline counts from the first change not yet saved: later changes only replace the
+    // snapshot, so a script that keeps writing is still saved every `saveDelay`, never starved.
+    if (!pending_) deadline_ = std::chrono::steady_clock::now() + saveDelay_;
     pending_ = Snapshot{fileFor(projectId_), projectId_, data_};
-    deadline_ = std::chrono::steady_clock::now() + saveDelay_;
   }
   wake_.notify_all();
 }

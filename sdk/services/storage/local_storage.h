@@ -2,9 +2,9 @@
 // The script's persistent key/value store: text keys to text values, one JSON file per project,
 // read once per project selection and written shortly after each change.
 //
-// Changes are never lost: writes are coalesced (a burst of changes is written once, `saveDelay`
-// after the last), switching project and destroying the store flush what is pending, and so
-// does the process's exit. One writer thread writes every file, each atomically. A file that
+// Changes are never lost: writes are coalesced (the changes made within `saveDelay` of the
+// first unsaved one are written together, at that deadline, as the latest snapshot), switching
+// project and destroying the store flush what is pending, and so does the process's exit. One writer thread writes every file, each atomically. A file that
 // is not a JSON object of texts is renamed aside, not overwritten.
 
 #include <chrono>
