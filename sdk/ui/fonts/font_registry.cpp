@@ -5,7 +5,6 @@
 
 #include <fontconfig/fontconfig.h>
 #include <glib.h>
-#include <glib/gstdio.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
@@ -101,7 +100,7 @@ bool FontManager::registerFont(const std::string& family, std::optional<double> 
     if (!path) return false;
     face = queryFace(*path);
     if (!face || !FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(path->c_str()))) {
-      g_unlink(path->c_str());
+      releasePrivateFontFile(*path);
       return false;
     }
     fontsAdded();
