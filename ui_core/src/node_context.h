@@ -50,6 +50,13 @@ struct NodeContext {
   std::vector<uint32_t> dynamicProps;
   std::vector<uint16_t> enabledLayers;
   float fontSize = kDefaultFontSize;
+  // What em means in the node's own fontSize text: the font size the node had when that text
+  // was last applied outright. Applying it again keeps this base, so a relative font size
+  // does not grow each time the dynamic values are re-applied.
+  float fontSizeEmBase = kDefaultFontSize;
+  // Set while the node's dynamic values are being applied again: a font size applied meanwhile
+  // starts no re-application of its own (the ongoing one applies the rest after it).
+  bool reapplying = false;
 };
 
 // The record of a node; null for nodes without one (the widget wrapper).

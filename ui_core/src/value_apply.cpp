@@ -60,8 +60,12 @@ void applyGradients(CUINodeRef node, const char* text, bool& dynamic) {
 
 void applyStringValue(CUINodeRef node, uint32_t id, const char* text, size_t length,
                       bool& dynamic) {
-  const NodeContext* ctx = contextOf(node);
-  const float fontSize = ctx ? ctx->fontSize : kDefaultFontSize;
+  NodeContext* ctx = contextOf(node);
+  float fontSize = ctx ? ctx->fontSize : kDefaultFontSize;
+  if (ctx && id == propId("fontSize")) {
+    if (!ctx->reapplying) ctx->fontSizeEmBase = ctx->fontSize;
+    fontSize = ctx->fontSizeEmBase;
+  }
   if (id == propId("borderRadius")) {
     BorderRadiusValue radius{};
     if (!parseBorderRadius(text, length, fontSize, dynamic, radius)) {
