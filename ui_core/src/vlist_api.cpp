@@ -243,18 +243,16 @@ void vlistItemMounted(CUINodeRef list, const char* key) {
   if (!st || !key) return;
   const std::string copy = key;
   auto mounted = st->mountedRoots.find(copy);
-  if (mounted == st->mountedRoots.end() || !st->keyIndex.count(copy)) return;
+  if (mounted == st->mountedRoots.end() || indexedPosition(*st, copy) < 0) return;
   const CUINodeRef root = mounted->second;
   const BusyScope busy(*st);
   const float height = layOutItem(root, st->viewportWidth);
   // The host measures during the layout and may change the list meanwhile.
   auto still = st->mountedRoots.find(copy);
-  auto position = st->keyIndex.find(copy);
-  if (st->released || still == st->mountedRoots.end() || still->second != root ||
-      position == st->keyIndex.end()) {
-    return;
-  }
-  applyMeasuredHeight(st, list, static_cast<size_t>(position->second), height);
+  if (st->released || still == st->mountedRoots.end() || still->second != root) return;
+  const int64_t position = indexedPosition(*st, copy);
+  if (position < 0) return;
+  applyMeasuredHeight(st, list, static_cast<size_t>(position), height);
 }
 
 void vlistItemUnmounted(CUINodeRef list, const char* key) {

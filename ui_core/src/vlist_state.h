@@ -46,6 +46,10 @@ struct VListState {
   // that has ended: the host may still be building them, or Yoga laying one out.
   bool released = false;
   int busy = 0;
+  // While the sync callback runs: the keys it mounts and their places, so that measuring them
+  // needs no look-up in the key index.
+  const std::vector<std::string>* mountingKeys = nullptr;
+  const std::vector<size_t>* mountingPlaces = nullptr;
 };
 
 // Shared so that an operation keeps its state alive while host callbacks run.
@@ -60,6 +64,9 @@ VListHandle findVList(CUINodeRef list);
 // Whether no key is listed twice. The key index holds only keys of items, so when it has as
 // many entries as there are items every key is unique and its entry is its own position.
 inline bool keysAreUnique(const VListState& st) { return st.keyIndex.size() == st.items.size(); }
+
+// The key's place as the key index holds it; -1 when the key has none.
+int64_t indexedPosition(const VListState& st, const std::string& key);
 
 // Height of item i: its measured height when known, else its estimate.
 float itemHeight(const VListState& st, size_t i);

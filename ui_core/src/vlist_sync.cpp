@@ -47,6 +47,7 @@ void vlSync(const VListHandle& st, CUINodeRef list) {
     windowOf(*st, first, last, empty);
     // Copies: the host changes the mounted set while it handles the call.
     std::vector<std::string> unmount, mount;
+    std::vector<size_t> mountPlaces;
     if (keysAreUnique(*st)) {
       // Every key's index entry is its own place: the window alone tells which mounted keys
       // stay, without looking into the (long) key index.
@@ -54,8 +55,12 @@ void vlSync(const VListHandle& st, CUINodeRef list) {
       if (!empty) {
         for (size_t i = first; i <= last; ++i) {
           const std::string& key = st->items[i].key;
-          if (st->mountedRoots.count(key)) staying.push_back(&key);
-          else mount.push_back(key);
+          if (st->mountedRoots.count(key)) {
+            staying.push_back(&key);
+          } else {
+            mount.push_back(key);
+            mountPlaces.push_back(i);
+          }
         }
       }
       if (staying.size() != st->mountedRoots.size()) {
@@ -84,6 +89,7 @@ void vlSync(const VListHandle& st, CUINodeRef list) {
           auto at = st->keyIndex.find(key);
           if (at != st->keyIndex.end() && static_cast<size_t>(at->second) == i) {
             mount.push_back(key);
+            mountPlaces.push_back(i);
           }
         }
       }
@@ -91,9 +97,13 @@ void vlSync(const VListHandle& st, CUINodeRef list) {
     if (unmount.empty() && mount.empty()) break;
     const std::vector<const char*> unmountKeys = pointersTo(unmount);
     const std::vector<const char*> mountKeys = pointersTo(mount);
+    st->mountingKeys = &mount;
+    st->mountingPlaces = &mountPlaces;
     g_vlSync(st->screenId, list, const_cast<const char**>(unmountKeys.data()),
              static_cast<int32_t>(unmountKeys.size()),
              const_cast<const char**>(mountKeys.data()), static_cast<int32_t>(mountKeys.size()));
+    st->mountingKeys = nullptr;
+    st->mountingPlaces = nullptr;
     ++calls;
     // The host may have freed the list or changed its keys: everything is looked at again.
     if (st->released) break;
@@ -131,9 +141,10 @@ void edgeCheck(const VListHandle& st, CUINodeRef list) {
 void applyMeasuredHeight(const VListHandle& st, CUINodeRef list, size_t i, float height) {
   const float m = saneHeight(height);
   const std::string& key = st->items[i].key;
-  auto known = st->measured.find(key);
-  const float old = known != st->measured.end() ? known->second : st->items[i].estimate;
-  st->measured[key] = m;
+  // One look-up: the measured table holds every key ever measured, long lists make it large.
+  auto [known, fresh] = st->measured.try_emplace(key, m);
+  const float old = fresh ? st->items[i].estimate : known->second;
+  known->second = m;
   if (std::fabs(m - old) <= 0.5f) return;
   ensureOffsets(*st);
   const float top = st->offsets[i];

@@ -8,6 +8,22 @@ namespace cuicore {
 
 float saneHeight(float height) { return std::isfinite(height) && height > 0 ? height : 0; }
 
+int64_t indexedPosition(const VListState& st, const std::string& key) {
+  // Few keys are mounted at a time; beyond this many the index is the quicker look-up.
+  constexpr size_t kMaxScanned = 64;
+  if (st.mountingKeys && st.mountingKeys->size() <= kMaxScanned && keysAreUnique(st)) {
+    for (size_t k = 0; k < st.mountingKeys->size(); ++k) {
+      if ((*st.mountingKeys)[k] != key) continue;
+      const size_t place = (*st.mountingPlaces)[k];
+      // The host may have changed the keys meanwhile: trusted only while it still holds.
+      if (place < st.items.size() && st.items[place].key == key) return static_cast<int64_t>(place);
+      break;
+    }
+  }
+  auto at = st.keyIndex.find(key);
+  return at == st.keyIndex.end() ? -1 : at->second;
+}
+
 float itemHeight(const VListState& st, size_t i) {
   auto at = st.measured.find(st.items[i].key);
   return at != st.measured.end() ? at->second : st.items[i].estimate;
