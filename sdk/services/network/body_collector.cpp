@@ -42,7 +42,7 @@ void BodyCollector::append(GBytes* block) {
 void BodyCollector::appendToChunks(const uint8_t* bytes, std::size_t length) {
   while (length > 0) {
     if (chunks_.empty() || chunks_.back().used == kChunkSize) {
-      void* mapped = mmap(nullptr, kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      void* mapped = mmap(nullptr, kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
       if (mapped == MAP_FAILED) throw std::bad_alloc();
       chunks_.push_back(Chunk{static_cast<uint8_t*>(mapped), 0});
     }

@@ -21,7 +21,7 @@ class BodyCollector {
   static constexpr int64_t kMaxReservation = int64_t{256} << 20;
   // Without a declared length, this much grows in the body buffer before chunks are used.
   static constexpr std::size_t kDirectPrefix = std::size_t{1} << 20;
-  static constexpr std::size_t kChunkSize = std::size_t{4} << 20;
+  static constexpr std::size_t kChunkSize = std::size_t{2} << 20;
 
   explicit BodyCollector(std::optional<int64_t> declaredLength);
   ~BodyCollector();
