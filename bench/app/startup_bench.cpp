@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -110,18 +111,30 @@ double cpuSeconds(pid_t pid) {
   return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// Context switches of all threads: every wake-up of a sleeping thread is one.
-long contextSwitches(pid_t pid) {
-  long total = 0;
+// Context switches of each thread by thread id: every wake-up of a sleeping thread is one.
+std::map<std::string, long> contextSwitches(pid_t pid) {
+  std::map<std::string, long> switches;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   std::error_code error;
   for (const auto& task : fs::directory_iterator(tasks, error)) {
     std::ifstream status(task.path() / "status");
+    long total = 0;
     for (std::string line; std::getline(status, line);) {
       if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
         total += std::atol(line.c_str() + line.find(':') + 1);
       }
     }
+    switches[task.path().filename().string()] = total;
+  }
+  return switches;
+}
+
+// Wake-ups between two readings: threads that came or went count what they did in between.
+long wakeupsBetween(const std::map<std::string, long>& before, const std::map<std::string, long>& after) {
+  long total = 0;
+  for (const auto& [thread, count] : after) {
+    auto earlier = before.find(thread);
+    total += count - (earlier == before.end() ? 0 : earlier->second);
   }
   return total;
 }
@@ -218,12 +231,12 @@ void BM_AppIdle(benchmark::State& state) {
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const double cpuBefore = cpuSeconds(app.pid);
-    const long switchesBefore = contextSwitches(app.pid);
+    const auto switchesBefore = contextSwitches(app.pid);
     const auto begin = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(10));
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     percent.push_back((cpuSeconds(app.pid) - cpuBefore) / seconds * 100);
-    wakeups.push_back(static_cast<double>(contextSwitches(app.pid) - switchesBefore) / seconds);
+    wakeups.push_back(static_cast<double>(wakeupsBetween(switchesBefore, contextSwitches(app.pid))) / seconds);
     stop(app);
   }
   state.counters["cpu_percent_min"] = minimum(percent);
