@@ -89,14 +89,15 @@ constexpr int kRepetitions = 5;
 BENCHMARK(BM_StepLongList)->Iterations(kSteps)->Repetitions(kRepetitions)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepShortList)->Iterations(kSteps)->Repetitions(kRepetitions)->Unit(benchmark::kMicrosecond);
 
-// Keeps each repetition's time per iteration so the ratios (long over short, repetition by
-// repetition) can be printed at the end, their minimum and median.
+// Keeps each repetition's CPU time per iteration (steadier than wall time on a busy machine),
+// so that the ratios (long over short, repetition by repetition) can be printed at the end,
+// their minimum and median.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+        times_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
       }
     }
     ConsoleReporter::ReportRuns(runs);
