@@ -8,9 +8,8 @@
 #include <filesystem>
 
 namespace testing {
-namespace {
 
-std::string makeMedia(const std::string& dir, const std::string& name, const std::string& pipeline) {
+std::string makeMediaFile(const std::string& dir, const std::string& name, const std::string& pipeline) {
   const std::string path = dir + "/" + name;
   GError* error = nullptr;
   GstElement* writer = gst_parse_launch((pipeline + " ! filesink location=" + path).c_str(), &error);
@@ -31,17 +30,15 @@ std::string makeMedia(const std::string& dir, const std::string& name, const std
   return "file://" + path;
 }
 
-}  // namespace
-
 MediaFixtures::MediaFixtures() {
   setenv("VANTREL_AUDIO_SINK", "fake", 1);
   gst_init(nullptr, nullptr);
   gchar* made = g_dir_make_tmp("vantrel-media-XXXXXX", nullptr);
   folder = made;
   g_free(made);
-  toneUri = makeMedia(folder, "tone.wav",
+  toneUri = makeMediaFile(folder, "tone.wav",
                       "audiotestsrc num-buffers=10 samplesperbuffer=2205 ! audio/x-raw,rate=44100,channels=1 ! wavenc");
-  redVideoUri = makeMedia(folder, "red.avi",
+  redVideoUri = makeMediaFile(folder, "red.avi",
                           "videotestsrc num-buffers=30 pattern=red ! video/x-raw,width=32,height=24,framerate=30/1 "
                           "! jpegenc ! avimux");
 }

@@ -7,6 +7,10 @@
 
 namespace testing {
 
+// Runs a GStreamer pipeline description that ends in an encoder or muxer into `folder/name`;
+// the file:// URI of the result ("" and a test failure when it cannot be made).
+std::string makeMediaFile(const std::string& folder, const std::string& name, const std::string& pipeline);
+
 struct MediaFixtures {
   MediaFixtures();
   ~MediaFixtures();

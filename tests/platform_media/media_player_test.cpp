@@ -108,7 +108,7 @@ TEST_F(MediaPlayerTest, VideoFramesArriveAsRgba) {
   auto player = platform::MediaPlayer::open(videoUri);
   ASSERT_TRUE(player);
   int notices = 0;
-  player->onFrame([&notices] { ++notices; });
+  platform::FrameSubscription subscription = player->subscribeFrames([&notices] { ++notices; });
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return notices > 0; }, 10s));
 
   platform::VideoFrame frame;
@@ -127,6 +127,58 @@ TEST_F(MediaPlayerTest, VideoFramesArriveAsRgba) {
   player->play();
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return player->frames().copyIfNewer(frame); }, 10s));
   EXPECT_GT(frame.sequence, before);
+}
+
+TEST_F(MediaPlayerTest, FrameNoticesReachEverySubscriberUntilItCancels) {
+  auto player = platform::MediaPlayer::open(videoUri);
+  ASSERT_TRUE(player);
+  int first = 0, second = 0, third = 0;
+  platform::FrameSubscription a = player->subscribeFrames([&] { ++first; });
+  platform::FrameSubscription c;
+  // The second listener cancels the third before it is called: the third hears nothing.
+  platform::FrameSubscription b = player->subscribeFrames([&] {
+    ++second;
+    c.cancel();
+  });
+  c = player->subscribeFrames([&] { ++third; });
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return first > 0; }, 10s));
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(third, 0);
+  EXPECT_FALSE(c.active());
+  EXPECT_TRUE(a.active());
+
+  a.cancel();
+  const int firstBefore = first;
+  player->play();
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return second > firstBefore + 2; }, 10s));
+  EXPECT_EQ(first, firstBefore) << "a cancelled subscription hears nothing more";
+
+  // A subscription outlives its player; cancelling it then does nothing.
+  player.reset();
+  EXPECT_FALSE(b.active());
+  b.cancel();
+}
+
+TEST_F(MediaPlayerTest, FramesCarryTheirPixelAspectRatio) {
+  const std::string wide = testing::makeMediaFile(
+      fixtures->folder, "wide-pixels.mkv",
+      "videotestsrc num-buffers=5 ! video/x-raw,width=32,height=24,pixel-aspect-ratio=2/1,framerate=30/1 "
+      "! jpegenc ! matroskamux");
+  auto player = platform::MediaPlayer::open(wide);
+  ASSERT_TRUE(player);
+  platform::VideoFrame frame;
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return player->frames().copyIfNewer(frame); }, 10s));
+  EXPECT_EQ(frame.width, 32);
+  EXPECT_EQ(frame.pixelAspectNumerator, 2);
+  EXPECT_EQ(frame.pixelAspectDenominator, 1);
+
+  platform::VideoFrames frames;
+  const std::uint8_t pixels[4] = {1, 2, 3, 4};
+  frames.store(pixels, 1, 1, 4, 0, 3);
+  platform::VideoFrame square;
+  ASSERT_TRUE(frames.copyIfNewer(square));
+  EXPECT_EQ(square.pixelAspectNumerator, 1) << "a ratio with a side not above 0 is square";
+  EXPECT_EQ(square.pixelAspectDenominator, 1);
 }
 
 TEST_F(MediaPlayerTest, LoadingFailuresAreReported) {
@@ -153,7 +205,7 @@ TEST_F(MediaPlayerTest, APlayerMayBeDestroyedFromItsOwnEndCallbackOrWhilePlaying
 
   auto video = openLoaded(videoUri);
   ASSERT_TRUE(video);
-  video->onFrame([] {});
+  platform::FrameSubscription subscription = video->subscribeFrames([] {});
   video->play();
   platform::pumpMainLoop(50ms);
   video.reset();

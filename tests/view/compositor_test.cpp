@@ -163,6 +163,7 @@ TEST(Compositor, ContentsImageFollowsGravity) {
       {ContentsGravity::BottomRight, {38, 38}, {5, 5}},
       {ContentsGravity::Resize, {1, 38}, {50, 50}},
       {ContentsGravity::ResizeAspect, {20, 3}, {20, 38}},  // 20×10 image in 40×40: a 40×20 band
+      {ContentsGravity::ResizeAspectDown, {20, 20}, {5, 5}},  // a smaller image is never enlarged
   };
   for (const auto& c : cases) {
     auto root = colored({0, 0, 60, 60}, Color::white());
@@ -180,6 +181,31 @@ TEST(Compositor, ContentsImageFollowsGravity) {
     EXPECT_TRUE(pixelNear(img, int(c.inside.x), int(c.inside.y), 0, 0, 0)) << int(c.gravity);
     EXPECT_TRUE(pixelNear(img, int(c.outside.x), int(c.outside.y), 255, 255, 255)) << int(c.gravity);
   }
+}
+
+TEST(Compositor, ProportionallyDownShrinksALargerImageToFitCentred) {
+  const struct {
+    Size image;
+    Rect expected;
+  } cases[] = {
+      {{80, 20}, {0, 15, 40, 10}},   // wider: fitted to the width
+      {{10, 100}, {18, 0, 4, 40}},   // taller: fitted to the height
+      {{30, 10}, {5, 15, 30, 10}},   // smaller: kept at its size
+      {{40, 40}, {0, 0, 40, 40}},
+  };
+  for (const auto& c : cases) {
+    const Rect got = contentsRect(ContentsGravity::ResizeAspectDown, c.image, Rect(0, 0, 40, 40));
+    EXPECT_EQ(got, c.expected) << c.image.width << " x " << c.image.height;
+  }
+  auto root = colored({0, 0, 60, 60}, Color::white());
+  auto pic = View::make(Rect(0, 0, 40, 40));
+  pic->layer().setContents(solidImage(80, 20, Color::black()));
+  pic->layer().setContentsGravity(ContentsGravity::ResizeAspectDown);
+  root->addSubview(pic);
+  const Image img = renderView(*root, {60, 60});
+  EXPECT_TRUE(pixelNear(img, 20, 20, 0, 0, 0));
+  EXPECT_TRUE(pixelNear(img, 20, 10, 255, 255, 255));
+  EXPECT_TRUE(pixelNear(img, 20, 30, 255, 255, 255));
 }
 
 TEST(Compositor, GradientLayersAxialAndRadial) {

@@ -10,9 +10,59 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace platform {
+
+// The frame listeners of one player, by subscription id. Held by the player; subscriptions
+// only point at it, so they may outlive the player.
+struct FrameSubscription::Listeners {
+  std::map<std::uint64_t, std::shared_ptr<std::function<void()>>> byId;
+  std::uint64_t nextId = 1;
+
+  // Calls every listener subscribed now, in order; one cancelled meanwhile is skipped.
+  void notify() {
+    std::vector<std::uint64_t> ids;
+    ids.reserve(byId.size());
+    for (const auto& entry : byId) ids.push_back(entry.first);
+    for (std::uint64_t id : ids) {
+      auto found = byId.find(id);
+      if (found == byId.end()) continue;
+      std::shared_ptr<std::function<void()>> listener = found->second;  // may cancel itself
+      (*listener)();
+    }
+  }
+};
+
+FrameSubscription::FrameSubscription(FrameSubscription&& other) noexcept
+    : listeners_(std::move(other.listeners_)), id_(other.id_) {
+  other.listeners_.reset();
+  other.id_ = 0;
+}
+
+FrameSubscription& FrameSubscription::operator=(FrameSubscription&& other) noexcept {
+  if (this != &other) {
+    cancel();
+    listeners_ = std::move(other.listeners_);
+    id_ = other.id_;
+    other.listeners_.reset();
+    other.id_ = 0;
+  }
+  return *this;
+}
+
+void FrameSubscription::cancel() {
+  if (auto listeners = listeners_.lock()) listeners->byId.erase(id_);
+  listeners_.reset();
+  id_ = 0;
+}
+
+bool FrameSubscription::active() const {
+  auto listeners = listeners_.lock();
+  return listeners && listeners->byId.count(id_) != 0;
+}
 
 struct MediaPlayer::State {
   GstElement* pipeline = nullptr;  // playbin
@@ -30,7 +80,7 @@ struct MediaPlayer::State {
 
   std::function<void()> onEnd;
   std::function<void(const std::string&)> onError;
-  std::function<void()> onFrame;
+  std::shared_ptr<FrameSubscription::Listeners> frameListeners = std::make_shared<FrameSubscription::Listeners>();
 };
 
 namespace {
@@ -67,7 +117,8 @@ void keepSample(MediaPlayer::State& state, GstSample* sample) {
     if (gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
       state.frames.store(static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
                          GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
-                         GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0));
+                         GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), GST_VIDEO_INFO_PAR_N(&info),
+                         GST_VIDEO_INFO_PAR_D(&info));
       gst_video_frame_unmap(&frame);
     }
   }
@@ -77,7 +128,10 @@ void keepSample(MediaPlayer::State& state, GstSample* sample) {
       auto locked = weak.lock();
       if (!locked) return;
       locked->frameNoticePending = false;
-      if (locked->onFrame) locked->onFrame();
+      // Listeners may destroy the player: the list stays alive while they are called.
+      std::shared_ptr<FrameSubscription::Listeners> listeners = locked->frameListeners;
+      locked.reset();
+      if (listeners) listeners->notify();
     });
   }
 }
@@ -175,7 +229,8 @@ MediaPlayer::~MediaPlayer() {
   gst_object_unref(state_->pipeline);
   state_->onEnd = nullptr;
   state_->onError = nullptr;
-  state_->onFrame = nullptr;
+  state_->frameListeners->byId.clear();
+  state_->frameListeners.reset();
   state_->frames.clear();
 }
 
@@ -229,7 +284,12 @@ double MediaPlayer::volume() const { return state_->volume; }
 
 void MediaPlayer::onEnd(std::function<void()> callback) { state_->onEnd = std::move(callback); }
 void MediaPlayer::onError(std::function<void(const std::string&)> callback) { state_->onError = std::move(callback); }
-void MediaPlayer::onFrame(std::function<void()> callback) { state_->onFrame = std::move(callback); }
+FrameSubscription MediaPlayer::subscribeFrames(std::function<void()> listener) {
+  FrameSubscription::Listeners& listeners = *state_->frameListeners;
+  const std::uint64_t id = listeners.nextId++;
+  listeners.byId.emplace(id, std::make_shared<std::function<void()>>(std::move(listener)));
+  return FrameSubscription(state_->frameListeners, id);
+}
 
 const VideoFrames& MediaPlayer::frames() const { return state_->frames; }
 

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-void VideoFrames::store(const uint8_t* pixels, int width, int height, int stride) {
+void VideoFrames::store(const uint8_t* pixels, int width, int height, int stride, int pixelAspectNumerator,
+                        int pixelAspectDenominator) {
   if (pixels == nullptr || width <= 0 || height <= 0 || stride < width * 4) return;
   const size_t rowBytes = static_cast<size_t>(width) * 4;
   std::lock_guard<std::mutex> guard(lock_);
@@ -15,6 +16,9 @@ void VideoFrames::store(const uint8_t* pixels, int width, int height, int stride
   }
   latest_.width = width;
   latest_.height = height;
+  const bool square = pixelAspectNumerator <= 0 || pixelAspectDenominator <= 0;
+  latest_.pixelAspectNumerator = square ? 1 : pixelAspectNumerator;
+  latest_.pixelAspectDenominator = square ? 1 : pixelAspectDenominator;
   ++latest_.sequence;
 }
 

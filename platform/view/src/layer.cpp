@@ -374,9 +374,11 @@ Rect contentsRect(ContentsGravity gravity, Size image, const Rect& b) {
   switch (gravity) {
     case ContentsGravity::Resize: return b;
     case ContentsGravity::ResizeAspect:
-    case ContentsGravity::ResizeAspectFill: {
+    case ContentsGravity::ResizeAspectFill:
+    case ContentsGravity::ResizeAspectDown: {
       const double sx = b.width / image.width, sy = b.height / image.height;
-      const double s = gravity == ContentsGravity::ResizeAspect ? std::min(sx, sy) : std::max(sx, sy);
+      double s = gravity == ContentsGravity::ResizeAspectFill ? std::max(sx, sy) : std::min(sx, sy);
+      if (gravity == ContentsGravity::ResizeAspectDown) s = std::min(s, 1.0);
       const double w = image.width * s, h = image.height * s;
       return {b.midX() - w / 2, b.midY() - h / 2, w, h};
     }

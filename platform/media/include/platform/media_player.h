@@ -8,11 +8,36 @@
 
 #include "platform/video_frames.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace platform {
+
+// A listener's hold on a player's frame notices. Cancelling (or dropping) it stops the notices;
+// it may outlive the player, and cancelling then does nothing.
+class FrameSubscription {
+ public:
+  FrameSubscription() = default;
+  ~FrameSubscription() { cancel(); }
+  FrameSubscription(FrameSubscription&& other) noexcept;
+  FrameSubscription& operator=(FrameSubscription&& other) noexcept;
+  FrameSubscription(const FrameSubscription&) = delete;
+  FrameSubscription& operator=(const FrameSubscription&) = delete;
+
+  void cancel();
+  // Whether it still listens to a live player.
+  bool active() const;
+
+  struct Listeners;  // a player's listener list
+
+ private:
+  friend class MediaPlayer;
+  FrameSubscription(std::weak_ptr<Listeners> listeners, std::uint64_t id) : listeners_(std::move(listeners)), id_(id) {}
+  std::weak_ptr<Listeners> listeners_;
+  std::uint64_t id_ = 0;
+};
 
 class MediaPlayer {
  public:
@@ -42,8 +67,11 @@ class MediaPlayer {
   void onEnd(std::function<void()> callback);
   // Called on the main thread when loading or playback fails, with the pipeline's message.
   void onError(std::function<void(const std::string& message)> callback);
-  // Called on the main thread after a new video frame arrived (at most once per main-loop turn).
-  void onFrame(std::function<void()> callback);
+  // `listener` is called on the main thread after a new video frame arrived (at most once per
+  // main-loop turn), until the subscription is cancelled or the player goes. Any number of
+  // listeners may watch one player; they are called in the order they subscribed, and a
+  // listener may cancel any subscription or destroy the player.
+  [[nodiscard]] FrameSubscription subscribeFrames(std::function<void()> listener);
 
   const VideoFrames& frames() const;
 

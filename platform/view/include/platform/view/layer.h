@@ -31,9 +31,12 @@ enum CornerMask : unsigned {
   kAllCorners = 15,
 };
 
+// Resize stretches the axes independently; ResizeAspect fits keeping the aspect (up or down);
+// ResizeAspectFill fills keeping the aspect (cropping); ResizeAspectDown fits keeping the aspect
+// but never enlarges. All but the edge gravities centre the contents.
 enum class ContentsGravity {
   Center, Top, Bottom, Left, Right, TopLeft, TopRight, BottomLeft, BottomRight,
-  Resize, ResizeAspect, ResizeAspectFill,
+  Resize, ResizeAspect, ResizeAspectFill, ResizeAspectDown,
 };
 
 class Layer;
