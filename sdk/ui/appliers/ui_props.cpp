@@ -2,7 +2,9 @@
 
 #include "ui/appliers/appliers.h"
 #include "ui/background/background_image.h"
+#include "ui/nodes/node_image.h"
 #include "ui/nodes/node_text.h"
+#include "ui/nodes/node_video.h"
 
 #include "platform/print_line.h"
 
@@ -154,6 +156,8 @@ Report registerAll() {
   // The views the text and background appliers reach are installed with them.
   installBackgroundImageHooks();
   registerTextNodeClass();
+  registerImageNodeClass();
+  registerVideoNodeClass();
   return registerTable(impl);
 }
 
