@@ -170,5 +170,24 @@ TEST_F(VideoNodeTest, APlayerIdThatNamesNoPlayerAtCreationLeavesTheNodeEmptyForG
   }
 }
 
+TEST(VideoNodeFrames, TranslucentAndOpaquePixelsShowAsTheyAre) {
+  // Left: half-transparent red; right: opaque blue. Over white.
+  const std::uint8_t pixels[] = {255, 0, 0, 128, 0, 0, 255, 255};
+  platform::VideoFrames frames;
+  frames.store(pixels, 2, 1, 8);
+  auto root = pv::View::make(pv::Rect(0, 0, 20, 10));
+  root->layer().setBackgroundColor(pv::Color::white());
+  auto node = std::make_shared<NodeVideo>("video", nullptr, nullptr, nullptr, nullptr);
+  node->setFrame(pv::Rect(0, 0, 20, 10));
+  node->setObjectFit("fill");
+  root->addSubview(node);
+  ASSERT_TRUE(node->showNewestFrame(frames));
+  EXPECT_FALSE(node->showNewestFrame(frames)) << "nothing newer";
+  EXPECT_EQ(node->presentationSize(), (pv::Size{2, 1}));
+  const pv::Image image = pv::renderView(*root, {20, 10});
+  EXPECT_TRUE(pixelNear(image, 2, 5, 255, 127, 127, 6));
+  EXPECT_TRUE(pixelNear(image, 17, 5, 0, 0, 255, 6));
+}
+
 }  // namespace
 }  // namespace vantrel::testing

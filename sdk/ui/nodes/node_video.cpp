@@ -9,6 +9,7 @@
 
 #include <cairo.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -36,6 +37,23 @@ inline std::uint32_t premultiplied(const std::uint8_t* p) {
   if (a == 255) return 0xff000000u | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
   const auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
   return (a << 24) | (mul(p[0]) << 16) | (mul(p[1]) << 8) | mul(p[2]);
+}
+
+// One row of straight RGBA into ARGB32. Video pixels are nearly always opaque: those need only
+// their red and blue swapped, which the compiler vectorises; rows with any translucent pixel
+// are premultiplied afterwards.
+void convertRow(const std::uint8_t* in, std::uint32_t* out, int width) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint32_t alphas = 0xffffffffu;
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t word;
+      std::memcpy(&word, in + 4 * x, 4);  // R, G, B, A from the lowest byte
+      alphas &= word;
+      out[x] = (word & 0xff00ff00u) | ((word & 0xffu) << 16) | ((word >> 16) & 0xffu);
+    }
+    if ((alphas >> 24) == 0xffu) return;
+  }
+  for (int x = 0; x < width; ++x) out[x] = premultiplied(in + 4 * x);
 }
 
 }  // namespace
@@ -95,8 +113,7 @@ void NodeVideo::copyFramePixels() {
   const std::size_t rowBytes = static_cast<std::size_t>(frame_.width) * 4;
   for (int y = 0; y < frame_.height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(stride) * y);
-    const std::uint8_t* in = source + rowBytes * static_cast<std::size_t>(y);
-    for (int x = 0; x < frame_.width; ++x) row[x] = premultiplied(in + 4 * x);
+    convertRow(source + rowBytes * static_cast<std::size_t>(y), row, frame_.width);
   }
   cairo_surface_mark_dirty(surface);
 }
