@@ -172,6 +172,16 @@ TEST_F(ImageNodeTest, ATintStyleChangeRendersTheSvgAgain) {
   EXPECT_TRUE(pixelNear(shot(), 130, 120, 255, 0, 0));
 }
 
+TEST_F(ImageNodeTest, ASourceRectangleLeavesAnSvgPictureWhole) {
+  run("var img = box({type: 'image', _style: {width: 60, height: 40}, _src: {svg: " + std::string(kRedSquareSvg) +
+      "}});");
+  ASSERT_TRUE(waitFor([&] { return image("img")->shownPicture().size.width == 60; }));
+  run("_creatorUI.setSourceRect(img._id, 0, 0, 5, 5);");
+  settle(std::chrono::milliseconds(100));
+  EXPECT_FALSE(image("img")->shownPicture().isNull());
+  EXPECT_TRUE(pixelNear(shot(), 130, 120, 255, 0, 0));
+}
+
 TEST_F(ImageNodeTest, SvgIsRenderedAgainForANewSizeNotForAMove) {
   run("var img = {type: 'image', _style: {position: 'absolute', left: 0, top: 0, width: 30, height: 20}, "
       "_src: {svg: " + std::string(kRedSquareSvg) + "}};"
