@@ -1,49 +1,34 @@
 #include "offscreen_root.h"
 
-#include "platform/print_line.h"
 #include "platform/view/png.h"
 #include "ui/creator_ui_store.h"
-#include "ui/screen/ui_screen.h"
-#include "ui/screen/widget_host.h"
+#include "ui/hosting/window_content_host.h"
 
 namespace vantrel {
 
 namespace pv = platform::view;
 
 OffscreenRoot::OffscreenRoot(CreatorUIStore& store)
-    : store_(store), root_(pv::View::make(pv::Rect(0, 0, kWidth, kHeight))) {
-  store_.onScreenOpen = [this](const std::shared_ptr<pv::View>& view) {
-    if (screenView_ && screenView_ != view) screenView_->removeFromSuperview();
-    screenView_ = view;
-    view->setFrame(root_->bounds());
-    root_->insertSubview(view, 0);  // beneath open widgets
-    store_.setScreenTransition(0);
-    if (const auto& screen = store_.currentScreen())
-      screen->calculateLayout(static_cast<float>(kWidth), static_cast<float>(kHeight));
-  };
-  store_.onScreenClose = [this] {
-    // The close arrives a turn late: a screen opened meanwhile stays.
-    const auto& current = store_.currentScreen();
-    if (!screenView_ || (current && current->rootNode && current->rootNode->viewPtr() == screenView_)) return;
-    screenView_->removeFromSuperview();
-    screenView_.reset();
-  };
-  store_.onWidgetOpen = [this](const std::shared_ptr<WidgetHost>& host) {
-    host->setAutoresizingMask(pv::kAutoresizeFlexibleWidth | pv::kAutoresizeFlexibleHeight);
-    root_->addSubview(host);
-  };
-  store_.onWidgetClose = [](const std::shared_ptr<WidgetHost>& host) { host->removeFromSuperview(); };
-  store_.onToast = [](const std::string& message, std::int32_t) { platform::printLine("[toast] " + message); };
-  store_.setInsets(0, 0, 0, 0);
-  store_.setSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
+    : store_(store), root_(pv::View::make(pv::Rect(0, 0, kWidth, kHeight))), events_(root_) {
+  ViewHost::attachRoot(*root_, this);
+  compositor_.setClearColor(pv::Color::white());
+  store_.eventDispatcher = &events_;
+  store_.isLeftMouseDown = [this] { return events_.isMouseDown(); };
+  content_ = std::make_shared<WindowContentHost>(root_, store_.weak_from_this());
+  WindowContentHost::installHooks(content_, store_);
+  content_->layoutScreen();
 }
 
 OffscreenRoot::~OffscreenRoot() {
-  store_.onScreenOpen = nullptr;
-  store_.onScreenClose = nullptr;
-  store_.onWidgetOpen = nullptr;
-  store_.onWidgetClose = nullptr;
-  store_.onToast = nullptr;
+  // The hooks hold the content host weakly: once it is gone they do nothing (toasts print).
+  content_.reset();
+  if (store_.eventDispatcher == &events_) store_.eventDispatcher = nullptr;
+  store_.isLeftMouseDown = nullptr;
+  ViewHost::attachRoot(*root_, nullptr);
+}
+
+const pv::Image& OffscreenRoot::compose() {
+  return compositor_.compose(root_->layer(), contentSize(), 1.0);
 }
 
 bool OffscreenRoot::writePng(const std::string& path, std::string* error) {

@@ -1,16 +1,15 @@
 // vantrel-script [--timeout SECONDS] FILE.js
-// Runs FILE.js as the boot script of a headless engine, wired as the application wires its own
-// and hosting the UI in an offscreen 800 x 600 root,
-// until the script calls test.exit(code) or the timeout passes (default 10 s). Exits with the
-// script's code, 124 on timeout, 2 on a usage or file error.
+// Runs FILE.js as the boot script of a headless engine, wired as the application wires its own,
+// hosting the UI in an offscreen 800 x 600 root and offering the test interface of
+// runner_test_functions.h, until the script calls test.exit(code) or the timeout passes
+// (default 10 s). Exits with the script's code, 124 on timeout, 2 on a usage or file error.
 
-#include "engine/script_value.h"
 #include "engine/vantrel_engine.h"
-#include "ui/creator_ui_store.h"
 #include "engine_wiring.h"
 #include "offscreen_root.h"
 #include "platform/main_loop.h"
 #include "platform/print_line.h"
+#include "runner_test_functions.h"
 #include "script_file.h"
 
 #include <glib.h>
@@ -40,14 +39,6 @@ std::optional<double> parseSeconds(const char* text) {
   return value < kMaxTimeoutSeconds ? value : kMaxTimeoutSeconds;
 }
 
-// test.exit's argument as an exit status: whole numbers 0 to 255; anything else is a failure.
-int exitStatus(JSContextRef context, std::span<const JSValueRef> arguments) {
-  if (arguments.empty() || JSValueIsUndefined(context, arguments[0])) return 0;
-  const double value = JSValueToNumber(context, arguments[0], nullptr);
-  if (!std::isfinite(value) || value < 0 || value > 255 || value != std::trunc(value)) return 1;
-  return static_cast<int>(value);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,20 +65,14 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
 
-  std::optional<int> status;
+  int status = 0;
   {
     vantrel::VantrelEngine engine;
     wireEngine(engine);
     // Screens and widgets get real frames in an 800 x 600 root, as in a window.
     vantrel::OffscreenRoot offscreenRoot(engine.creatorUI());
-    engine.registerCallback("test.exit", [&status](JSContextRef context, std::span<const JSValueRef> arguments) {
-      // The first exit wins; the loop ends after the current turn.
-      if (!status) {
-        status = exitStatus(context, arguments);
-        platform::quitMainLoop();
-      }
-      return vantrel::NativeResult{};
-    });
+    vantrel::RunnerTest test{engine, offscreenRoot, std::nullopt};
+    vantrel::registerRunnerTestFunctions(test);
 
     bool timedOut = false;
     const guint timeout = g_timeout_add_full(
@@ -102,12 +87,13 @@ int main(int argc, char** argv) {
     engine.run(*code);
     platform::runMainLoop();
     if (!timedOut) g_source_remove(timeout);
-    if (!status) {
+    if (!test.exitStatus) {
       char seconds[32];
       std::snprintf(seconds, sizeof seconds, "%g", timeoutSeconds);
       platform::printErrorLine(std::string("vantrel-script: timed out after ") + seconds + " s");
       return kTimeoutStatus;
     }
+    status = *test.exitStatus;
   }
-  return *status;
+  return status;
 }

@@ -109,6 +109,10 @@ TEST_F(RouterTest, HideQueuesTheCloseHookAndRestoreShowsTheTopAgain) {
   run("ui.routerRestore();");
   EXPECT_THAT(hookCalls, ElementsAre("screenClose", "screenOpen"));
   EXPECT_EQ(logText(), "ol:a ol:b") << "no listener on restore";
+  // The pushed screen slid in over "a", as in the window; once "a" has slid out, only the top
+  // is left.
+  EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return root->root().subviews().size() == 1; },
+                                          std::chrono::milliseconds(3000)));
   ASSERT_EQ(root->root().subviews().size(), 1u);
   EXPECT_EQ(root->root().subviews()[0], store().currentScreen()->rootNode->viewPtr());
 }

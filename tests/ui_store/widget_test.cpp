@@ -82,7 +82,10 @@ TEST_F(WidgetTest, WithoutADisplaySizeNothingIsLaidOutUntilLayoutAllWidgets) {
   store().setSize(0, 0);
   run("var w = widget({}); ui.showWidget(w);");
   auto host = store().widgetHosts.at(idOf("w"));
-  EXPECT_EQ(host->frame(), pv::Rect());
+  // The content host gives the widget host the root's bounds, as the window does; the store
+  // itself lays nothing out.
+  ASSERT_FALSE(host->subviews().empty());
+  EXPECT_EQ(host->subviews()[0]->frame(), pv::Rect());
   store().setSize(800, 600);
   store().layoutAllWidgets();
   EXPECT_EQ(host->frame(), pv::Rect(0, 0, 800, 600));

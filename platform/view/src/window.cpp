@@ -17,7 +17,6 @@ namespace platform::view {
 
 namespace {
 
-constexpr unsigned kTickMilliseconds = 16;
 constexpr double kPointsPerWheelStep = 40;
 
 bool hasDisplay() {
@@ -102,13 +101,14 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   window->watchInput();
   window->processEvents();
   window->present();
-  window->startTicking();
+  Window* w = window.get();
+  window->ticker_ = std::make_unique<FrameTicker>([w] { w->processEvents(); }, [w] { w->present(); },
+                                                  [w] { return w->needsFrames(); });
   return window;
 }
 
 Window::~Window() {
-  detail::stopWaitingForLayerChange(this);
-  if (tickSource_) g_source_remove(tickSource_);
+  ticker_.reset();
   if (inputSource_) {
     g_source_destroy(inputSource_);
     g_source_unref(inputSource_);
@@ -152,26 +152,14 @@ std::uint64_t Window::nativeWindowId() const {
   return 0;
 }
 
-// Idle: the tick runs while something needs frames (animations, changes, input) and stops
-// when a tick finds nothing to do; a layer change or input starts it again.
+// Idle: the frame ticker runs while something needs frames (animations, changes, input) and
+// stops when a tick finds nothing to do; a layer change or input starts it again.
 void Window::startTicking() {
-  detail::stopWaitingForLayerChange(this);
-  if (tickSource_) return;
-  tickSource_ = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, kTickMilliseconds,
-      [](gpointer self) -> gboolean { return static_cast<Window*>(self)->tick() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE; },
-      this, nullptr);
+  if (ticker_) ticker_->start();
 }
 
-bool Window::tick() {
-  processEvents();
-  advanceAnimations();
-  present();
-  const bool idle = !alwaysTick_ && !surfaceStale_ && !hasRunningAnimations() && detail::layerChangeCount() == presentedChanges_;
-  if (!idle) return true;
-  tickSource_ = 0;
-  detail::waitForLayerChange(this, [](void* self) { static_cast<Window*>(self)->startTicking(); });
-  return false;
+bool Window::needsFrames() const {
+  return alwaysTick_ || surfaceStale_ || detail::layerChangeCount() != presentedChanges_;
 }
 
 namespace {

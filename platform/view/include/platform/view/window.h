@@ -7,6 +7,7 @@
 #include "platform/view/color.h"
 #include "platform/view/compositor.h"
 #include "platform/view/event_dispatcher.h"
+#include "platform/view/frame_ticker.h"
 #include "platform/view/view.h"
 
 #include <cstdint>
@@ -64,7 +65,7 @@ class Window final : public ViewHost {
   void present();
   // Whether the tick runs: false while nothing needs frames (the window then waits for a
   // change of a layer or for input without waking the process).
-  bool isTicking() const { return tickSource_ != 0; }
+  bool isTicking() const { return ticker_ && ticker_->isTicking(); }
   // A copy of the last frame handed to the window system.
   Image lastFrame() const { return frame_.copy(); }
 
@@ -80,14 +81,14 @@ class Window final : public ViewHost {
   // Idle handling: the tick runs only while something needs frames.
   void watchInput();
   void startTicking();
-  bool tick();  // false when it stopped
+  bool needsFrames() const;  // besides running animations
 
   SDL_Window* window_ = nullptr;
   std::shared_ptr<View> content_;
   EventDispatcher dispatcher_{nullptr};
   Compositor compositor_;
   Image frame_;
-  unsigned tickSource_ = 0;
+  std::unique_ptr<FrameTicker> ticker_;
   GSource* inputSource_ = nullptr;
   bool alwaysTick_ = false;
   std::uint64_t presentedChanges_ = 0;  // the layer change count at the last composition

@@ -1,0 +1,192 @@
+#include "runner_test_functions.h"
+
+#include "engine/script_value.h"
+#include "engine/vantrel_engine.h"
+#include "offscreen_root.h"
+#include "platform/main_loop.h"
+#include "platform/print_line.h"
+#include "ui/creator_ui_store.h"
+
+#include <glib.h>
+
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+namespace pv = platform::view;
+
+namespace {
+
+using Args = std::span<const JSValueRef>;
+using Body = NativeResult (*)(RunnerTest& test, JSContextRef context, Args arguments);
+
+// Larger areas would build arrays of millions of numbers; the root is 800 x 600 anyway.
+constexpr double kMaxCoordinate = 1e6;
+
+NativeResult refuse(const char* function, const std::string& why) {
+  platform::printErrorLine(std::string("vantrel-script: ") + function + ": " + why);
+  return nlohmann::json(false);
+}
+
+std::optional<double> finiteNumber(JSContextRef context, Args arguments, std::size_t i) {
+  if (i >= arguments.size() || !JSValueIsNumber(context, arguments[i])) return std::nullopt;
+  const double value = JSValueToNumber(context, arguments[i], nullptr);
+  if (!std::isfinite(value) || std::fabs(value) > kMaxCoordinate) return std::nullopt;
+  return value;
+}
+
+std::optional<int> wholeNumber(JSContextRef context, Args arguments, std::size_t i) {
+  std::optional<double> value = finiteNumber(context, arguments, i);
+  if (!value || *value != std::trunc(*value)) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+double nowSeconds() { return static_cast<double>(g_get_monotonic_time()) / 1e6; }
+
+// test.exit(code): whole numbers 0 to 255 end the run with that status, anything else with 1;
+// no argument is 0. The first exit wins; the loop ends after the current turn.
+NativeResult exitRun(RunnerTest& test, JSContextRef context, Args arguments) {
+  if (test.exitStatus) return {};
+  int status = 0;
+  if (!arguments.empty() && !JSValueIsUndefined(context, arguments[0])) {
+    const double value = JSValueToNumber(context, arguments[0], nullptr);
+    status = std::isfinite(value) && value >= 0 && value <= 255 && value == std::trunc(value)
+                 ? static_cast<int>(value)
+                 : 1;
+  }
+  test.exitStatus = status;
+  platform::quitMainLoop();
+  return {};
+}
+
+// test.mouse(kind, x, y[, clickCount]): one left-button event at a root point.
+NativeResult mouse(RunnerTest& test, JSContextRef context, Args arguments) {
+  const std::string kind = arguments.empty() ? "" : toText(context, arguments[0]);
+  pv::EventType type;
+  if (kind == "down") {
+    type = pv::EventType::MouseDown;
+  } else if (kind == "drag") {
+    type = pv::EventType::MouseDragged;
+  } else if (kind == "up") {
+    type = pv::EventType::MouseUp;
+  } else if (kind == "move") {
+    type = pv::EventType::MouseMoved;
+  } else {
+    return refuse("test.mouse", "the kind must be \"down\", \"drag\", \"up\" or \"move\"");
+  }
+  std::optional<double> x = finiteNumber(context, arguments, 1);
+  std::optional<double> y = finiteNumber(context, arguments, 2);
+  if (!x || !y) return refuse("test.mouse", "x and y must be finite numbers");
+  pv::Event event = pv::Event::mouse(type, {*x, *y});
+  if (arguments.size() > 3 && !JSValueIsUndefined(context, arguments[3])) {
+    std::optional<int> clicks = wholeNumber(context, arguments, 3);
+    if (!clicks || *clicks < 1 || *clicks > 100) return refuse("test.mouse", "the click count must be 1 to 100");
+    event.clickCount = *clicks;
+  }
+  event.timestamp = nowSeconds();
+  test.root.events().dispatch(event);
+  return nlohmann::json(true);
+}
+
+// test.wheel(x, y, dx, dy): moves the visible area under the point by (dx, dy) points.
+NativeResult wheel(RunnerTest& test, JSContextRef context, Args arguments) {
+  std::optional<double> values[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    values[i] = finiteNumber(context, arguments, i);
+    if (!values[i]) return refuse("test.wheel", "x, y, dx and dy must be finite numbers");
+  }
+  pv::Event event = pv::Event::wheel({*values[0], *values[1]}, *values[2], *values[3]);
+  event.timestamp = nowSeconds();
+  test.root.events().dispatch(event);
+  return nlohmann::json(true);
+}
+
+// The area (x, y, w, h) in whole points inside the root, or none.
+std::optional<pv::Rect> area(JSContextRef context, Args arguments, std::size_t count) {
+  int v[4] = {0, 0, 1, 1};
+  for (std::size_t i = 0; i < count; ++i) {
+    std::optional<int> n = wholeNumber(context, arguments, i);
+    if (!n) return std::nullopt;
+    v[i] = *n;
+  }
+  if (v[0] < 0 || v[1] < 0 || v[2] < 1 || v[3] < 1 || v[0] + v[2] > OffscreenRoot::kWidth ||
+      v[1] + v[3] > OffscreenRoot::kHeight)
+    return std::nullopt;
+  return pv::Rect(v[0], v[1], v[2], v[3]);
+}
+
+// test.pixels(x, y, w, h): flat r, g, b numbers row by row.
+NativeResult pixels(RunnerTest& test, JSContextRef context, Args arguments) {
+  std::optional<pv::Rect> rect = area(context, arguments, 4);
+  if (!rect) return refuse("test.pixels", "x, y, w and h must be whole numbers of an area inside the 800 x 600 root");
+  const pv::Image& image = test.root.compose();
+  std::vector<JSValueRef> values;
+  values.reserve(static_cast<std::size_t>(rect->width * rect->height * 3));
+  for (int y = static_cast<int>(rect->y); y < rect->maxY(); ++y) {
+    for (int x = static_cast<int>(rect->x); x < rect->maxX(); ++x) {
+      const pv::Image::Pixel p = image.pixel(x, y);
+      for (std::uint8_t channel : {p.r, p.g, p.b}) values.push_back(JSValueMakeNumber(context, channel));
+    }
+  }
+  return JSObjectMakeArray(context, values.size(), values.data(), nullptr);
+}
+
+// test.pixel(x, y): [r, g, b, a].
+NativeResult pixel(RunnerTest& test, JSContextRef context, Args arguments) {
+  std::optional<pv::Rect> rect = area(context, arguments, 2);
+  if (!rect) return refuse("test.pixel", "x and y must be whole numbers inside the 800 x 600 root");
+  const pv::Image::Pixel p = test.root.compose().pixel(static_cast<int>(rect->x), static_cast<int>(rect->y));
+  return nlohmann::json::array({p.r, p.g, p.b, p.a});
+}
+
+NativeResult clickFirstButton(RunnerTest& test, JSContextRef, Args) {
+  return nlohmann::json(test.engine.creatorUI().debugClickFirstButton());
+}
+
+NativeResult scrollFirst(RunnerTest& test, JSContextRef context, Args arguments) {
+  // Any finite offset: the scroll view keeps it inside the content.
+  const double y = arguments.empty() || !JSValueIsNumber(context, arguments[0])
+                       ? NAN
+                       : JSValueToNumber(context, arguments[0], nullptr);
+  if (!std::isfinite(y)) return refuse("test.scrollFirst", "y must be a finite number");
+  std::optional<double> offset = test.engine.creatorUI().debugScrollFirst(y);
+  return offset ? NativeResult(nlohmann::json(*offset)) : NativeResult();
+}
+
+NativeResult typeFirstInput(RunnerTest& test, JSContextRef context, Args arguments) {
+  const std::string text = arguments.empty() ? "" : toText(context, arguments[0]);
+  std::optional<std::string> value = test.engine.creatorUI().debugTypeFirstInput(text);
+  return value ? NativeResult(nlohmann::json(*value)) : NativeResult();
+}
+
+struct TestFunction {
+  const char* name;
+  Body body;
+};
+
+// The runner's whole test interface.
+constexpr TestFunction kTestFunctions[] = {
+    {"test.exit", exitRun},
+    {"test.mouse", mouse},
+    {"test.wheel", wheel},
+    {"test.pixels", pixels},
+    {"test.pixel", pixel},
+    {"test.clickFirstButton", clickFirstButton},
+    {"test.scrollFirst", scrollFirst},
+    {"test.typeFirstInput", typeFirstInput},
+};
+
+}  // namespace
+
+void registerRunnerTestFunctions(RunnerTest& test) {
+  for (const TestFunction& function : kTestFunctions) {
+    test.engine.registerCallback(function.name, [&test, body = function.body](JSContextRef context, Args arguments) {
+      return body(test, context, arguments);
+    });
+  }
+}
+
+}  // namespace vantrel

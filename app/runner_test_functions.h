@@ -1,0 +1,23 @@
+#pragma once
+// The "test." functions that only vantrel-script registers: ending the run, user input through
+// the offscreen root's event path, the pixels the root shows, and the UI store's self-test
+// hooks. All of them live in one table in runner_test_functions.cpp.
+
+#include <optional>
+
+namespace vantrel {
+
+class VantrelEngine;
+class OffscreenRoot;
+
+struct RunnerTest {
+  VantrelEngine& engine;
+  OffscreenRoot& root;
+  // Set by the first test.exit; the main loop is asked to end then.
+  std::optional<int> exitStatus;
+};
+
+// Registers every function of the table; `test` must outlive the engine's script calls.
+void registerRunnerTestFunctions(RunnerTest& test);
+
+}  // namespace vantrel
