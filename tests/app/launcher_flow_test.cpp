@@ -1,6 +1,7 @@
 // The launcher and the example project in-process, hosted in a container as the window hosts
 // them: the launcher's first button opens the example, whose first button pushes a screen that
-// slides in on the stepped clock; its toast goes to the presenter.
+// slides in on the stepped clock; its toast goes to the presenter. Buttons are clicked with mouse
+// events through the container's event dispatcher.
 
 #include "engine/script_value.h"
 #include "engine/script_world.h"
@@ -10,8 +11,10 @@
 #include "platform/main_loop.h"
 #include "platform/view/animation_clock.h"
 #include "platform/view/animation_group.h"
+#include "platform/view/event_dispatcher.h"
 #include "ui/creator_ui_store.h"
 #include "ui/hosting/window_content_host.h"
+#include "ui/nodes/node_button.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toasts/toast_view.h"
 
@@ -45,21 +48,21 @@ class LauncherFlow : public ::testing::Test {
     pv::advanceAnimations();
     for (int i = 0; i < 5; ++i) platform::pumpMainLoop();
   }
-  // Clicks the first button node of the current screen's script tree, as the button view does
-  // on a mouse up inside it.
+  // Clicks the middle of the current screen's first button view with a press and a release
+  // through the container's event path, as the window delivers a click.
   bool clickFirstButton() {
     const auto& screen = engine.creatorUI().currentScreen();
-    if (!screen || !screen->nodeJS) return false;
-    JSContextRef context = screen->nodeJS.context();
-    vantrel::setProperty(context, vantrel::globalObject(context), "__probeRoot", screen->nodeJS.value());
-    JSValueRef clicked = vantrel::evaluateScript(context, R"JS((function find(node) {
-      if (!node) return false;
-      if (node.type === "button") { node._emitTouchStart(1, 0, 0); node._emitClick(1, 0, 0); return true; }
-      var children = node.children || [];
-      for (var i = 0; i < children.length; i++) if (find(children[i])) return true;
-      return false;
-    })(__probeRoot))JS");
-    return clicked != nullptr && JSValueToBoolean(context, clicked);
+    if (!screen) return false;
+    for (const auto& entry : screen->nodes) {
+      auto* button = dynamic_cast<vantrel::NodeButton*>(entry.second.get());
+      if (!button) continue;
+      const pv::Rect b = button->bounds();
+      const pv::Point centre = button->convertToWindow({b.x + b.width / 2, b.y + b.height / 2});
+      events.dispatch(pv::Event::mouse(pv::EventType::MouseDown, centre));
+      events.dispatch(pv::Event::mouse(pv::EventType::MouseUp, centre));
+      return true;
+    }
+    return false;
   }
   bool waitFor(const std::function<bool()>& done) { return platform::pumpMainLoopUntil(done, 5000ms); }
 
@@ -67,6 +70,7 @@ class LauncherFlow : public ::testing::Test {
   vantrel::VantrelEngine engine;
   std::shared_ptr<pv::View> container = pv::View::make(pv::Rect(0, 0, 960, 640));
   std::shared_ptr<vantrel::WindowContentHost> host;
+  pv::EventDispatcher events{container};
 };
 
 TEST_F(LauncherFlow, FirstButtonOpensTheExampleWhoseFirstButtonPushesAScreen) {

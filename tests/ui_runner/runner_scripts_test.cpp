@@ -66,7 +66,8 @@ std::string scriptName(const ::testing::TestParamInfo<const char*>& param) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RunnerScripts,
-                         ::testing::Values("view_animations.js", "hosting.js"),
+                         ::testing::Values("view_animations.js", "hosting.js", "buttons.js", "scrollables.js",
+                                           "vlists.js", "removal.js"),
                          scriptName);
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include "ui/appliers/appliers.h"
 #include "ui/background/background_image.h"
+#include "ui/nodes/node_button.h"
 #include "ui/nodes/node_image.h"
+#include "ui/nodes/node_scrollable.h"
 #include "ui/nodes/node_text.h"
 #include "ui/nodes/node_video.h"
+#include "ui/nodes/node_vlist.h"
 
 #include "platform/print_line.h"
 
@@ -158,6 +161,9 @@ Report registerAll() {
   registerTextNodeClass();
   registerImageNodeClass();
   registerVideoNodeClass();
+  registerButtonNodeClass();
+  registerScrollableNodeClass();
+  registerVListNodeClass();
   return registerTable(impl);
 }
 

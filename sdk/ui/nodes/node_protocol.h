@@ -26,6 +26,9 @@ class NodeProtocol {
 
   virtual platform::view::View& view() = 0;
   std::shared_ptr<platform::view::View> viewPtr() { return view().shared_from_this(); }
+  // The view that holds the views of the node's children: its own unless the class keeps them
+  // elsewhere (a scroll view's document).
+  virtual platform::view::View& childHolder() { return view(); }
   virtual CUINodeRef nodePtr() const = 0;
   virtual bool show() const = 0;
   virtual void setShow(bool show) = 0;

@@ -119,9 +119,10 @@ void UIScreen::addNodesToParent(JSContextRef context, NodeProtocol& parent, JSVa
     std::shared_ptr<NodeProtocol> view = addNodeRecursive(context, child, parent.nodePtr(), coreIndex);
     if (!view) return;
     if (immediately) {
-      parent.view().addSubview(view->viewPtr());
+      parent.childHolder().addSubview(view->viewPtr());
     } else {
-      pendingOps.push_back({MountOp::Kind::Insert, parent.viewPtr(), view->viewPtr(), coreIndex});
+      pendingOps.push_back(
+          {MountOp::Kind::Insert, parent.childHolder().shared_from_this(), view->viewPtr(), coreIndex});
     }
     ++coreIndex;
   });
@@ -137,7 +138,7 @@ void UIScreen::insertNode(JSContextRef context, std::int64_t index, CUINodeRef p
   const std::size_t at = std::min({static_cast<std::size_t>(index), count, kMaxChildIndex});
   std::shared_ptr<NodeProtocol> view = addNodeRecursive(context, object, parent, at);
   if (!view) return;
-  pendingOps.push_back({MountOp::Kind::Insert, parentView->viewPtr(), view->viewPtr(), at});
+  pendingOps.push_back({MountOp::Kind::Insert, parentView->childHolder().shared_from_this(), view->viewPtr(), at});
   scheduleFlush();
 }
 
@@ -189,8 +190,11 @@ void UIScreen::removeNodeRecursive(JSContextRef context, JSValueRef node) {
 void UIScreen::removeSelf() {
   show = false;
   removed = true;
-  for (const NodeTable::Entry& entry : nodes) {
-    entry.second->nodeWillBeForgotten();
+  // A snapshot: a node may forget nodes of its own as it goes (a list its items).
+  const std::vector<NodeTable::Entry> entries(nodes.begin(), nodes.end());
+  for (const NodeTable::Entry& entry : entries)
+    if (nodes.contains(entry.first)) entry.second->nodeWillBeForgotten();
+  for (const NodeTable::Entry& entry : entries) {
     entry.second->setShow(false);
     creatorUIStore->forgetHandle(entry.first);
   }
