@@ -38,6 +38,7 @@ void resetEngine() {
   c2dInitGL();
   c2dSetViewport(kW, kH);
   c2dSetDensity(1);
+  c2dSetClearColor(0, 0, 0, 1);
 }
 
 Texture2DId solidTexture(int side, uint8_t r, uint8_t g, uint8_t b) {
