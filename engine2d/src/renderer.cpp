@@ -128,7 +128,7 @@ void rendererDrawScene(const Scene2D& scene) {
     platform::gl::bindTexture(texture->image);
     platform::gl::drawTriangles(static_cast<size_t>(batch.firstQuad) * 6, static_cast<size_t>(batch.quadCount) * 6);
   }
-  platform::gl::VertexArray().bind();
+  platform::gl::VertexArray::unbind();
 }
 
 void resetRendererFrameState() {

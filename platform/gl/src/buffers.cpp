@@ -82,6 +82,8 @@ VertexArray VertexArray::make(const Buffer& vertices, size_t stride,
 
 void VertexArray::bind() const { glBindVertexArray(id_); }
 
+void VertexArray::unbind() { glBindVertexArray(0); }
+
 void drawTriangles(size_t first, size_t count) {
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                  reinterpret_cast<const void*>(first * sizeof(uint32_t)));

@@ -3,8 +3,6 @@
 #include "platform/gl/gl_api.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
 namespace platform::gl {
 
@@ -82,14 +80,11 @@ void RenderTarget::read(uint8_t* out) const {
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // GL reads rows from the bottom up; turn them over in place.
   const size_t row = static_cast<size_t>(width_) * 4;
-  std::vector<uint8_t> swap(row);
   for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom) {
     uint8_t* a = out + static_cast<size_t>(top) * row;
-    uint8_t* b = out + static_cast<size_t>(bottom) * row;
-    std::memcpy(swap.data(), a, row);
-    std::memcpy(a, b, row);
-    std::memcpy(b, swap.data(), row);
+    std::swap_ranges(a, a + row, out + static_cast<size_t>(bottom) * row);
   }
 }
 

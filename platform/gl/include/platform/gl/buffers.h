@@ -59,6 +59,7 @@ class VertexArray {
                           const std::vector<FloatAttribute>& attributes, const Buffer& indices);
   explicit operator bool() const { return id_ != 0; }
   void bind() const;
+  static void unbind();
 
  private:
   uint32_t id_ = 0;
