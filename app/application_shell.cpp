@@ -109,6 +109,7 @@ int ApplicationShell::start() {
     if (!content || !content->container()) return std::nullopt;
     return content->container()->bounds().size();
   };
+  wiring.nativeWindowId = [window = window_.get()] { return window->nativeWindowId(); };
   wireApplication(*engine_, wiring);
   vantrel::WindowContentHost::installHooks(content_, store);
   pv::Window* window = window_.get();

@@ -3,7 +3,9 @@
 #include "launch_argument.h"
 #include "local_asset.h"
 #include "native_view_functions.h"
+#include "bridges/creator_utils_handler.h"
 #include "engine/script_value.h"
+#include "services/system/desktop_file_picker.h"
 #include "services/resources/vantrel_resources.h"
 #include "system_info.h"
 
@@ -30,6 +32,7 @@ std::string preferredLanguage() {
 }
 
 void wireEngine(vantrel::VantrelEngine& engine) {
+  engine.creatorUtilsHandler().filePicker = vantrel::makeDesktopFilePicker();
   engine.setLanguage(preferredLanguage());
   installNativeViewFunctions(engine);
 }
@@ -43,6 +46,13 @@ const char* const kProvenanceScript = R"JS((function () {
 })();)JS";
 
 void wireApplication(vantrel::VantrelEngine& engine, const ApplicationWiring& wiring) {
+  vantrel::DesktopFilePickerOptions picker;
+  if (wiring.nativeWindowId) {
+    picker.window = [windowId = wiring.nativeWindowId]() -> std::optional<std::string> {
+      return vantrel::x11ParentWindow(windowId());
+    };
+  }
+  engine.creatorUtilsHandler().filePicker = vantrel::makeDesktopFilePicker(std::move(picker));
   if (!wiring.resourceFolder.empty()) vantrel::VantrelResources::registerFolder(wiring.resourceFolder);
   engine.setLanguage(preferredLanguage());
 

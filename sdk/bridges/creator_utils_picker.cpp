@@ -24,9 +24,9 @@ std::vector<std::string> acceptList(JSContextRef context, JSValueRef value) {
   return list;
 }
 
-// [buffer id, name, size]; the bytes go to the byte store.
+// [buffer id, name, size]; the bytes move into the byte store.
 JSValueRef pickedEntry(JSContextRef context, FileResponse& file) {
-  const int64_t id = Buffers::putBuffer(file.data);
+  const int64_t id = Buffers::adopt(std::move(file.data));
   const JSValueRef items[] = {JSValueMakeNumber(context, static_cast<double>(id)), makeText(context, file.name),
                               JSValueMakeNumber(context, static_cast<double>(file.size))};
   return JSObjectMakeArray(context, 3, items, nullptr);

@@ -327,6 +327,8 @@ void VantrelEngine::registerARController(const std::string& name, ARControllerFa
 
 void VantrelEngine::setFetchLocal(FetchLocal loader) { creatorUtilsHandler_->onFetchLocal = std::move(loader); }
 
+void VantrelEngine::setShareHook(ShareHook hook) { creatorUtilsHandler_->filePicker->setShareHook(std::move(hook)); }
+
 int64_t VantrelEngine::putBuffer(std::span<const uint8_t> bytes) { return Buffers::putBuffer(bytes); }
 
 }  // namespace vantrel

@@ -10,6 +10,7 @@
 #include "engine/protected_value.h"
 #include "bridges/rovivur_uziveruvu.h"
 #include "services/services.h"
+#include "services/system/file_picker.h"
 #include "ui/native_views.h"
 #include "viewer/graphics_device.h"
 
@@ -68,6 +69,9 @@ class VantrelEngine {
   void registerService(const std::string& name, ServiceFactory factory);
   void registerARController(const std::string& name, ARControllerFactory factory);
   void setFetchLocal(FetchLocal loader);
+  // Shared files go to `hook` (the file's path and the text given with it) instead of the
+  // desktop. Applies to the file picker installed at the time.
+  void setShareHook(ShareHook hook);
   int64_t putBuffer(std::span<const uint8_t> bytes);
 
   const std::set<std::string>& trustedLaunchers() const { return trustedLaunchers_; }

@@ -18,6 +18,9 @@ struct FileResponse {
   std::vector<uint8_t> data;  // empty when the file could not be read
 };
 
+// A host's own way of offering a shared file: the file's path and the text that goes with it.
+using ShareHook = std::function<void(const std::string& path, const std::optional<std::string>& text)>;
+
 class FilePicker {
  public:
   virtual ~FilePicker() = default;
@@ -29,6 +32,9 @@ class FilePicker {
   virtual void openFilePickerMultiple(std::vector<std::string> accept,
                                       std::function<void(std::vector<FileResponse>)> onComplete) = 0;
   virtual void shareMedia(std::vector<uint8_t> data, std::optional<std::string> name) = 0;
+  // Shares go to `hook` instead of the desktop (none: the desktop again). Pickers that cannot
+  // share ignore it.
+  virtual void setShareHook(ShareHook /*hook*/) {}
 };
 
 // Until the desktop chooser exists: every picker is cancelled at once (on the next turn) and
