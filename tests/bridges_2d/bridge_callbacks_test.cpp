@@ -59,10 +59,10 @@ TEST_F(Bridge2DCallbacks, AFrameRunsUpdatesThenAnimationThenPhysicsEvents) {
   ASSERT_TRUE(frame.draw(1000));
   takeReports();
   ASSERT_TRUE(frame.draw(1100));
-  const std::vector<std::string> reports = takeReports();
-  ASSERT_GE(reports.size(), 2u);
-  EXPECT_EQ(reports[0], "update");
-  EXPECT_EQ(reports[1], "anim true true 0");
+  const std::vector<std::string> got = takeReports();
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[0], "update");
+  EXPECT_EQ(got[1], "anim true true 0");
   // The sensor saw its visitor in the first frame; from then on only updates and wraps.
   eval("_rezazad2o.physicsSetTransform(vb, 500, 500, 0);");
   frame.draw(1200);
