@@ -18,11 +18,14 @@ unsigned maskOf(EventType type) {
     case EventType::KeyDown: return kMaskKeyDown;
     case EventType::KeyUp: return kMaskKeyUp;
     case EventType::TextInput: return kMaskTextInput;
+    case EventType::TextEditing: return kMaskTextEditing;
   }
   return 0;
 }
 
-EventDispatcher::EventDispatcher(std::shared_ptr<View> root) : root_(std::move(root)) {}
+EventDispatcher::EventDispatcher(std::shared_ptr<View> root) : root_(std::move(root)) { registerDispatcher(this); }
+
+EventDispatcher::~EventDispatcher() { unregisterDispatcher(this); }
 
 void EventDispatcher::setRoot(std::shared_ptr<View> root) {
   root_ = std::move(root);
@@ -68,6 +71,7 @@ void EventDispatcher::dispatch(const Event& event) {
       // A view that is not shared (a stack root) still gets the press, only not the capture.
       std::shared_ptr<View> target = hit ? hit->weak_from_this().lock() : nullptr;
       capture_ = target;
+      if (hit) focusForPress(*hit);
       if (hit) hit->mouseDown(event);
       break;
     }
@@ -92,12 +96,18 @@ void EventDispatcher::dispatch(const Event& event) {
     }
     case EventType::KeyDown:
     case EventType::KeyUp:
-    case EventType::TextInput: {
+    case EventType::TextInput:
+    case EventType::TextEditing: {
       std::shared_ptr<View> target = keyView_.lock();
       if (!target || target->host() != root_->host() || !target->isDescendantOf(root_.get())) target = root_;
+      if (event.type == EventType::KeyDown && isFocusKey(event) && !target->handlesTabKey(event)) {
+        moveFocus((event.modifiers & kModifierShift) == 0);
+        break;
+      }
       if (event.type == EventType::KeyDown) target->keyDown(event);
       else if (event.type == EventType::KeyUp) target->keyUp(event);
-      else target->textInput(event);
+      else if (event.type == EventType::TextInput) target->textInput(event);
+      else target->textEditing(event);
       break;
     }
   }

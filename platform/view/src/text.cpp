@@ -1,5 +1,7 @@
 #include "platform/view/text.h"
 
+#include "text_context.h"
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -9,24 +11,6 @@
 namespace platform::view {
 
 namespace {
-
-// One Pango context for the whole view layer: no hinting, greyscale antialiasing and unhinted
-// metrics, so that measuring and drawing agree at any scale and pixels are the same everywhere.
-PangoContext* sharedContext() {
-  static PangoContext* context = [] {
-    PangoFontMap* map = pango_cairo_font_map_get_default();
-    PangoContext* ctx = pango_font_map_create_context(map);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(ctx, options);
-    cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(ctx, FALSE);
-    return ctx;
-  }();
-  return context;
-}
 
 PangoWeight pangoWeight(int weight) {
   if (weight <= 0) return PANGO_WEIGHT_NORMAL;
@@ -43,6 +27,33 @@ bool truncates(LineBreak mode) {
 }
 
 }  // namespace
+
+// One Pango context for the whole view layer: no hinting, greyscale antialiasing and unhinted
+// metrics, so that measuring and drawing agree at any scale and pixels are the same everywhere.
+PangoContext* sharedTextContext() {
+  static PangoContext* context = [] {
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    PangoContext* ctx = pango_font_map_create_context(map);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(ctx, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(ctx, FALSE);
+    return ctx;
+  }();
+  return context;
+}
+
+PangoFontDescription* newFontDescription(const TextStyle& style) {
+  PangoFontDescription* font = pango_font_description_new();
+  pango_font_description_set_family(font, style.family.empty() ? "Sans" : style.family.c_str());
+  pango_font_description_set_absolute_size(font, std::clamp(std::isfinite(style.size) ? style.size : 14.0, 0.1, 4096.0) * PANGO_SCALE);
+  pango_font_description_set_weight(font, pangoWeight(style.weight));
+  pango_font_description_set_style(font, style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  return font;
+}
 
 TextLayout::TextLayout() = default;
 
@@ -69,7 +80,7 @@ void TextLayout::setStyle(const TextStyle& style) {
 }
 
 PangoLayout* TextLayout::layoutFor(double width, double height) const {
-  if (!layout_) layout_ = pango_layout_new(sharedContext());
+  if (!layout_) layout_ = pango_layout_new(sharedTextContext());
   const bool unbounded = !std::isfinite(width) || width <= 0;
   const double w = unbounded ? -1 : width;
   const double h = std::isfinite(height) && height > 0 ? height : -1;
@@ -77,11 +88,7 @@ PangoLayout* TextLayout::layoutFor(double width, double height) const {
 
   if (dirty_) {
     pango_layout_set_text(layout_, text_.data(), static_cast<int>(text_.size()));
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, style_.family.empty() ? "Sans" : style_.family.c_str());
-    pango_font_description_set_absolute_size(font, std::clamp(std::isfinite(style_.size) ? style_.size : 14.0, 0.1, 4096.0) * PANGO_SCALE);
-    pango_font_description_set_weight(font, pangoWeight(style_.weight));
-    pango_font_description_set_style(font, style_.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    PangoFontDescription* font = newFontDescription(style_);
     pango_layout_set_font_description(layout_, font);
     pango_font_description_free(font);
 

@@ -1,5 +1,7 @@
 #include "platform/view/view.h"
 
+#include "platform/view/event_dispatcher.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -119,6 +121,8 @@ void View::insertSubviewAbove(std::shared_ptr<View> view, const View* sibling) {
 void View::removeFromSuperview() {
   if (!superview_) return;
   auto keep = shared_from_this();
+  // A view that leaves the tree takes no keys any more.
+  EventDispatcher::viewWillLeaveTree(*this);
   View* parent = superview_;
   auto& list = parent->subviews_;
   list.erase(std::remove(list.begin(), list.end(), keep), list.end());
@@ -203,5 +207,6 @@ void View::wheel(const Event& e) { if (superview_) superview_->wheel(e); }
 void View::keyDown(const Event& e) { if (superview_) superview_->keyDown(e); }
 void View::keyUp(const Event& e) { if (superview_) superview_->keyUp(e); }
 void View::textInput(const Event& e) { if (superview_) superview_->textInput(e); }
+void View::textEditing(const Event& e) { if (superview_) superview_->textEditing(e); }
 
 }  // namespace platform::view

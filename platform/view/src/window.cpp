@@ -39,6 +39,10 @@ bool startVideo(std::string* error) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   // The process keeps its own signal handling.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+#if SDL_VERSION_ATLEAST(2, 0, 22)
+  // Long compositions arrive whole rather than cut to the plain event's size.
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+#endif
   // Frames are composed in memory and copied to a plain window surface: without this SDL would
   // back the surface with a GL texture, loading the whole GL stack and its threads for a copy.
   // The environment variable still overrides.
@@ -99,6 +103,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   window->compositor_.setClearColor(options.background.withAlpha(1));
   window->onClose_ = [] { platform::quitMainLoop(); };
   window->watchInput();
+  // SDL starts with text input on; it stays off until an editable view has focus.
+  SDL_StopTextInput();
   window->processEvents();
   window->present();
   Window* w = window.get();
@@ -129,8 +135,22 @@ double Window::pixelRatio() const {
 }
 
 void Window::setTextInputEnabled(bool enabled) {
+  textInputOn_ = enabled;
+  textInputRect_ = {};
   if (enabled) SDL_StartTextInput();
   else SDL_StopTextInput();
+}
+
+void Window::syncTextInput() {
+  View* editing = dispatcher_.textInputView();
+  if ((editing != nullptr) != textInputOn_) setTextInputEnabled(editing != nullptr);
+  if (!editing) return;
+  const Rect caret = editing->textInputRect().integral();
+  if (caret == textInputRect_) return;
+  textInputRect_ = caret;
+  SDL_Rect rect{static_cast<int>(caret.x), static_cast<int>(caret.y), std::max(1, static_cast<int>(caret.width)),
+                std::max(1, static_cast<int>(caret.height))};
+  SDL_SetTextInputRect(&rect);
 }
 
 void Window::resize(Size size) {
@@ -222,6 +242,7 @@ void Window::processEvents() {
     handle(event);
     any = true;
   }
+  syncTextInput();
   // What an event did (an exposure, a resize) is shown by the next tick.
   if (any && window_) startTicking();
 }
@@ -334,6 +355,24 @@ void Window::handle(const SDL_Event& sdl) {
       e.type = EventType::TextInput;
       e.text = sdl.text.text;
       break;
+    case SDL_TEXTEDITING:
+      if (sdl.edit.windowID != mine && sdl.edit.windowID != 0) return;
+      e.type = EventType::TextEditing;
+      e.text = sdl.edit.text;
+      e.editingCursor = sdl.edit.start;
+      break;
+#if SDL_VERSION_ATLEAST(2, 0, 22)
+    case SDL_TEXTEDITING_EXT:  // a composition too long for the plain event
+      if (sdl.editExt.windowID != mine && sdl.editExt.windowID != 0) {
+        SDL_free(sdl.editExt.text);
+        return;
+      }
+      e.type = EventType::TextEditing;
+      e.text = sdl.editExt.text ? sdl.editExt.text : "";
+      e.editingCursor = sdl.editExt.start;
+      SDL_free(sdl.editExt.text);
+      break;
+#endif
     default:
       return;
   }

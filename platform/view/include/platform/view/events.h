@@ -22,6 +22,7 @@ enum class MouseButton { Left, Right, Middle };
 enum class EventType {
   MouseDown, MouseDragged, MouseUp, MouseMoved, Wheel,
   KeyDown, KeyUp, TextInput,
+  TextEditing,  // the input method's composition changed (not yet text)
 };
 
 struct Event {
@@ -36,7 +37,8 @@ struct Event {
   int scancode = 0;        // SDL scancode of key events
   std::string keyName;     // W3C key code name of key events ("KeyA", "ArrowLeft", …), or ""
   bool isRepeat = false;
-  std::string text;        // UTF-8 text of TextInput events
+  std::string text;        // UTF-8 text of TextInput events; the composition of TextEditing events
+  int editingCursor = 0;   // TextEditing: the caret inside the composition, in characters
   unsigned modifiers = 0;  // bits of Modifier
   double timestamp = 0;    // seconds
 
@@ -45,6 +47,10 @@ struct Event {
            type == EventType::MouseMoved;
   }
   bool isKey() const { return type == EventType::KeyDown || type == EventType::KeyUp; }
+  // Key and text events go to the key view.
+  bool isForKeyView() const {
+    return isKey() || type == EventType::TextInput || type == EventType::TextEditing;
+  }
 
   static Event mouse(EventType type, Point location, MouseButton button = MouseButton::Left) {
     Event e;
@@ -68,6 +74,20 @@ struct Event {
     e.keyName = std::move(name);
     return e;
   }
+  static Event textInput(std::string utf8) {
+    Event e;
+    e.type = EventType::TextInput;
+    e.text = std::move(utf8);
+    return e;
+  }
+  // An empty text ends the composition.
+  static Event textEditing(std::string utf8, int cursor) {
+    Event e;
+    e.type = EventType::TextEditing;
+    e.text = std::move(utf8);
+    e.editingCursor = cursor;
+    return e;
+  }
 };
 
 // Bits for monitors.
@@ -80,7 +100,8 @@ enum EventMask : unsigned {
   kMaskKeyDown = 1 << 5,
   kMaskKeyUp = 1 << 6,
   kMaskTextInput = 1 << 7,
-  kMaskAll = 0xff,
+  kMaskTextEditing = 1 << 8,
+  kMaskAll = 0x1ff,
 };
 unsigned maskOf(EventType type);
 

@@ -94,6 +94,19 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   virtual void keyDown(const Event& event);
   virtual void keyUp(const Event& event);
   virtual void textInput(const Event& event);
+  virtual void textEditing(const Event& event);
+
+  // Key focus (see event_dispatcher.h). Views that edit text take it; others never become the
+  // key view through a press or Tab.
+  virtual bool acceptsKeyFocus() const { return false; }
+  virtual void didGainKeyFocus() {}
+  virtual void didLoseKeyFocus() {}
+  // Whether the key view uses this Tab key-down itself; otherwise Tab moves the focus.
+  virtual bool handlesTabKey(const Event& event) const { (void)event; return false; }
+  // Whether typed text and input-method compositions should arrive while the view has focus,
+  // and the caret's rectangle in window points for the input method's window.
+  virtual bool wantsTextInput() const { return false; }
+  virtual Rect textInputRect() const { return {}; }
 
   // Told after the frame's size changed, once subviews were resized; lets code that decorates a
   // view keep size-dependent state right without subclassing it.

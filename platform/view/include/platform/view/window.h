@@ -55,8 +55,11 @@ class Window final : public ViewHost {
   void setTitle(const std::string& title);
   // Pixels per point of the window's surface (1 on ordinary screens).
   double pixelRatio() const;
-  // Whether typed text arrives as TextInput events (for editable fields while they have focus).
+  // Whether typed text arrives as TextInput and TextEditing events. The window turns it on by
+  // itself while the key view wants text (an editable view has focus) and puts the input
+  // method's window at its caret; off otherwise.
   void setTextInputEnabled(bool enabled);
+  bool isTextInputEnabled() const { return textInputOn_; }
   void resize(Size size);  // asks the window system; the content follows when it agrees
 
   // Handles the window system's pending events now (the tick does this too).
@@ -77,6 +80,7 @@ class Window final : public ViewHost {
   Window() = default;
   void handle(const SDL_Event& event);
   void releaseHeldKeys();
+  void syncTextInput();
   void contentDidResize(int width, int height);
   // Idle handling: the tick runs only while something needs frames.
   void watchInput();
@@ -99,6 +103,8 @@ class Window final : public ViewHost {
   std::set<int> heldKeys_;
   bool surfaceStale_ = true;
   bool closeJustHandled_ = false;
+  bool textInputOn_ = false;
+  Rect textInputRect_;
 };
 
 }  // namespace platform::view
