@@ -682,7 +682,6 @@ void EditableText::didLoseKeyFocus() {
     marked_.clear();  // an unfinished composition is dropped
     invalidateLayout();
   }
-  if (!multiline_) scrollX_ = 0, keepCaretVisible();
   setNeedsDisplay();
   if (onFocus_) {
     auto handler = onFocus_;

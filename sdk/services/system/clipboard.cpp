@@ -33,8 +33,23 @@ class SystemClipboard final : public Clipboard {
   std::optional<std::string> local_;
 };
 
+// What each handle forwards to.
+class ProcessClipboardHandle final : public Clipboard {
+ public:
+  void write(const std::string& text) override { processClipboard()->write(text); }
+  std::optional<std::string> read() override { return processClipboard()->read(); }
+};
+
 }  // namespace
 
-std::unique_ptr<Clipboard> makeSystemClipboard() { return std::make_unique<SystemClipboard>(); }
+std::shared_ptr<Clipboard> processClipboard() {
+  static const std::shared_ptr<Clipboard> clipboard = std::make_shared<SystemClipboard>();
+  return clipboard;
+}
+
+std::unique_ptr<Clipboard> makeSystemClipboard() {
+  platform::view::setTextClipboard(processClipboard());
+  return std::make_unique<ProcessClipboardHandle>();
+}
 
 }  // namespace vantrel

@@ -4,8 +4,10 @@
 #include "ui/background/background_image.h"
 #include "ui/nodes/node_button.h"
 #include "ui/nodes/node_image.h"
+#include "ui/nodes/node_input.h"
 #include "ui/nodes/node_scrollable.h"
 #include "ui/nodes/node_text.h"
+#include "ui/nodes/node_text_area.h"
 #include "ui/nodes/node_video.h"
 #include "ui/nodes/node_vlist.h"
 
@@ -164,6 +166,8 @@ Report registerAll() {
   registerButtonNodeClass();
   registerScrollableNodeClass();
   registerVListNodeClass();
+  registerInputNodeClass();
+  registerTextAreaNodeClass();
   return registerTable(impl);
 }
 

@@ -14,7 +14,7 @@ namespace vantrel {
 
 class CreatorUIStore;
 
-class NodeText : public Node, public NodeTextStyling, public NodeTextOnlyStyling, public NodeTextValue {
+class NodeText : public Node, public NodeTextStyling, public NodeTextOnlyStyling {
  public:
   enum class TextDecoration { None, Underline, LineThrough };
 
@@ -50,8 +50,8 @@ class NodeText : public Node, public NodeTextStyling, public NodeTextOnlyStyling
   void invalidateMeasure() override;
   void setTextOverflow(const std::string& overflow) override;
 
-  // NodeTextValue
-  std::string textValue() const override { return content_; }
+  // The text shown. Not a text value: `getTextValue` answers "" for text nodes.
+  std::string textValue() const { return content_; }
 
   // For tests and the benchmark.
   const platform::view::TextStyle& appliedStyle() const { return layout_.style(); }
