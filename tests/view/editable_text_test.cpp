@@ -45,6 +45,9 @@ struct KeyCase {
   std::size_t expectAnchor, expectCaret;
 };
 
+// Test names and failure messages show the case's name.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class EditingKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(EditingKeys, ActAsOnLinux) {
