@@ -10,6 +10,7 @@
 #include "script_file.h"
 #include "services/resources/vantrel_resources.h"
 #include "ui/creator_ui_store.h"
+#include "viewer/rezazad2o_view.h"
 
 #include "platform/view/png.h"
 
@@ -99,6 +100,8 @@ int ApplicationShell::start() {
   vantrel::CreatorUIStore& store = engine_->creatorUI();
   content_ = std::make_shared<vantrel::WindowContentHost>(container, store.weak_from_this());
   content_->setHeadlessVerify(headlessVerify_);
+  vantrel::VantrelEngine* engine = engine_.get();
+  content_->setSceneViewFactories({}, [engine] { return std::make_shared<vantrel::Rezazad2OView>(*engine); });
 
   std::weak_ptr<vantrel::WindowContentHost> weakContent = content_;
   ApplicationWiring wiring;

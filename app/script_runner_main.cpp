@@ -7,6 +7,8 @@
 #include "engine/vantrel_engine.h"
 #include "engine_wiring.h"
 #include "offscreen_root.h"
+#include "ui/hosting/window_content_host.h"
+#include "viewer/rezazad2o_view.h"
 #include "platform/main_loop.h"
 #include "platform/print_line.h"
 #include "runner_test_functions.h"
@@ -16,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -71,6 +74,9 @@ int main(int argc, char** argv) {
     wireEngine(engine);
     // Screens and widgets get real frames in an 800 x 600 root, as in a window.
     vantrel::OffscreenRoot offscreenRoot(engine.creatorUI());
+    // A 2D scene opened by the script shows beneath the UI, as in the window.
+    offscreenRoot.content().setSceneViewFactories(
+        {}, [&engine] { return std::make_shared<vantrel::Rezazad2OView>(engine); });
     vantrel::RunnerTest test{engine, offscreenRoot, std::nullopt};
     vantrel::registerRunnerTestFunctions(test);
 

@@ -1,0 +1,94 @@
+#include "viewer/rezazad2o_view.h"
+
+#include "bridges/rezazad2o_handler.h"
+#include "engine/animation_manager.h"
+#include "engine/vantrel_engine.h"
+#include "platform/view/window.h"
+#include "viewer/gl_frame_layer.h"
+
+#include <glib.h>
+
+#include <cmath>
+
+namespace vantrel {
+
+namespace pv = platform::view;
+
+Rezazad2OView::Rezazad2OView(VantrelEngine& engine) : View(pv::Rect{}), engine_(engine), frame_(engine) {}
+
+Rezazad2OView::~Rezazad2OView() {
+  if (timer_ != 0) g_source_remove(timer_);
+}
+
+void Rezazad2OView::setPixelRatio(double ratio) {
+  if (!std::isfinite(ratio) || ratio <= 0) return;
+  ratio_ = ratio;
+  applyDrawableSize();
+}
+
+double Rezazad2OView::pixelRatio() const {
+  if (const auto* window = dynamic_cast<const pv::Window*>(host())) return window->pixelRatio();
+  return ratio_;
+}
+
+bool Rezazad2OView::inWindow() const { return dynamic_cast<const pv::Window*>(host()) != nullptr; }
+
+void Rezazad2OView::applyDrawableSize() {
+  const pv::Size size = bounds().size();
+  if (!(size.width > 0) || !(size.height > 0)) return;
+  const double ratio = pixelRatio();
+  const double widthPx = std::floor(size.width * ratio);
+  frame_.setDrawableSize(widthPx, std::floor(size.height * ratio), widthPx / size.width);
+}
+
+bool Rezazad2OView::drawFrame(double nowMs) {
+  if (!frame_.draw(nowMs)) return false;
+  showGLFrame(layer(), frame_.image());
+  return true;
+}
+
+void Rezazad2OView::didResize(pv::Size oldSize) {
+  View::didResize(oldSize);
+  applyDrawableSize();
+}
+
+void Rezazad2OView::didMoveToSuperview() { windowChanged(); }
+
+void Rezazad2OView::windowChanged() {
+  applyDrawableSize();
+  if (inWindow()) {
+    takeClock();
+  } else {
+    giveBackClock();
+  }
+}
+
+void Rezazad2OView::takeClock() {
+  if (timer_ != 0) return;
+  engine_.animationManager().stopDisplayLink();
+  // A GLib timeout does not queue missed ticks: a late tick is one tick.
+  timer_ = g_timeout_add(kTickMs, [](gpointer data) -> gboolean {
+    auto* view = static_cast<Rezazad2OView*>(data);
+    view->drawFrame(view->engine_.animationManager().now() * 1000.0);
+    return G_SOURCE_CONTINUE;
+  }, this);
+}
+
+void Rezazad2OView::giveBackClock() {
+  if (timer_ == 0) return;
+  g_source_remove(timer_);
+  timer_ = 0;
+  engine_.animationManager().startDisplayLink();
+}
+
+void Rezazad2OView::pointer(int phase, const pv::Event& event) {
+  if (event.button != pv::MouseButton::Left) return;
+  const pv::Point local = convertFromWindow(event.location);
+  engine_.rezazad2oHandler().pointer(phase, local.x, local.y);
+}
+
+void Rezazad2OView::mouseDown(const pv::Event& event) { pointer(0, event); }
+void Rezazad2OView::mouseDragged(const pv::Event& event) { pointer(1, event); }
+void Rezazad2OView::mouseUp(const pv::Event& event) { pointer(2, event); }
+
+}  // namespace vantrel
