@@ -25,8 +25,14 @@ function(vantrel_test name)
     list(APPEND labels sanitize)
     set_property(GLOBAL APPEND PROPERTY VANTREL_SANITIZE_TESTS ${name})
   endif()
+  # Tests on the X display share its pointer and keyboard focus: a window opened by one would
+  # take the events another injects, so they run one at a time.
+  set(lock)
+  if("display" IN_LIST labels)
+    set(lock RESOURCE_LOCK x_display)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
-    PROPERTIES LABELS "${labels}"
+    PROPERTIES LABELS "${labels}" ${lock}
     DISCOVERY_TIMEOUT 60)
 endfunction()
