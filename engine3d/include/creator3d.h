@@ -1,0 +1,84 @@
+#pragma once
+// The 3D layer: flat, process-wide functions over one Filament engine. Ids are uint32 indexes
+// into append-only tables; entities are Filament entity ids. Everything runs on the main thread.
+//
+// Without an engine (never created, or its creation failed) every function that needs one does
+// nothing and answers 0, false or zeros.
+
+#include <cstdint>
+
+namespace creator3d {
+
+using EntityId = uint32_t;
+using SceneId = uint32_t;
+
+// A per-frame callback of the script bridge, given the frame's elapsed seconds.
+using UpdateFunc = void (*)(float dt);
+
+// ---- Engine and frame ----------------------------------------------------------------------
+
+// Builds the engine (an existing one is destroyed first). The backend is OpenGL, or Filament's
+// no-op backend when VANTREL_3D_BACKEND=noop. Without a display, or when creation fails, prints
+// "[creator-gl] ERROR: Filament Engine creation failed (GPU/driver unavailable)" and leaves the
+// layer without an engine.
+void init();
+void destroyEngine();
+bool hasEngine();
+
+// A swap chain on a native window, or an off-screen one of the given pixel size, each with a
+// new renderer that clears to transparent black; the previous pair is destroyed.
+void createSwapChain(void* nativeWindow);
+void createSwapChainHeadless(uint32_t width, uint32_t height);
+void destroySwapChain();
+
+// Begins a frame on the current swap chain; false means this frame is skipped.
+bool beginFrame();
+void setUpdateFuncs(UpdateFunc early, UpdateFunc late);
+// The per-frame update at time t (ms), only while a scene is open.
+void updateFrame(int64_t timeMs);
+// Renders the open scene (updating first when updateFrame has not run this frame) and ends the
+// frame. Called only after a true beginFrame.
+void render(int64_t timeMs);
+// Draws a scene once on a hidden target so that its shaders are built; true when started.
+bool warmScene(SceneId scene);
+// True once no warm-up is pending.
+bool warmSceneReady();
+// Renders the open scene and reads its viewport back into destination (width x height x 4
+// bytes, RGBA, rows from the bottom of the image up). The bytes land once the engine has
+// finished the frame; called only after a true beginFrame.
+void render_to_offscreen(int64_t timeMs, uint8_t* destination);
+bool creatorHasPhysics();
+
+// ---- Scenes, cameras, lights ---------------------------------------------------------------
+
+SceneId createScene();
+void openScene(SceneId scene);
+void closeScene();
+// The open scene's id; false when none is open.
+bool currentSceneId(SceneId* out);
+uint32_t sceneCount();
+
+void setViewport(uint32_t width, uint32_t height);
+void setDensityGL(float x, float y);
+
+void attachCameraToScene(SceneId scene, EntityId entity);
+void setCameraProjection(SceneId scene, float fov, float near, float far);
+// Degrees: vertical for direction 0, horizontal otherwise; 0 without a camera.
+float getCameraFov(SceneId scene, uint8_t direction);
+// World direction of the ray through a view point (points, origin top left); zeros without a
+// camera.
+void getCameraViewDirection(SceneId scene, float x, float y, float* out3);
+// The projection scale last published to the materials.
+float projectionScale();
+
+void setMultiSampleAntiAliasing(SceneId scene, bool enabled, uint8_t sampleCount);
+void setBloomOptions(SceneId scene, bool enabled, float strength, uint8_t quality);
+void setSkybox(SceneId scene, uint32_t rgb);
+void createIblLight(SceneId scene, const uint8_t* ktx, int32_t length, float intensity);
+void createSunLight(EntityId entity, float dirX, float dirY, float dirZ, float intensity, uint32_t rgb,
+                    uint8_t shadowQuality);
+
+void addEntityToScene(SceneId scene, EntityId entity);
+void removeEntityFromScene(SceneId scene, EntityId entity);
+
+}  // namespace creator3d

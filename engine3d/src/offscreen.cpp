@@ -1,0 +1,62 @@
+// Rendering the open scene and reading its pixels back into memory.
+#include "frame.h"
+#include "layer_state.h"
+
+#include <backend/PixelBufferDescriptor.h>
+#include <filament/Renderer.h>
+#include <filament/View.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace creator3d {
+namespace {
+
+struct ReadBack {
+  uint8_t* destination;
+  uint32_t width;
+  uint32_t height;
+};
+
+// Filament's GL read-back delivers the top row first; callers expect rows from the bottom up.
+void flipRows(void* /*buffer*/, size_t /*size*/, void* user) {
+  auto* readBack = static_cast<ReadBack*>(user);
+  const size_t stride = size_t{readBack->width} * 4;
+  std::vector<uint8_t> row(stride);
+  for (uint32_t top = 0, bottom = readBack->height - 1; top < bottom; ++top, --bottom) {
+    uint8_t* a = readBack->destination + top * stride;
+    uint8_t* b = readBack->destination + bottom * stride;
+    std::memcpy(row.data(), a, stride);
+    std::memcpy(a, b, stride);
+    std::memcpy(b, row.data(), stride);
+  }
+  delete readBack;
+}
+
+}  // namespace
+
+void render_to_offscreen(int64_t timeMs, uint8_t* destination) {
+  LayerState& state = layer();
+  if (state.engine == nullptr || state.renderer == nullptr || state.currentScene == nullptr) return;
+  if (state.lastTime != 0 && state.hooks.applyGlbAnimations != nullptr) {
+    state.hooks.applyGlbAnimations(static_cast<float>(timeMs - state.lastTime) / 1000.0f);
+  }
+  state.lastTime = timeMs;
+  SceneStruct& scene = *state.currentScene;
+  const filament::Viewport& viewport = scene.view->getViewport();
+  const uint32_t width = viewport.width;
+  const uint32_t height = viewport.height;
+  if (scene.camera != nullptr) state.renderer->render(scene.view);
+  if (destination != nullptr && width != 0 && height != 0) {
+    const size_t size = size_t{width} * height * 4;
+    auto* readBack = new ReadBack{destination, width, height};
+    state.renderer->readPixels(0, 0, width, height,
+                               filament::backend::PixelBufferDescriptor(
+                                   destination, size, filament::backend::PixelDataFormat::RGBA,
+                                   filament::backend::PixelDataType::UBYTE, 1, 0, 0, width, flipRows, readBack));
+  }
+  state.renderer->endFrame();
+}
+
+}  // namespace creator3d

@@ -1,0 +1,147 @@
+// The frame: dt rules, the fixed update order, and one update per frame on both render paths.
+#include "frame.h"
+#include "layer_fixture.h"
+
+#include <filament/Engine.h>
+
+#include <string>
+#include <vector>
+
+namespace creator3d::test {
+namespace {
+
+std::vector<std::string>& calls() {
+  static std::vector<std::string> list;
+  return list;
+}
+std::vector<float>& earlyDts() {
+  static std::vector<float> list;
+  return list;
+}
+
+void recordEarly(float dt) {
+  calls().push_back("early");
+  earlyDts().push_back(dt);
+}
+void recordLate(float) { calls().push_back("late"); }
+
+class Frame : public NoopLayer {
+ protected:
+  void SetUp() override {
+    NoopLayer::SetUp();
+    calls().clear();
+    earlyDts().clear();
+    LayerHooks& hooks = layer().hooks;
+    hooks.physicsStep = [](float) { calls().push_back("physicsStep"); };
+    hooks.physicsSyncForRender = [] { calls().push_back("physicsSyncForRender"); };
+    hooks.applyGlbAnimations = [](float) { calls().push_back("applyGlbAnimations"); };
+    hooks.updateParticles = [](float) { calls().push_back("updateParticles"); };
+    setUpdateFuncs(recordEarly, recordLate);
+  }
+  void openCameraScene() {
+    const SceneId scene = createScene();
+    attachCameraToScene(scene, makeEntity());
+    openScene(scene);
+  }
+  int updates() const { return static_cast<int>(earlyDts().size()); }
+};
+
+TEST_F(Frame, UpdateRunsItsStepsInTheFixedOrder) {
+  openCameraScene();
+  updateFrame(1000);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"early", "physicsStep", "physicsSyncForRender", "applyGlbAnimations",
+                                               "updateParticles", "late"}));
+}
+
+TEST_F(Frame, DeltaTimeRules) {
+  struct Case {
+    const char* what;
+    std::vector<int64_t> times;
+    std::vector<float> dts;
+  };
+  const Case cases[] = {
+      {"first update uses 0", {5000}, {0}},
+      {"a 16 ms frame", {5000, 5016}, {0, 0.016f}},
+      {"a 2 s gap is capped at 0.05", {5000, 7000}, {0, 0.05f}},
+      {"exactly 50 ms passes", {5000, 5050}, {0, 0.05f}},
+      {"a clock that went back gives 0", {5000, 4000, 4010}, {0, 0, 0.01f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    layer().lastTime = 0;
+    earlyDts().clear();
+    openCameraScene();
+    for (int64_t t : c.times) updateFrame(t);
+    ASSERT_EQ(earlyDts().size(), c.dts.size());
+    for (size_t i = 0; i < c.dts.size(); ++i) EXPECT_NEAR(earlyDts()[i], c.dts[i], 1e-6f);
+  }
+}
+
+TEST_F(Frame, NoUpdateWithoutAnOpenScene) {
+  openCameraScene();
+  updateFrame(1000);
+  closeScene();
+  updateFrame(3000);
+  EXPECT_EQ(updates(), 1);
+  EXPECT_EQ(layer().lastTime, 1000);  // kept, so the first frame after the pause is capped
+  openCameraScene();
+  updateFrame(3000);
+  EXPECT_FLOAT_EQ(earlyDts().back(), 0.05f);
+}
+
+TEST_F(Frame, OneUpdatePerFrameOnBothPaths) {
+  createSwapChainHeadless(32, 32);
+  openCameraScene();
+  // The 3D view's path: update, then begin and render.
+  for (int frame = 1; frame <= 5; ++frame) {
+    updateFrame(frame * 16);
+    if (beginFrame()) render(frame * 16);
+  }
+  EXPECT_EQ(updates(), 5);
+  // The headless path: render alone updates once.
+  int rendered = 0;
+  for (int frame = 6; frame <= 40 && rendered < 5; ++frame) {
+    if (!beginFrame()) continue;
+    render(frame * 16);
+    ++rendered;
+  }
+  EXPECT_EQ(rendered, 5);
+  EXPECT_EQ(updates(), 10);
+}
+
+TEST_F(Frame, RenderWithoutASceneEndsTheFrameAndClearsTheUpdateMark) {
+  createSwapChainHeadless(32, 32);
+  openCameraScene();
+  updateFrame(16);
+  closeScene();
+  ASSERT_TRUE(beginFrame());
+  render(32);
+  EXPECT_FALSE(layer().frameUpdated);
+  ASSERT_TRUE(beginFrame());  // the earlier frame was ended
+  render(48);
+  EXPECT_EQ(updates(), 1);
+}
+
+TEST_F(Frame, OffscreenRenderAdvancesOnlyTheAnimationsByTheUncappedTime) {
+  static std::vector<float> animationDts;
+  animationDts.clear();
+  layer().hooks.applyGlbAnimations = [](float dt) { animationDts.push_back(dt); };
+  createSwapChainHeadless(8, 4);
+  openCameraScene();
+  setViewport(8, 4);
+  std::vector<uint8_t> pixels(8 * 4 * 4 + 16, 0xEE);
+  ASSERT_TRUE(beginFrame());
+  render_to_offscreen(1000, pixels.data());  // no earlier time: no advance
+  ASSERT_TRUE(beginFrame());
+  render_to_offscreen(3000, pixels.data());
+  EXPECT_EQ(animationDts, std::vector<float>{2.0f});
+  EXPECT_EQ(updates(), 0);
+  EXPECT_EQ(layer().lastTime, 3000);
+  layer().engine->flushAndWait();
+  for (size_t i = 8 * 4 * 4; i < pixels.size(); ++i) EXPECT_EQ(pixels[i], 0xEE) << "byte " << i;
+}
+
+TEST_F(Frame, PhysicsIsAlwaysThere) { EXPECT_TRUE(creatorHasPhysics()); }
+
+}  // namespace
+}  // namespace creator3d::test
