@@ -38,7 +38,12 @@ void flipRows(void* /*buffer*/, size_t /*size*/, void* user) {
 
 void render_to_offscreen(int64_t timeMs, uint8_t* destination) {
   LayerState& state = layer();
-  if (state.engine == nullptr || state.renderer == nullptr || state.currentScene == nullptr) return;
+  if (state.engine == nullptr || state.renderer == nullptr) return;
+  if (state.currentScene == nullptr) {
+    // The frame was begun: it is ended even with nothing to draw or read.
+    state.renderer->endFrame();
+    return;
+  }
   if (state.lastTime != 0 && state.hooks.applyGlbAnimations != nullptr) {
     state.hooks.applyGlbAnimations(static_cast<float>(timeMs - state.lastTime) / 1000.0f);
   }

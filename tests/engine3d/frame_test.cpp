@@ -119,7 +119,13 @@ TEST_F(Frame, RenderWithoutASceneEndsTheFrameAndClearsTheUpdateMark) {
   EXPECT_FALSE(layer().frameUpdated);
   ASSERT_TRUE(beginFrame());  // the earlier frame was ended
   render(48);
+  uint8_t pixels[4] = {1, 2, 3, 4};
+  ASSERT_TRUE(beginFrame());
+  render_to_offscreen(64, pixels);  // nothing to read without a scene, but the frame ends
+  ASSERT_TRUE(beginFrame());
+  render(80);
   EXPECT_EQ(updates(), 1);
+  EXPECT_EQ(pixels[0], 1);
 }
 
 TEST_F(Frame, OffscreenRenderAdvancesOnlyTheAnimationsByTheUncappedTime) {
