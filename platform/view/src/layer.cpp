@@ -402,23 +402,28 @@ Rect contentsRect(ContentsGravity gravity, Size image, const Rect& b) {
   return {x, y, image.width, image.height};
 }
 
+void drawContentsImage(cairo_t* cr, const Image& image, Size imageSize, ContentsGravity gravity, Size bounds) {
+  if (image.isNull() || !(imageSize.width > 0) || !(imageSize.height > 0)) return;
+  const Rect target = contentsRect(gravity, imageSize, Rect(0, 0, bounds.width, bounds.height));
+  if (target.isEmpty() || !std::isfinite(target.width) || !std::isfinite(target.height)) return;
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, bounds.width, bounds.height);
+  cairo_clip(cr);
+  cairo_translate(cr, target.x, target.y);
+  cairo_scale(cr, target.width / image.width(), target.height / image.height());
+  cairo_set_source_surface(cr, image.surface(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_rectangle(cr, 0, 0, image.width(), image.height());
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
 void Layer::drawContent(cairo_t* cr) {
   if (contents_.isNull()) return;
   const Rect f = presentationFrame();
-  const Rect target = contentsRect(contentsGravity_, {double(contents_.width()), double(contents_.height())},
-                                   Rect(0, 0, f.width, f.height));
-  if (target.isEmpty()) return;
-  cairo_save(cr);
-  cairo_rectangle(cr, 0, 0, f.width, f.height);
-  cairo_clip(cr);
-  cairo_translate(cr, target.x, target.y);
-  cairo_scale(cr, target.width / contents_.width(), target.height / contents_.height());
-  cairo_set_source_surface(cr, contents_.surface(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  cairo_rectangle(cr, 0, 0, contents_.width(), contents_.height());
-  cairo_fill(cr);
-  cairo_restore(cr);
+  drawContentsImage(cr, contents_, {double(contents_.width()), double(contents_.height())}, contentsGravity_,
+                    {f.width, f.height});
 }
 
 void Layer::drawSelf(cairo_t* cr, bool squareOutline) {

@@ -188,6 +188,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
 // Where contents of `imageSize` are drawn in `bounds` for a gravity.
 Rect contentsRect(ContentsGravity gravity, Size imageSize, const Rect& bounds);
 
+// Draws `image`, standing for `imageSize`, into (0, 0, bounds) as `gravity` places it, clipped to
+// the bounds. Nothing for a null image, a size not above 0 or a placement that is not finite.
+void drawContentsImage(cairo_t* cr, const Image& image, Size imageSize, ContentsGravity gravity, Size bounds);
+
 // Adds a rounded rectangle path; only the corners in `corners` are rounded. The radius is
 // clamped to half the shorter side so that the outline never breaks.
 void addRoundedRectPath(cairo_t* cr, const Rect& rect, double radius, unsigned corners);
