@@ -81,4 +81,50 @@ void createSunLight(EntityId entity, float dirX, float dirY, float dirZ, float i
 void addEntityToScene(SceneId scene, EntityId entity);
 void removeEntityFromScene(SceneId scene, EntityId entity);
 
+// ---- Entities, hierarchy, transforms, visibility ---------------------------------------------
+// An entity id that names no live entity with a transform component names nothing: calls on it
+// do nothing and answer 0, false or leave the output untouched.
+
+// A traversal callback, given each descendant in turn.
+using TraverseFunc = void (*)(EntityId entity);
+
+EntityId createEntity();
+EntityId cloneEntity(EntityId entity);
+// Destroys the entity and its transform subtree, with their records in every scene.
+void destroyEntity(EntityId entity);
+// A fresh copy of the entity's name (free it with delete[]), or null when it has none.
+char* getName(EntityId entity);
+void setName(EntityId entity, const char* name);
+
+// Refuses parent 0, the child itself and any descendant of the child.
+void setParent(EntityId child, EntityId parent, bool keepWorld);
+void setParentNull(EntityId entity, bool keepWorld);
+EntityId getParent(EntityId entity);
+uint32_t getChildCount(EntityId entity);
+// Children in Filament's order, the newest first; 0 past the end.
+EntityId getChild(EntityId entity, uint16_t index);
+uint16_t getChildrenIter(EntityId entity, uint32_t* out, uint16_t start, uint16_t max);
+// Every descendant, depth first, parents before their children; not the root itself.
+void traverse(EntityId root, TraverseFunc fn);
+
+// Matrices are 16 floats column by column, the translation in the last column.
+void setMatrix(EntityId entity, const float* in16);
+void getMatrix(EntityId entity, float* out16);
+void getWorldMatrix(EntityId entity, float* out16);
+void getWorldMatrixInverse(EntityId entity, float* out16);
+void getWorldPosition(EntityId entity, float* out3);
+// World column `axis` (0 x, 1 y, 2 z, 3 translation), not normalised.
+void getWorldDirection(EntityId entity, uint8_t axis, float* out3);
+// Local edits; non-finite values are refused.
+void setPosition(EntityId entity, float x, float y, float z);
+void setQuaternion(EntityId entity, float x, float y, float z, float w);
+void setScale(EntityId entity, float x, float y, float z);
+// Degrees; order 0 XYZ, 1 YXZ, 2 ZXY, 3 ZYX, 4 XZY, 5 YZX (the product of the rotations).
+void setEulerAngles(EntityId entity, float x, float y, float z, uint8_t order);
+
+void setVisible(EntityId entity, bool visible);
+bool isVisible(EntityId entity);
+// Applies the flag to every hidden entity the scene draws, leaving the hidden set alone.
+void setVisibleAll(SceneId scene, bool visible);
+
 }  // namespace creator3d

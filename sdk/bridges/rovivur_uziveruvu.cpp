@@ -1,17 +1,192 @@
 #include "bridges/rovivur_uziveruvu.h"
 
+#include "bridges/rovivur_args.h"
+#include "bridges/rovivur_callbacks.h"
+#include "creator3d.h"
 #include "engine/script_value.h"
+#include "platform/main_loop.h"
+#include "platform/print_line.h"
+#include "ui/scene_manager.h"
+
+#include <glib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace vantrel {
+
+using namespace creator_args;
+
+namespace {
+
+// warmRender gives up after this many steps and answers anyway.
+constexpr int kMaxWarmSteps = 200;
+constexpr unsigned kWarmPollMs = 50;
+constexpr unsigned kWarmRetryMs = 100;
+
+std::vector<std::string> textList(JSContextRef context, JSValueRef value) {
+  std::vector<std::string> texts;
+  if (!JSValueIsArray(context, value)) return texts;
+  JSObjectRef array = JSValueToObject(context, value, nullptr);
+  JSStringRef lengthName = JSStringCreateWithUTF8CString("length");
+  const double length = JSValueToNumber(context, JSObjectGetProperty(context, array, lengthName, nullptr), nullptr);
+  JSStringRelease(lengthName);
+  for (unsigned i = 0; i < length && i < 1024; ++i) {
+    JSValueRef element = JSObjectGetPropertyAtIndex(context, array, i, nullptr);
+    if (JSValueIsString(context, element)) texts.push_back(toText(context, element));
+  }
+  return texts;
+}
+
+struct WarmRender {
+  uint32_t scene = 0;
+  ProtectedValue done;
+  int steps = 0;
+  bool started = false;
+};
+
+void warmStep(std::shared_ptr<WarmRender> warm);
+
+void queueWarmStep(std::shared_ptr<WarmRender> warm, unsigned delayMs) {
+  auto* held = new std::shared_ptr<WarmRender>(std::move(warm));
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, delayMs,
+      [](gpointer data) -> gboolean {
+        warmStep(*static_cast<std::shared_ptr<WarmRender>*>(data));
+        return G_SOURCE_REMOVE;
+      },
+      held, [](gpointer data) { delete static_cast<std::shared_ptr<WarmRender>*>(data); });
+}
+
+void warmStep(std::shared_ptr<WarmRender> warm) {
+  warm->steps += 1;
+  if (warm->steps > kMaxWarmSteps || (warm->started && creator3d::warmSceneReady())) {
+    warm->done.call();
+    return;
+  }
+  if (warm->started) {
+    queueWarmStep(std::move(warm), kWarmPollMs);
+  } else if (creator3d::warmScene(warm->scene)) {
+    warm->started = true;
+    queueWarmStep(std::move(warm), kWarmPollMs);
+  } else {
+    queueWarmStep(std::move(warm), kWarmRetryMs);
+  }
+}
+
+void storeUpdate(ProtectedValue& slot, const ScriptCall& call) {
+  slot = ProtectedValue(call.context(), call.arg(0));
+  creator3d::setUpdateFuncs(&earlyUpdateEntry, &lateUpdateEntry);
+}
+
+}  // namespace
+
+struct CreatorCoreMethods {
+  static JSValueRef createEngine(RovivurUZIveruvu& bridge, const ScriptCall& call) {
+    const auto start = std::chrono::steady_clock::now();
+    creator3d::init();
+    // A new engine has no open scene: nothing of the old one's world is kept.
+    bridge.currentSceneId_.reset();
+    bridge.currentSceneContext_ = nullptr;
+    bool capture = false;
+    for (const std::string& option : textList(call.context(), call.arg(0))) {
+      if (option == "capture") capture = true;
+    }
+    bridge.sceneManager_.setGLCaptureSupport(capture);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    char line[64];
+    std::snprintf(line, sizeof line, "Vantrel: createEngine took %.2fs", took.count());
+    platform::printLine(line);
+    return call.undefined();
+  }
+
+  static JSValueRef getDisplaySize(RovivurUZIveruvu& bridge, const ScriptCall& call) {
+    const double size[] = {bridge.sceneManager_.displayWidth(), bridge.sceneManager_.displayHeight()};
+    return numberArray(call.context(), size);
+  }
+};
+
+namespace {
+
+constexpr CreatorMethod kCoreMethods[] = {
+    {"physicsHasSupport", [](RovivurUZIveruvu&, const ScriptCall& call) { return call.result(true); }},
+    {"createEngine", CreatorCoreMethods::createEngine},
+    {"getDisplaySize", CreatorCoreMethods::getDisplaySize},
+    {"setEarlyUpdate",
+     [](RovivurUZIveruvu&, const ScriptCall& call) {
+       storeUpdate(creatorCallbacks().earlyUpdate, call);
+       return call.undefined();
+     }},
+    {"setLateUpdate",
+     [](RovivurUZIveruvu&, const ScriptCall& call) {
+       storeUpdate(creatorCallbacks().lateUpdate, call);
+       return call.undefined();
+     }},
+    {"setOnAnimationComplete",
+     [](RovivurUZIveruvu&, const ScriptCall& call) {
+       creatorCallbacks().animationComplete = ProtectedValue(call.context(), call.arg(0));
+       return call.undefined();
+     }},
+    {"setOnPhysicsEvent",
+     [](RovivurUZIveruvu&, const ScriptCall& call) {
+       creatorCallbacks().physicsEvent = ProtectedValue(call.context(), call.arg(0));
+       return call.undefined();
+     }},
+    {"warmRender",
+     [](RovivurUZIveruvu&, const ScriptCall& call) {
+       const auto scene = id(call, 0);
+       if (!scene) return call.undefined();
+       auto warm = std::make_shared<WarmRender>();
+       warm->scene = *scene;
+       warm->done = ProtectedValue(call.context(), call.arg(1));
+       queueWarmStep(std::move(warm), 0);
+       return call.undefined();
+     }},
+};
+
+}  // namespace
 
 RovivurUZIveruvu::RovivurUZIveruvu(const GraphicsDevice& device, MediaPlayerManager& mediaPlayerManager,
                                    SceneManager& sceneManager)
     : device_(device), mediaPlayerManager_(mediaPlayerManager), sceneManager_(sceneManager) {
-  scriptClass_
-      .property("backend", [](RovivurUZIveruvu&, JSContextRef context) { return makeText(context, "opengl"); })
-      .method("physicsHasSupport", [](RovivurUZIveruvu&, const ScriptCall& call) { return call.result(true); });
+  scriptClass_.property("backend", [](RovivurUZIveruvu&, JSContextRef context) { return makeText(context, "opengl"); });
+  for (std::span<const CreatorMethod> table : {std::span<const CreatorMethod>(kCoreMethods), creatorSceneMethods(),
+                                              creatorEntityMethods()}) {
+    for (const CreatorMethod& method : table) scriptClass_.method(method.name, method.body);
+  }
 }
 
-void RovivurUZIveruvu::releaseSession(JSContextRef /*context*/) {}
+void RovivurUZIveruvu::openScene(JSContextRef context, uint32_t scene) {
+  currentSceneContext_ = JSContextGetGlobalContext(context);
+  creator3d::openScene(scene);
+  currentSceneId_ = scene;
+  sceneManager_.setRenderPaused(false);
+  sceneManager_.onOpenScene();
+}
+
+void RovivurUZIveruvu::deactivateScene() {
+  if (!currentSceneId_) return;
+  creator3d::closeScene();
+  currentSceneId_.reset();
+  currentSceneContext_ = nullptr;
+}
+
+void RovivurUZIveruvu::closeScene() {
+  if (!currentSceneId_) return;
+  deactivateScene();
+  sceneManager_.setReadyToRender(false);
+  sceneManager_.onCloseScene();
+}
+
+void RovivurUZIveruvu::releaseSession(JSContextRef context) {
+  CreatorCallbacks& slots = creatorCallbacks();
+  for (ProtectedValue* slot :
+       {&slots.animationComplete, &slots.traverse, &slots.earlyUpdate, &slots.lateUpdate, &slots.physicsEvent}) {
+    if (slot->isIn(context)) slot->reset();
+  }
+  if (currentSceneId_ && currentSceneContext_ == JSContextGetGlobalContext(context)) closeScene();
+}
 
 }  // namespace vantrel

@@ -7,8 +7,10 @@
 #include <JavaScriptCore/JavaScript.h>
 
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vantrel {
@@ -34,6 +36,12 @@ class RovivurUZIveruvu {
   // Per-world release: that world's AR sessions and script callbacks, and its open scene.
   void releaseSession(JSContextRef context);
 
+  // The bridge's own steps around the layer's open and close: the world that opened the scene,
+  // the render flags and the host's hooks.
+  void openScene(JSContextRef context, uint32_t scene);
+  void closeScene();
+  std::optional<uint32_t> currentSceneId() const { return currentSceneId_; }
+
   std::weak_ptr<CreatorCanvasHandler> canvas;
   std::map<std::string, ARControllerFactory> controllerFactory;
 
@@ -41,7 +49,14 @@ class RovivurUZIveruvu {
   const GraphicsDevice& device_;
   MediaPlayerManager& mediaPlayerManager_;
   SceneManager& sceneManager_;
+  void deactivateScene();
+
+  std::optional<uint32_t> currentSceneId_;
+  // The world that opened the current scene; compared, never used to call into.
+  JSGlobalContextRef currentSceneContext_ = nullptr;
   ScriptClass<RovivurUZIveruvu> scriptClass_{"CreatorGL"};
+
+  friend struct CreatorCoreMethods;
 };
 
 }  // namespace vantrel

@@ -1,0 +1,46 @@
+#include "bridges/rovivur_args.h"
+
+#include "engine/typed_array.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace vantrel::creator_args {
+
+std::optional<uint32_t> whole(const ScriptCall& call, size_t i, double max) {
+  if (!JSValueIsNumber(call.context(), call.arg(i))) return std::nullopt;
+  const double value = call.number(i);
+  if (!std::isfinite(value) || value < 0 || value > max || value != std::trunc(value)) return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
+
+std::optional<float> real(const ScriptCall& call, size_t i) {
+  const double value = call.number(i);
+  const float narrowed = static_cast<float>(value);
+  if (!std::isfinite(value) || !std::isfinite(narrowed)) return std::nullopt;
+  return narrowed;
+}
+
+std::span<uint8_t> floatBytes(const ScriptCall& call, size_t i, size_t floats) {
+  std::span<uint8_t> bytes = typedArrayBytes(call.context(), call.arg(i));
+  if (bytes.data() == nullptr || bytes.size() < floats * sizeof(float)) return {};
+  return bytes;
+}
+
+void readFloats(std::span<uint8_t> bytes, float* out, size_t count) {
+  std::memcpy(out, bytes.data(), count * sizeof(float));
+}
+
+void writeFloats(std::span<uint8_t> bytes, const float* values, size_t count) {
+  std::memcpy(bytes.data(), values, count * sizeof(float));
+}
+
+JSValueRef numberArray(JSContextRef context, std::span<const double> values) {
+  std::vector<JSValueRef> elements;
+  elements.reserve(values.size());
+  for (double value : values) elements.push_back(JSValueMakeNumber(context, value));
+  return JSObjectMakeArray(context, elements.size(), elements.data(), nullptr);
+}
+
+}  // namespace vantrel::creator_args

@@ -1,0 +1,55 @@
+#pragma once
+// Argument conversions of the `_creator` methods. A number that is not whole or not in its
+// type's range names nothing (nothing is returned); floats must be finite. Vectors and matrices
+// travel in typed arrays of any kind whose bytes, from the byte offset, are read and written as
+// 32-bit floats, never past the byte length; an array too short for what the call reads or
+// writes, or no typed array, makes the call do nothing.
+
+#include "engine/script_class.h"
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace vantrel {
+
+class RovivurUZIveruvu;
+
+namespace creator_args {
+
+std::optional<uint32_t> whole(const ScriptCall& call, size_t i, double max);
+inline std::optional<uint32_t> id(const ScriptCall& call, size_t i) { return whole(call, i, UINT32_MAX); }
+inline std::optional<uint16_t> u16(const ScriptCall& call, size_t i) {
+  auto value = whole(call, i, UINT16_MAX);
+  return value ? std::optional<uint16_t>(static_cast<uint16_t>(*value)) : std::nullopt;
+}
+inline std::optional<uint8_t> u8(const ScriptCall& call, size_t i) {
+  auto value = whole(call, i, UINT8_MAX);
+  return value ? std::optional<uint8_t>(static_cast<uint8_t>(*value)) : std::nullopt;
+}
+// A finite number that stays finite as a 32-bit float.
+std::optional<float> real(const ScriptCall& call, size_t i);
+
+// The typed array's bytes when it holds at least `floats` 32-bit floats; empty otherwise.
+std::span<uint8_t> floatBytes(const ScriptCall& call, size_t i, size_t floats);
+// Copies `count` floats out of / into bytes that floatBytes accepted (any alignment).
+void readFloats(std::span<uint8_t> bytes, float* out, size_t count);
+void writeFloats(std::span<uint8_t> bytes, const float* values, size_t count);
+
+JSValueRef numberArray(JSContextRef context, std::span<const double> values);
+
+}  // namespace creator_args
+
+// One script method of `_creator`: its name and body.
+struct CreatorMethod {
+  const char* name;
+  JSValueRef (*body)(RovivurUZIveruvu& bridge, const ScriptCall& call);
+};
+
+// The method tables of the bridge's parts.
+std::span<const CreatorMethod> creatorEntityMethods();
+std::span<const CreatorMethod> creatorSceneMethods();
+
+}  // namespace vantrel
