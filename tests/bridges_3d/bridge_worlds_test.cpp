@@ -1,0 +1,167 @@
+// The `_creator` bridge in two real script worlds on the no-op backend: the scene it opens with
+// the store's flags and hooks, the callback slots and what the release of a world takes.
+
+#include "bridges/rovivur_callbacks.h"
+#include "bridges/rovivur_uziveruvu.h"
+#include "creator3d.h"
+#include "engine/script_value.h"
+#include "services/media_player_manager.h"
+#include "ui/scene_manager.h"
+#include "viewer/graphics_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace vantrel {
+namespace {
+
+class RecordingSceneManager : public SceneManager {
+ public:
+  void onOpenScene() override { ++opened; }
+  void onCloseScene() override { ++closed; }
+  void* onGetGLView() override { return nullptr; }
+  float displayWidth() const override { return 390; }
+  float displayHeight() const override { return 844; }
+  bool renderPaused() const override { return paused; }
+  void setRenderPaused(bool value) override { paused = value; }
+  bool readyToRender() const override { return ready; }
+  void setReadyToRender(bool value) override { ready = value; }
+  void setGLCaptureSupport(bool supported) override { capture = supported; }
+
+  int opened = 0;
+  int closed = 0;
+  bool paused = true;
+  bool ready = true;
+  bool capture = false;
+};
+
+class BridgeWorlds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("VANTREL_3D_BACKEND", "noop", 1);
+    first = makeWorld();
+    second = makeWorld();
+  }
+  void TearDown() override {
+    bridge.releaseSession(first);
+    bridge.releaseSession(second);
+    JSGlobalContextRelease(first);
+    JSGlobalContextRelease(second);
+    creator3d::destroyEngine();
+  }
+
+  JSGlobalContextRef makeWorld() {
+    JSGlobalContextRef world = JSGlobalContextCreate(nullptr);
+    JSStringRef name = JSStringCreateWithUTF8CString("_creator");
+    JSObjectSetProperty(world, JSContextGetGlobalObject(world), name, bridge.wrap(world), kJSPropertyAttributeNone,
+                        nullptr);
+    JSStringRelease(name);
+    return world;
+  }
+
+  std::string run(JSGlobalContextRef world, const std::string& code) {
+    JSStringRef script = JSStringCreateWithUTF8CString(code.c_str());
+    JSValueRef exception = nullptr;
+    JSValueRef result = JSEvaluateScript(world, script, nullptr, nullptr, 1, &exception);
+    JSStringRelease(script);
+    if (exception != nullptr) return "exception: " + toText(world, exception);
+    return result != nullptr ? toText(world, result) : "";
+  }
+
+  GraphicsDevice device = GraphicsDevice::systemDefault();
+  MediaPlayerManager players;
+  RecordingSceneManager store;
+  RovivurUZIveruvu bridge{device, players, store};
+  JSGlobalContextRef first = nullptr;
+  JSGlobalContextRef second = nullptr;
+};
+
+TEST_F(BridgeWorlds, CreateEngineSetsCaptureSupportFromItsOptions) {
+  const struct {
+    const char* options;
+    bool capture;
+  } cases[] = {{"[\"uberarchive\", \"capture\"]", true}, {"null", false}, {"[\"capture\"]", true},
+               {"undefined", false}, {"[\"uberarchive\"]", false}, {"\"capture\"", false}};
+  for (const auto& c : cases) {
+    run(first, std::string("_creator.createEngine(") + c.options + ")");
+    EXPECT_EQ(store.capture, c.capture) << c.options;
+    EXPECT_TRUE(creator3d::hasEngine());
+  }
+  EXPECT_EQ(run(first, "JSON.stringify(_creator.getDisplaySize())"), "[390,844]");
+}
+
+TEST_F(BridgeWorlds, OpenAndCloseUseTheStoreFlagsAndHooks) {
+  run(first, "_creator.createEngine(null); _creator.createScene(); _creator.createScene()");
+  run(first, "_creator.closeScene()");
+  EXPECT_EQ(store.closed, 0) << "closing with no open scene changes nothing";
+  run(first, "_creator.openScene(7); _creator.openScene(0.5); _creator.openScene(-1)");
+  EXPECT_EQ(store.opened, 0) << "ids that name no scene open nothing";
+  run(first, "_creator.openScene(1)");
+  EXPECT_EQ(store.opened, 1);
+  EXPECT_FALSE(store.paused);
+  creator3d::SceneId open = 99;
+  ASSERT_TRUE(creator3d::currentSceneId(&open));
+  EXPECT_EQ(open, 1u);
+  run(first, "_creator.closeScene()");
+  EXPECT_EQ(store.closed, 1);
+  EXPECT_FALSE(store.ready);
+  EXPECT_FALSE(creator3d::currentSceneId(&open));
+}
+
+TEST_F(BridgeWorlds, CreateEngineForgetsTheOpenSceneAndItsWorld) {
+  run(first, "_creator.createEngine(null); _creator.openScene(_creator.createScene())");
+  ASSERT_TRUE(bridge.currentSceneId().has_value());
+  run(second, "_creator.createEngine(null)");
+  EXPECT_FALSE(bridge.currentSceneId().has_value());
+  run(second, "_creator.openScene(_creator.createScene())");
+  bridge.releaseSession(first);
+  EXPECT_TRUE(bridge.currentSceneId().has_value()) << "the first world no longer owns the open scene";
+}
+
+TEST_F(BridgeWorlds, ReleaseEmptiesOnlyThatWorldsSlotsAndClosesOnlyItsScene) {
+  run(first, "_creator.createEngine(null); var s = _creator.createScene(); _creator.openScene(s);"
+             "_creator.setEarlyUpdate(function (dt) {}); _creator.setOnAnimationComplete(function () { return false; });"
+             "_creator.traverse(_creator.createEntity(), function () {});");
+  run(second, "_creator.setLateUpdate(function (dt) {}); _creator.setOnPhysicsEvent(function () {})");
+  CreatorCallbacks& slots = creatorCallbacks();
+  ASSERT_TRUE(slots.earlyUpdate && slots.animationComplete && slots.traverse && slots.lateUpdate && slots.physicsEvent);
+
+  bridge.releaseSession(second);
+  EXPECT_FALSE(slots.lateUpdate);
+  EXPECT_FALSE(slots.physicsEvent);
+  EXPECT_TRUE(slots.earlyUpdate && slots.animationComplete && slots.traverse);
+  EXPECT_TRUE(bridge.currentSceneId().has_value()) << "another world's release leaves the scene open";
+  EXPECT_EQ(store.closed, 0);
+
+  bridge.releaseSession(first);
+  EXPECT_FALSE(slots.earlyUpdate || slots.animationComplete || slots.traverse);
+  EXPECT_FALSE(bridge.currentSceneId().has_value());
+  EXPECT_EQ(store.closed, 1);
+  creator3d::SceneId open = 0;
+  EXPECT_FALSE(creator3d::currentSceneId(&open));
+  // The layer's entries find empty slots.
+  earlyUpdateEntry(0.016f);
+  EXPECT_TRUE(animationCompleteEntry(1, 0));
+}
+
+TEST_F(BridgeWorlds, EntriesCallTheSlotFunctionsWithNumbers) {
+  run(first, "var got = []; _creator.setEarlyUpdate(function (dt) { got.push('e' + dt); });"
+             "_creator.setLateUpdate(function (dt) { got.push('l' + dt); });"
+             "_creator.setOnAnimationComplete(function (e, a) { got.push('a' + e + ',' + a); return e === 5; });"
+             "_creator.setOnPhysicsEvent(function (a, b, k) { got.push('p' + a + ',' + b + ',' + k); });");
+  earlyUpdateEntry(0.5f);
+  lateUpdateEntry(0.25f);
+  EXPECT_TRUE(animationCompleteEntry(5, 2));
+  EXPECT_FALSE(animationCompleteEntry(6, 3));
+  physicsEventEntry(1, 2, -1);
+  EXPECT_EQ(run(first, "got.join(' ')"), "e0.5 l0.25 a5,2 a6,3 p1,2,-1");
+  // A value that is not a function stays in its slot and is not called.
+  run(first, "_creator.setEarlyUpdate(42)");
+  earlyUpdateEntry(1);
+  EXPECT_EQ(run(first, "got.length"), "5");
+}
+
+}  // namespace
+}  // namespace vantrel
