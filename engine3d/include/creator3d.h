@@ -81,6 +81,14 @@ void createSunLight(EntityId entity, float dirX, float dirY, float dirZ, float i
 void addEntityToScene(SceneId scene, EntityId entity);
 void removeEntityFromScene(SceneId scene, EntityId entity);
 
+// ---- Frame state for headless drivers -------------------------------------------------------
+
+bool hasSwapChain();
+// The drawable size last given to setViewport (0 x 0 until then).
+void viewportSize(uint32_t* width, uint32_t* height);
+// Blocks until the engine has executed every command so far, read-backs included.
+void finishPendingWork();
+
 // ---- Entities, hierarchy, transforms, visibility ---------------------------------------------
 // An entity id that names no live entity with a transform component names nothing: calls on it
 // do nothing and answer 0, false or leave the output untouched.
