@@ -3,6 +3,7 @@
 #include "engine/script_value.h"
 #include "engine/vantrel_engine.h"
 #include "offscreen_root.h"
+#include "runner_3d_functions.h"
 #include "platform/main_loop.h"
 #include "platform/print_line.h"
 #include "ui/creator_ui_store.h"
@@ -177,6 +178,11 @@ constexpr TestFunction kTestFunctions[] = {
     {"test.clickFirstButton", clickFirstButton},
     {"test.scrollFirst", scrollFirst},
     {"test.typeFirstInput", typeFirstInput},
+    {"test.headless3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::headless3d(t.engine, c, a); }},
+    {"test.viewport3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::viewport3d(t.engine, c, a); }},
+    {"test.frame3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::frame3d(t.engine, c, a); }},
+    {"test.renderFrame3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::renderFrame3d(t.engine, c, a); }},
+    {"test.readPixels3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::readPixels3d(t.engine, c, a); }},
 };
 
 }  // namespace
