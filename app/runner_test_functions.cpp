@@ -8,8 +8,10 @@
 #include "platform/print_line.h"
 #include "ui/creator_ui_store.h"
 
+#include <SDL_scancode.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
@@ -143,6 +145,93 @@ NativeResult pixel(RunnerTest& test, JSContextRef context, Args arguments) {
   return nlohmann::json::array({p.r, p.g, p.b, p.a});
 }
 
+// The scancode whose W3C code name is `name`, as the window names the keys it reports.
+std::optional<int> scancodeNamed(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)
+    if (pv::keyNameForScancode(scancode) == name) return scancode;
+  return std::nullopt;
+}
+
+// "shift", "ctrl", "alt" and "meta" joined by "+" as modifier bits; "" is none.
+std::optional<unsigned> modifiersNamed(const std::string& spec) {
+  unsigned bits = 0;
+  std::size_t start = 0;
+  while (start < spec.size()) {
+    const std::size_t end = std::min(spec.find('+', start), spec.size());
+    const std::string part = spec.substr(start, end - start);
+    if (part == "shift") bits |= pv::kModifierShift;
+    else if (part == "ctrl") bits |= pv::kModifierControl;
+    else if (part == "alt") bits |= pv::kModifierAlt;
+    else if (part == "meta") bits |= pv::kModifierMeta;
+    else return std::nullopt;
+    if (end == spec.size()) break;
+    start = end + 1;
+    if (start == spec.size()) return std::nullopt;  // a trailing "+"
+  }
+  return bits;
+}
+
+// The argument as text when it is a string.
+std::optional<std::string> stringArgument(JSContextRef context, Args arguments, std::size_t i) {
+  if (i >= arguments.size() || !JSValueIsString(context, arguments[i])) return std::nullopt;
+  return toText(context, arguments[i]);
+}
+
+std::size_t characterCount(const std::string& utf8) {
+  std::size_t count = 0;
+  for (unsigned char c : utf8) count += (c & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
+
+// Key and text events go to the key view as the window sends them: stamped now, modifiers set.
+void dispatchToKeyView(RunnerTest& test, pv::Event event, unsigned modifiers) {
+  event.modifiers = modifiers;
+  event.timestamp = nowSeconds();
+  test.root.events().dispatch(event);
+}
+
+// test.key(code[, modifiers]): the key pressed and released with the modifiers held.
+NativeResult key(RunnerTest& test, JSContextRef context, Args arguments) {
+  const std::optional<std::string> code = stringArgument(context, arguments, 0);
+  const std::optional<int> scancode = code ? scancodeNamed(*code) : std::nullopt;
+  if (!scancode) return refuse("test.key", "the code must be a key's W3C code name, such as \"KeyA\" or \"ArrowLeft\"");
+  std::optional<unsigned> modifiers = 0u;
+  if (arguments.size() > 1 && !JSValueIsUndefined(context, arguments[1])) {
+    const std::optional<std::string> spec = stringArgument(context, arguments, 1);
+    modifiers = spec ? modifiersNamed(*spec) : std::nullopt;
+    if (!modifiers)
+      return refuse("test.key", "the modifiers must be \"shift\", \"ctrl\", \"alt\" or \"meta\" joined by \"+\"");
+  }
+  dispatchToKeyView(test, pv::Event::key(pv::EventType::KeyDown, *scancode, *code), *modifiers);
+  dispatchToKeyView(test, pv::Event::key(pv::EventType::KeyUp, *scancode, *code), *modifiers);
+  return nlohmann::json(true);
+}
+
+// test.text(text): one TextInput event, as the input method commits text.
+NativeResult textInput(RunnerTest& test, JSContextRef context, Args arguments) {
+  const std::optional<std::string> text = stringArgument(context, arguments, 0);
+  if (!text || text->empty()) return refuse("test.text", "the text must be a non-empty string");
+  dispatchToKeyView(test, pv::Event::textInput(*text), 0);
+  return nlohmann::json(true);
+}
+
+// test.compose(text[, cursor]): one TextEditing event; the cursor counts characters and is the
+// end by default. An empty text ends the composition.
+NativeResult compose(RunnerTest& test, JSContextRef context, Args arguments) {
+  const std::optional<std::string> text = stringArgument(context, arguments, 0);
+  if (!text) return refuse("test.compose", "the text must be a string");
+  const std::size_t length = characterCount(*text);
+  std::optional<int> cursor = static_cast<int>(length);
+  if (arguments.size() > 1 && !JSValueIsUndefined(context, arguments[1])) {
+    cursor = wholeNumber(context, arguments, 1);
+    if (!cursor || *cursor < 0 || static_cast<std::size_t>(*cursor) > length)
+      return refuse("test.compose", "the cursor must be a whole number of characters from 0 to the text's length");
+  }
+  dispatchToKeyView(test, pv::Event::textEditing(*text, *cursor), 0);
+  return nlohmann::json(true);
+}
+
 NativeResult clickFirstButton(RunnerTest& test, JSContextRef, Args) {
   return nlohmann::json(test.engine.creatorUI().debugClickFirstButton());
 }
@@ -173,6 +262,9 @@ constexpr TestFunction kTestFunctions[] = {
     {"test.exit", exitRun},
     {"test.mouse", mouse},
     {"test.wheel", wheel},
+    {"test.key", key},
+    {"test.text", textInput},
+    {"test.compose", compose},
     {"test.pixels", pixels},
     {"test.pixel", pixel},
     {"test.clickFirstButton", clickFirstButton},

@@ -67,7 +67,8 @@ std::string scriptName(const ::testing::TestParamInfo<const char*>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Files, RunnerScripts,
                          ::testing::Values("view_animations.js", "hosting.js", "buttons.js", "scrollables.js",
-                                           "vlists.js", "removal.js"),
+                                           "vlists.js", "removal.js", "text_editing.js", "text_nodes.js",
+                                           "text_focus.js"),
                          scriptName);
 
 }  // namespace
