@@ -1,7 +1,7 @@
 // 1,000 characters typed one TextInput event at a time at the end of a text area holding 5,000
 // words, each edit measured and composed, against setting the same texts on a plain text label,
 // measuring and composing it; the counter "ratio" is typing time over label time (aim: at most
-// 1.5).
+// 1.5). Repetitions come from --benchmark_repetitions.
 
 #include "ui/fonts/font_registry.h"
 #include "ui/nodes/node_text.h"
@@ -92,4 +92,4 @@ void BM_TypingIntoTextAreaAgainstLabel(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TypingIntoTextAreaAgainstLabel)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_TypingIntoTextAreaAgainstLabel)->Unit(benchmark::kMillisecond)->Iterations(1);
