@@ -36,12 +36,13 @@ var cases = [];
 cases.push([30, function () {
   same([test.key("Nope"), test.key(7), test.key(""), test.key("KeyA", "super"), test.key("KeyA", "shift+"),
         test.key("KeyA", "+ctrl"), test.key("KeyA", 2), test.text(""), test.text(5), test.text(), test.compose(3),
-        test.compose("ab", 3), test.compose("ab", -1), test.compose("ab", 0.5), test.compose("ab", NaN)],
-       [false, false, false, false, false, false, false, false, false, false, false, false, false, false, false],
+        test.compose("ab", 3), test.compose("ab", -1), test.compose("ab", 0.5), test.compose("ab", NaN),
+        test.compose("\u65e5\u672c\u8a9e", 4)],
+       [false, false, false, false, false, false, false, false, false, false, false, false, false, false, false, false],
        "bad arguments are refused");
   same([test.key("KeyA"), test.key("Escape", "shift+ctrl+alt+meta"), test.key("F5", undefined), test.text("x"),
-        test.compose("ab", 0), test.compose("")],
-       [true, true, true, true, true, true], "well-formed events are sent with nothing focused");
+        test.compose("ab", 0), test.compose("\u65e5\u672c\u8a9e", 3), test.compose("")],
+       [true, true, true, true, true, true, true], "well-formed events are sent with nothing focused");
   same(value(inp) + value(area), "", "with no key view the text reaches no field");
   same(taken(), "", "nothing reported");
 }]);
@@ -180,6 +181,23 @@ cases.push([30, function () {
   same(value(area), "z", "the text area takes the next text");
   same(taken(), "input cl a\u4f60b|input cl a\u4f60|b|input cl a\u4f60b|input cl ab|input bl 0|area fl 0|area cl z",
        "marked text calls nothing; commits, undos and focus in order");
+}]);
+
+// The composition's cursor counts characters and is its end unless given: the caret drawn
+// inside the marked text shows where.
+function shot(node) { var r = rectOf(node).map(Math.round); return JSON.stringify(test.pixels(r[0], r[1], r[2], r[3])); }
+cases.push([30, function () {
+  press(inp);
+  fresh("");
+  var shots = [["\u65e5\u672c\u8a9e"], ["\u65e5\u672c\u8a9e", 3], ["\u65e5\u672c\u8a9e", 1]].map(function (c) {
+    test.compose(c[0], c[1]);
+    return shot(inp);
+  });
+  test.compose("");
+  check(shots[0] === shots[1], "the cursor is at the end by default");
+  check(shots[0] !== shots[2], "a cursor inside the composition moves the caret");
+  same(value(inp), "", "nothing entered");
+  same(taken(), "", "nothing reported");
 }]);
 
 steps(cases);
