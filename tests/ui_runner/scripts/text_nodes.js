@@ -156,6 +156,20 @@ cases.push([30, function () {
   test.key("End");
   test.key("KeyV", "ctrl");
   same(value(pw), "hunter2kept", "pasting into a secure field works");
+  // Marked text is kept secret too.
+  test.key("KeyA", "ctrl");
+  test.key("Backspace");
+  var empty = shot(pw);
+  test.compose("abc");
+  var composing = shot(pw);
+  check(JSON.stringify(composing) !== JSON.stringify(empty), "the composition is drawn");
+  test.compose("");
+  press(shown);
+  test.key("KeyA", "ctrl");
+  test.key("Backspace");
+  test.compose("\u2022\u2022\u2022");
+  same(composing, shot(shown), "a secure field composes in bullets");
+  test.compose("");
   taken();
 }]);
 
