@@ -4,6 +4,8 @@
 #include "ui/creator_ui_store.h"
 #include "ui/hosting/window_content_host.h"
 
+#include <cmath>
+
 namespace vantrel {
 
 namespace pv = platform::view;
@@ -27,12 +29,26 @@ OffscreenRoot::~OffscreenRoot() {
   ViewHost::attachRoot(*root_, nullptr);
 }
 
-const pv::Image& OffscreenRoot::compose() {
-  return compositor_.compose(root_->layer(), contentSize(), 1.0);
+bool OffscreenRoot::resize(pv::Size size, double ratio) {
+  const auto side = [](double points) { return std::isfinite(points) && points >= 1 && points <= kMaxSide; };
+  if (!side(size.width) || !side(size.height) || !std::isfinite(ratio) || !(ratio > 0) || ratio > kMaxRatio ||
+      size.width * ratio > kMaxPixelSide || size.height * ratio > kMaxPixelSide)
+    return false;
+  size_ = size;
+  ratio_ = ratio;
+  // The ratio first: the 2D view then sizes its drawable once more, with the new bounds.
+  if (Rezazad2OView* view = view2d()) view->setPixelRatio(ratio);
+  root_->setFrame(pv::Rect(0, 0, size.width, size.height));
+  content_->layoutScreen();
+  return true;
 }
 
+Rezazad2OView* OffscreenRoot::view2d() const { return dynamic_cast<Rezazad2OView*>(content_->view2d().get()); }
+
+const pv::Image& OffscreenRoot::compose() { return compositor_.compose(root_->layer(), size_, ratio_); }
+
 bool OffscreenRoot::writePng(const std::string& path, std::string* error) {
-  return pv::renderViewToPng(*root_, {kWidth, kHeight}, path, 1.0, pv::Color::white(), error);
+  return pv::renderViewToPng(*root_, size_, path, ratio_, pv::Color::white(), error);
 }
 
 }  // namespace vantrel

@@ -26,7 +26,7 @@ namespace {
 using Args = std::span<const JSValueRef>;
 using Body = NativeResult (*)(RunnerTest& test, JSContextRef context, Args arguments);
 
-// Larger areas would build arrays of millions of numbers; the root is 800 x 600 anyway.
+// Points beyond any root; larger numbers are refused before they become indexes.
 constexpr double kMaxCoordinate = 1e6;
 
 NativeResult refuse(const char* function, const std::string& why) {
@@ -65,7 +65,8 @@ NativeResult exitRun(RunnerTest& test, JSContextRef context, Args arguments) {
   return {};
 }
 
-// test.mouse(kind, x, y[, clickCount]): one left-button event at a root point.
+// test.mouse(kind, x, y[, clickCount[, button]]): one mouse event at a root point, with button 1
+// (left, the default) or 3 (right), numbered as the window system numbers them.
 NativeResult mouse(RunnerTest& test, JSContextRef context, Args arguments) {
   const std::string kind = arguments.empty() ? "" : toText(context, arguments[0]);
   pv::EventType type;
@@ -89,6 +90,11 @@ NativeResult mouse(RunnerTest& test, JSContextRef context, Args arguments) {
     if (!clicks || *clicks < 1 || *clicks > 100) return refuse("test.mouse", "the click count must be 1 to 100");
     event.clickCount = *clicks;
   }
+  if (arguments.size() > 4 && !JSValueIsUndefined(context, arguments[4])) {
+    std::optional<int> button = wholeNumber(context, arguments, 4);
+    if (!button || (*button != 1 && *button != 3)) return refuse("test.mouse", "the button must be 1 (left) or 3 (right)");
+    event.button = *button == 3 ? pv::MouseButton::Right : pv::MouseButton::Left;
+  }
   event.timestamp = nowSeconds();
   test.root.events().dispatch(event);
   return nlohmann::json(true);
@@ -107,41 +113,58 @@ NativeResult wheel(RunnerTest& test, JSContextRef context, Args arguments) {
   return nlohmann::json(true);
 }
 
+// At most this many points an area of test.pixels (three numbers each).
+constexpr double kMaxAreaPoints = 1 << 20;
+
 // The area (x, y, w, h) in whole points inside the root, or none.
-std::optional<pv::Rect> area(JSContextRef context, Args arguments, std::size_t count) {
+std::optional<pv::Rect> area(const OffscreenRoot& root, JSContextRef context, Args arguments) {
   int v[4] = {0, 0, 1, 1};
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
     std::optional<int> n = wholeNumber(context, arguments, i);
     if (!n) return std::nullopt;
     v[i] = *n;
   }
-  if (v[0] < 0 || v[1] < 0 || v[2] < 1 || v[3] < 1 || v[0] + v[2] > OffscreenRoot::kWidth ||
-      v[1] + v[3] > OffscreenRoot::kHeight)
+  const pv::Size size = root.contentSize();
+  if (v[0] < 0 || v[1] < 0 || v[2] < 1 || v[3] < 1 || v[0] + v[2] > size.width || v[1] + v[3] > size.height ||
+      static_cast<double>(v[2]) * v[3] > kMaxAreaPoints)
     return std::nullopt;
   return pv::Rect(v[0], v[1], v[2], v[3]);
 }
 
-// test.pixels(x, y, w, h): flat r, g, b numbers row by row.
+// The composed pixel under a root point (points × ratio); the point must be inside the image.
+pv::Image::Pixel pixelAt(const pv::Image& image, double ratio, double x, double y) {
+  const int px = std::clamp(static_cast<int>(std::floor(x * ratio)), 0, image.width() - 1);
+  const int py = std::clamp(static_cast<int>(std::floor(y * ratio)), 0, image.height() - 1);
+  return image.pixel(px, py);
+}
+
+// test.pixels(x, y, w, h): flat r, g, b numbers row by row, one pixel per point of the area (the
+// pixel at the point times the ratio), composed now.
 NativeResult pixels(RunnerTest& test, JSContextRef context, Args arguments) {
-  std::optional<pv::Rect> rect = area(context, arguments, 4);
-  if (!rect) return refuse("test.pixels", "x, y, w and h must be whole numbers of an area inside the 800 x 600 root");
+  std::optional<pv::Rect> rect = area(test.root, context, arguments);
+  if (!rect) return refuse("test.pixels", "x, y, w and h must be whole numbers of an area inside the root, of at most 1,048,576 points");
   const pv::Image& image = test.root.compose();
+  const double ratio = test.root.pixelRatio();
   std::vector<JSValueRef> values;
   values.reserve(static_cast<std::size_t>(rect->width * rect->height * 3));
   for (int y = static_cast<int>(rect->y); y < rect->maxY(); ++y) {
     for (int x = static_cast<int>(rect->x); x < rect->maxX(); ++x) {
-      const pv::Image::Pixel p = image.pixel(x, y);
+      const pv::Image::Pixel p = pixelAt(image, ratio, x, y);
       for (std::uint8_t channel : {p.r, p.g, p.b}) values.push_back(JSValueMakeNumber(context, channel));
     }
   }
   return JSObjectMakeArray(context, values.size(), values.data(), nullptr);
 }
 
-// test.pixel(x, y): [r, g, b, a].
+// test.pixel(x, y): [r, g, b, a] of the pixel at the root point times the ratio, composed now
+// (a is 255 over the white background); [0, 0, 0, 0] outside the root.
 NativeResult pixel(RunnerTest& test, JSContextRef context, Args arguments) {
-  std::optional<pv::Rect> rect = area(context, arguments, 2);
-  if (!rect) return refuse("test.pixel", "x and y must be whole numbers inside the 800 x 600 root");
-  const pv::Image::Pixel p = test.root.compose().pixel(static_cast<int>(rect->x), static_cast<int>(rect->y));
+  std::optional<double> x = finiteNumber(context, arguments, 0);
+  std::optional<double> y = finiteNumber(context, arguments, 1);
+  if (!x || !y) return refuse("test.pixel", "x and y must be finite numbers");
+  const pv::Size size = test.root.contentSize();
+  if (*x < 0 || *y < 0 || *x >= size.width || *y >= size.height) return nlohmann::json::array({0, 0, 0, 0});
+  const pv::Image::Pixel p = pixelAt(test.root.compose(), test.root.pixelRatio(), *x, *y);
   return nlohmann::json::array({p.r, p.g, p.b, p.a});
 }
 
@@ -232,6 +255,45 @@ NativeResult compose(RunnerTest& test, JSContextRef context, Args arguments) {
   return nlohmann::json(true);
 }
 
+// test.render2d(frames): the shown 2D view draws `frames` frames (1 when below 1, at most 1,000),
+// its clock 16 ms further before each, then the root is composed. The frames drawn; 0, nothing
+// composed, while no 2D view is shown.
+NativeResult render2d(RunnerTest& test, JSContextRef context, Args arguments) {
+  constexpr int kMaxFrames = 1000;
+  constexpr double kFrameMs = 16;
+  int frames = 1;
+  if (!arguments.empty() && !JSValueIsUndefined(context, arguments[0])) {
+    const double value = JSValueIsNumber(context, arguments[0]) ? JSValueToNumber(context, arguments[0], nullptr) : NAN;
+    if (std::isnan(value)) return refuse("test.render2d", "frames must be a number");
+    frames = value < 1 ? 1 : value > kMaxFrames ? kMaxFrames : static_cast<int>(value);
+  }
+  Rezazad2OView* view = test.root.view2d();
+  if (view == nullptr || view->superview() == nullptr || view->isHidden()) return nlohmann::json(0);
+  int drawn = 0;
+  for (int i = 0; i < frames; ++i) {
+    test.clock2dMs += kFrameMs;
+    if (view->drawFrame(test.clock2dMs)) ++drawn;
+  }
+  test.root.compose();
+  return nlohmann::json(drawn);
+}
+
+// test.resize(width, height[, ratio]): the root's size in points and pixels per point (the ratio
+// kept when absent), applied as a window resize: store size, layout pass, 2D drawable size.
+NativeResult resize(RunnerTest& test, JSContextRef context, Args arguments) {
+  std::optional<int> width = wholeNumber(context, arguments, 0);
+  std::optional<int> height = wholeNumber(context, arguments, 1);
+  double ratio = test.root.pixelRatio();
+  if (arguments.size() > 2 && !JSValueIsUndefined(context, arguments[2])) {
+    std::optional<double> given = finiteNumber(context, arguments, 2);
+    ratio = given ? *given : NAN;
+  }
+  if (!width || !height || !test.root.resize(pv::Size{static_cast<double>(*width), static_cast<double>(*height)}, ratio))
+    return refuse("test.resize", "width and height must be whole numbers of points from 1 to 4096 and the ratio a "
+                                 "number above 0 and at most 4, at most 8192 pixels a side");
+  return nlohmann::json(true);
+}
+
 NativeResult clickFirstButton(RunnerTest& test, JSContextRef, Args) {
   return nlohmann::json(test.engine.creatorUI().debugClickFirstButton());
 }
@@ -267,6 +329,8 @@ constexpr TestFunction kTestFunctions[] = {
     {"test.compose", compose},
     {"test.pixels", pixels},
     {"test.pixel", pixel},
+    {"test.render2d", render2d},
+    {"test.resize", resize},
     {"test.clickFirstButton", clickFirstButton},
     {"test.scrollFirst", scrollFirst},
     {"test.typeFirstInput", typeFirstInput},

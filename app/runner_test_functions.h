@@ -14,7 +14,9 @@ struct RunnerTest {
   VantrelEngine& engine;
   OffscreenRoot& root;
   // Set by the first test.exit; the main loop is asked to end then.
-  std::optional<int> exitStatus;
+  std::optional<int> exitStatus = std::nullopt;
+  // The clock of the frames test.render2d draws, in milliseconds: 16 more before each frame.
+  double clock2dMs = 0;
 };
 
 // Registers every function of the table; `test` must outlive the engine's script calls.

@@ -1,7 +1,7 @@
 // vantrel-script [--timeout SECONDS] FILE.js
 // Runs FILE.js as the boot script of a headless engine, wired as the application wires its own,
-// hosting the UI in an offscreen 800 x 600 root and offering the test interface of
-// runner_test_functions.h, until the script calls test.exit(code) or the timeout passes
+// hosting the UI in an offscreen root (800 x 600 until test.resize) and offering the test
+// interface of runner_test_functions.h, until the script calls test.exit(code) or the timeout passes
 // (default 10 s). Exits with the script's code, 124 on timeout, 2 on a usage or file error.
 
 #include "engine/vantrel_engine.h"
@@ -72,11 +72,14 @@ int main(int argc, char** argv) {
   {
     vantrel::VantrelEngine engine;
     wireEngine(engine);
-    // Screens and widgets get real frames in an 800 x 600 root, as in a window.
+    // Screens and widgets get real frames in the root, as in a window.
     vantrel::OffscreenRoot offscreenRoot(engine.creatorUI());
     // A 2D scene opened by the script shows beneath the UI, as in the window.
-    offscreenRoot.content().setSceneViewFactories(
-        {}, [&engine] { return std::make_shared<vantrel::Rezazad2OView>(engine); });
+    offscreenRoot.content().setSceneViewFactories({}, [&engine, &offscreenRoot] {
+      auto view = std::make_shared<vantrel::Rezazad2OView>(engine);
+      view->setPixelRatio(offscreenRoot.pixelRatio());
+      return view;
+    });
     vantrel::RunnerTest test{engine, offscreenRoot, std::nullopt};
     vantrel::registerRunnerTestFunctions(test);
 
