@@ -3,9 +3,9 @@
 // new script arrays; typed arrays are read as the engine's element type.
 
 #include "bridges/rezazad2o_handler.h"
-#include "bridges/rezazad2o_typed_arrays.h"
 
 #include "c2d.h"
+#include "engine/typed_array.h"
 
 #include <array>
 #include <utility>
@@ -114,7 +114,7 @@ std::vector<Entry> rezazad2oEngineMethods() {
       forward("destroyTexture", &c2dDestroyTexture),
       forward("setDefaultFilter", &c2dSetDefaultFilter),
       {"defineAnimation", [](Rezazad2OHandler&, const ScriptCall& c) {
-         const auto frames = EngineElements<float>::read(c.context(), c.arg(1));
+         const auto frames = ElementsAs<float>::read(c.context(), c.arg(1));
          if (!frames) return c.result(-1.0);
          // frameCount from the array's own length; the engine refuses it when the bytes fall short.
          const int64_t frameCount = frames->length() / 4;
@@ -127,15 +127,15 @@ std::vector<Entry> rezazad2oEngineMethods() {
       forward("setAnimationSpeed", &c2dSetAnimationSpeed),
       forward("getAnimationFrame", &c2dGetAnimationFrame),
       {"createTilemap", [](Rezazad2OHandler&, const ScriptCall& c) {
-         const auto tiles = EngineElements<int32_t>::read(c.context(), c.arg(7));
+         const auto tiles = ElementsAs<int32_t>::read(c.context(), c.arg(7));
          if (!tiles) return c.result(0.0);
          return c.result(static_cast<double>(c2dCreateTilemap(n(c, 0), n(c, 1), n(c, 2), f(c, 3), f(c, 4), n(c, 5), n(c, 6),
                                                               tiles->data(), tiles->count())));
        }},
       forward("setTile", &c2dSetTile),
       {"bulkSetPositions", [](Rezazad2OHandler&, const ScriptCall& c) {
-         const auto ids = EngineElements<int32_t>::read(c.context(), c.arg(0));
-         const auto xy = EngineElements<float>::read(c.context(), c.arg(1));
+         const auto ids = ElementsAs<int32_t>::read(c.context(), c.arg(0));
+         const auto xy = ElementsAs<float>::read(c.context(), c.arg(1));
          if (ids && xy) c2dBulkSetPositions(ids->data(), xy->data(), n(c, 2), ids->count(), xy->count());
          return c.undefined();
        }},
@@ -148,7 +148,7 @@ std::vector<Entry> rezazad2oEngineMethods() {
       forward("physicsAddCapsule", &c2dPhysicsAddCapsule),
       forward("physicsAddSegment", &c2dPhysicsAddSegment),
       {"physicsAddPolygon", [](Rezazad2OHandler&, const ScriptCall& c) {
-         const auto points = EngineElements<float>::read(c.context(), c.arg(1));
+         const auto points = ElementsAs<float>::read(c.context(), c.arg(1));
          if (points) c2dPhysicsAddPolygon(n(c, 0), points->data(), n(c, 2), f(c, 3), f(c, 4), f(c, 5), c.boolean(6), points->count());
          return c.undefined();
        }},

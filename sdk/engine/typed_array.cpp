@@ -28,6 +28,16 @@ std::span<uint8_t> typedArrayBytes(JSContextRef context, JSValueRef value) {
   return bytesOf(context, asObject(context, value));
 }
 
+std::optional<TypedArrayView> typedArrayView(JSContextRef context, JSValueRef value) {
+  const JSTypedArrayType kind = kindOf(context, value);
+  if (kind == kJSTypedArrayTypeNone || kind == kJSTypedArrayTypeArrayBuffer) return std::nullopt;
+  JSObjectRef array = asObject(context, value);
+  TypedArrayView view{bytesOf(context, array), 0};
+  // A detached or empty array has no bytes and counts no elements.
+  if (!view.bytes.empty()) view.length = JSObjectGetTypedArrayLength(context, array, nullptr);
+  return view;
+}
+
 namespace detail {
 
 std::span<uint8_t> typedArrayBytesOfKind(JSContextRef context, JSValueRef value, JSTypedArrayType kind) {

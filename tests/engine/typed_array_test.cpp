@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vantrel::testing {
 namespace {
 
@@ -65,6 +67,49 @@ TEST_F(TypedArrayTest, ClampedBytesReadAsBytes) {
 TEST_F(TypedArrayTest, EmptyArraysGiveAnEmptyView) {
   EXPECT_TRUE(getArrayPtrLen<float>(world, eval("new Float32Array(0)")).empty());
   EXPECT_EQ(getArrayPtr<float>(world, eval("new Float32Array(0)")), nullptr);
+}
+
+TEST_F(TypedArrayTest, ElementsAsReadAnyKindsBytesFromItsOffset) {
+  struct Case {
+    const char* array;
+    std::vector<float> elements;
+    int64_t length;
+  };
+  const Case cases[] = {
+      {"new Float32Array([1, 2, 3])", {1, 2, 3}, 3},
+      {"new Uint8Array(new Float32Array([1, 2]).buffer)", {1, 2}, 8},
+      {"new Float64Array(new Float32Array([5, 6, 7, 8]).buffer)", {5, 6, 7, 8}, 2},
+      // From the byte offset; a tail shorter than one element is not read.
+      {"new Float32Array(new Float32Array([9, 1, 2]).buffer, 4)", {1, 2}, 2},
+      {"new Uint8Array(new Float32Array([1, 2]).buffer, 0, 7)", {1}, 7},
+      {"new Int16Array(0)", {}, 0},
+  };
+  for (const Case& c : cases) {
+    auto elements = ElementsAs<float>::read(world, eval(std::string("(") + c.array + ")"));
+    ASSERT_TRUE(elements) << c.array;
+    EXPECT_EQ(elements->length(), c.length) << c.array;
+    ASSERT_EQ(elements->count(), static_cast<int64_t>(c.elements.size())) << c.array;
+    ASSERT_NE(elements->data(), nullptr) << c.array;
+    for (size_t i = 0; i < c.elements.size(); ++i) EXPECT_EQ(elements->data()[i], c.elements[i]) << c.array;
+  }
+  for (const char* value : {"[1, 2, 3]", "new ArrayBuffer(8)", "new DataView(new ArrayBuffer(8))", "undefined"}) {
+    EXPECT_FALSE(ElementsAs<float>::read(world, eval(std::string("(") + value + ")"))) << value;
+  }
+}
+
+TEST_F(TypedArrayTest, ElementsAsCopyMisalignedBytesAndReadAlignedOnesInPlace) {
+  eval("var aligned = new Int32Array([7, 8]);"
+       "var odd = new Uint8Array(9); odd.set(new Uint8Array(new Int32Array([7, 8]).buffer), 1);"
+       "var misaligned = new Uint8Array(odd.buffer, 1, 8);");
+  auto inPlace = ElementsAs<int32_t>::read(world, eval("aligned"));
+  ASSERT_TRUE(inPlace);
+  EXPECT_EQ(static_cast<const void*>(inPlace->data()), getArrayPtr<int32_t>(world, eval("aligned")));
+  auto copied = ElementsAs<int32_t>::read(world, eval("misaligned"));
+  ASSERT_TRUE(copied);
+  ASSERT_EQ(copied->count(), 2);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(copied->data()) % alignof(int32_t), 0u);
+  EXPECT_EQ(copied->data()[0], 7);
+  EXPECT_EQ(copied->data()[1], 8);
 }
 
 }  // namespace

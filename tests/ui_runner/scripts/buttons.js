@@ -52,7 +52,8 @@ cases.push([30, function () {
   same(test.pixels(118, 119, 3, 2), [0, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255],
        "test.pixels gives r, g, b row by row");
   same(test.pixel(0, 0), [255, 255, 255, 255], "over white");
-  same([test.pixel(800, 0), test.pixels(0, 0, 0, 1), test.mouse("press", 1, 1), test.mouse("down", NaN, 1),
+  same(test.pixel(800, 0), [0, 0, 0, 0], "outside the root");
+  same([test.pixel(1, "x"), test.pixels(0, 0, 0, 1), test.mouse("press", 1, 1), test.mouse("down", NaN, 1),
         test.wheel(1, 1, 0)], [false, false, false, false, false], "bad arguments are refused");
   same(rgb(110, 140), [0, 0, 255], "idle colour");
   test.mouse("down", 150, 125);
