@@ -4,6 +4,7 @@
 #include "engine/vantrel_engine.h"
 #include "offscreen_root.h"
 #include "runner_3d_functions.h"
+#include "runner_particle_functions.h"
 #include "platform/main_loop.h"
 #include "platform/print_line.h"
 #include "ui/creator_ui_store.h"
@@ -339,6 +340,7 @@ constexpr TestFunction kTestFunctions[] = {
     {"test.frame3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::frame3d(t.engine, c, a); }},
     {"test.renderFrame3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::renderFrame3d(t.engine, c, a); }},
     {"test.readPixels3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::readPixels3d(t.engine, c, a); }},
+    {"test.particleState", [](RunnerTest&, JSContextRef c, Args a) { return runner3d::particleState(c, a); }},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 // nothing and answers 0, false or zeros.
 
 #include <cstdint>
+#include <vector>
 
 namespace creator3d {
 
@@ -134,5 +135,41 @@ void setVisible(EntityId entity, bool visible);
 bool isVisible(EntityId entity);
 // Applies the flag to every hidden entity the scene draws, leaving the hidden set alone.
 void setVisibleAll(SceneId scene, bool visible);
+
+// ---- Particles -------------------------------------------------------------------------------
+// One CPU emitter per entity, kept by the scene that holds the entity and moving with it; the
+// frame's update advances the open scene's visible emitters and draws them through a renderable
+// on the entity (points, camera-facing quads or a ribbon). Ids that name nothing do nothing.
+
+// An emitter drawn with a material instance of the layer's table; maxParticles 0 means 1000,
+// more than 65536 means 65536. An entity that already has one keeps it unchanged.
+void createParticleSystem(EntityId entity, uint32_t materialInstance, uint32_t maxParticles);
+// Owes the emitter `count` more particles, spawned by the next update within its capacity.
+void spawnParticles(EntityId entity, float count);
+// Applies a stream of [tag, n, n values] records; refused records print "[particles] ..." lines.
+void setParticleSystemConfig(EntityId entity, const float* values, uint32_t count);
+// The frame's particle step for the open scene.
+void updateParticles(float dt);
+// Destroys the emitter's buffers and record; the entity keeps its renderable component.
+void destroyParticleSystem(EntityId entity);
+
+// An emitter as the frame left it: particles in array order and in simulation space (world or
+// the emitter's own), indexCount as given to the renderable at the last update.
+struct ParticleState {
+  uint32_t count = 0;
+  uint32_t maxParticles = 0;
+  uint32_t capacity = 0;
+  uint8_t renderMode = 0;
+  uint32_t indexCount = 0;
+  bool shown = false;
+  bool visible = false;
+  bool worldSpace = false;
+  std::vector<float> positions;   // 3 per particle
+  std::vector<float> velocities;  // 3 per particle
+  std::vector<float> ages;
+};
+// False when the entity has no emitter (looked up in the scenes in table order, then among the
+// entities in no scene).
+bool getParticleState(EntityId entity, ParticleState* out);
 
 }  // namespace creator3d

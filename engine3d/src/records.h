@@ -2,6 +2,8 @@
 // Per-entity records that live in the scene holding the entity (or in the scene-less record).
 // Each is filled by the part of the layer that owns it: animations, particles, pick colliders.
 
+#include "particles_record.h"
+
 #include <math/vec3.h>
 
 #include <cstdint>
@@ -22,11 +24,7 @@ struct PlayingAnimation {
   uint8_t flags = 0;  // bit 0 paused, bit 1 pose set from outside
 };
 
-struct ParticleSystem {
-  uint32_t entity = 0;
-  bool visible = true;
-  bool shown = true;
-};
+// ParticleSystem: particles_record.h.
 
 struct BoxCollider {
   filament::math::float3 centre{};

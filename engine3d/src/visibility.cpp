@@ -50,15 +50,18 @@ void updateVisibleChild(utils::Entity root, bool visible, SceneStruct& scene) {
     const utils::Entity entity = pending.back();
     pending.pop_back();
     const EntityId id = entity.getId();
+    // An emitter with nothing to draw keeps its renderable dark; its collider and children are
+    // still switched.
+    bool dark = false;
     if (auto emitter = scene.particleSystems.find(id); emitter != scene.particleSystems.end()) {
       emitter->second.visible = visible;
-      // An emitter that has drawn nothing yet keeps its subtree as it is.
-      if (!emitter->second.shown) continue;
+      dark = !emitter->second.shown;
     }
     if (auto collider = scene.colliders.find(id); collider != scene.colliders.end()) {
       std::visit([visible](auto& shape) { shape.active = visible; }, collider->second);
     }
-    if (auto renderable = renderables.getInstance(entity)) renderables.setLayerMask(renderable, 0xFF, visible ? 0xFF : 0x00);
+    auto renderable = renderables.getInstance(entity);
+    if (renderable && !dark) renderables.setLayerMask(renderable, 0xFF, visible ? 0xFF : 0x00);
     if (auto instance = transformOf(id)) {
       const std::vector<utils::Entity> children = childrenOf(*instance);
       pending.insert(pending.end(), children.rbegin(), children.rend());

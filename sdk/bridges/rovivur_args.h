@@ -51,5 +51,6 @@ struct CreatorMethod {
 // The method tables of the bridge's parts.
 std::span<const CreatorMethod> creatorEntityMethods();
 std::span<const CreatorMethod> creatorSceneMethods();
+std::span<const CreatorMethod> creatorParticleMethods();
 
 }  // namespace vantrel

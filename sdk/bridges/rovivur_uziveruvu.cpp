@@ -153,7 +153,7 @@ RovivurUZIveruvu::RovivurUZIveruvu(const GraphicsDevice& device, MediaPlayerMana
     : device_(device), mediaPlayerManager_(mediaPlayerManager), sceneManager_(sceneManager) {
   scriptClass_.property("backend", [](RovivurUZIveruvu&, JSContextRef context) { return makeText(context, "opengl"); });
   for (std::span<const CreatorMethod> table : {std::span<const CreatorMethod>(kCoreMethods), creatorSceneMethods(),
-                                              creatorEntityMethods()}) {
+                                              creatorEntityMethods(), creatorParticleMethods()}) {
     for (const CreatorMethod& method : table) scriptClass_.method(method.name, method.body);
   }
 }

@@ -95,7 +95,7 @@ TEST_F(EntityLayer, CloneJoinsTheFirstSceneHoldingTheSource) {
   EXPECT_EQ(m[14], 3);
 }
 
-TEST_F(EntityLayer, VisibilitySwitchesCollidersAndStopsAtUnshownEmitters) {
+TEST_F(EntityLayer, VisibilitySwitchesCollidersPastUnshownEmitters) {
   const SceneId s0 = createScene();
   const EntityId root = createEntity(), emitter = createEntity(), below = createEntity(), side = createEntity();
   setParent(emitter, root, false);
@@ -109,7 +109,7 @@ TEST_F(EntityLayer, VisibilitySwitchesCollidersAndStopsAtUnshownEmitters) {
 
   setVisible(root, false);
   EXPECT_FALSE(scene.particleSystems[emitter].visible);
-  EXPECT_TRUE(std::get<BoxCollider>(scene.colliders[below]).active) << "an unshown emitter stops the walk";
+  EXPECT_FALSE(std::get<BoxCollider>(scene.colliders[below]).active) << "an unshown emitter no longer stops the walk";
   EXPECT_FALSE(std::get<BoxCollider>(scene.colliders[side]).active);
 
   setVisibleAll(s0, true);

@@ -1,0 +1,122 @@
+// Emitters: creation on an entity, lookup through the scenes, script spawns and configuration,
+// destruction, and the read-out of an emitter's state.
+#include "particles_internal.h"
+#include "particles_random.h"
+
+#include "entity_access.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace creator3d {
+namespace {
+
+constexpr uint32_t kDefaultMaxParticles = 1000;
+constexpr uint32_t kMaxParticles = 65536;
+
+void destroyEmitterOf(EntityId entity) { destroyParticleSystem(entity); }
+
+[[maybe_unused]] const bool kHooksInstalled = [] {
+  installParticleHooks();
+  return true;
+}();
+
+}  // namespace
+
+void installParticleHooks() {
+  layer().hooks.updateParticles = &updateParticles;
+  entityHooks().destroyParticleEmitter = &destroyEmitterOf;
+}
+
+ParticleSystem newParticleSystem(EntityId entity, uint32_t maxParticles) {
+  ParticleSystem emitter;
+  emitter.entity = entity;
+  emitter.maxParticles = maxParticles == 0 ? kDefaultMaxParticles : std::min(maxParticles, kMaxParticles);
+  emitter.parameterCurves[0].baseMin = emitter.parameterCurves[0].baseMax = 1;
+  emitter.parameterCurves[2].baseMin = emitter.parameterCurves[2].baseMax = 1;
+  emitter.colourCurve.baseMin = emitter.colourCurve.baseMax = filament::math::float4(1);
+  emitter.randomSeed = splitMix64(entity);
+  emitter.noise.seed = static_cast<int32_t>(emitter.randomSeed & 0x7FFFFFFFu);
+  return emitter;
+}
+
+void createParticleSystemWith(EntityId entity, filament::MaterialInstance* instance, uint32_t maxParticles) {
+  LayerState& state = layer();
+  if (state.engine == nullptr || instance == nullptr || !transformOf(entity)) return;
+  installParticleHooks();
+  SceneStruct& scene = getScene(entity);
+  if (scene.particleSystems.contains(entity)) return;
+  ParticleSystem emitter = newParticleSystem(entity, maxParticles);
+  emitter.materialInstance = instance;
+  scene.particleSystems.emplace(entity, std::move(emitter));
+}
+
+void createParticleSystem(EntityId entity, uint32_t materialInstance, uint32_t maxParticles) {
+  const auto& instances = layer().materialInstances;
+  if (materialInstance >= instances.size()) return;
+  createParticleSystemWith(entity, instances[materialInstance], maxParticles);
+}
+
+ParticleSystem* getParticleSystem(EntityId entity) {
+  LayerState& state = layer();
+  if (state.engine == nullptr) return nullptr;
+  for (auto& scene : state.scenes) {
+    if (auto found = scene->particleSystems.find(entity); found != scene->particleSystems.end()) return &found->second;
+  }
+  auto found = state.nullScene.particleSystems.find(entity);
+  return found != state.nullScene.particleSystems.end() ? &found->second : nullptr;
+}
+
+void spawnParticles(EntityId entity, float count) {
+  ParticleSystem* emitter = getParticleSystem(entity);
+  if (emitter == nullptr || std::isnan(count)) return;
+  emitter->spawnAccumulator = std::clamp(emitter->spawnAccumulator + count, -kMaxAccumulated, kMaxAccumulated);
+}
+
+void setParticleSystemConfig(EntityId entity, const float* values, uint32_t count) {
+  if (ParticleSystem* emitter = getParticleSystem(entity)) applyParticleConfig(*emitter, values, count);
+}
+
+void destroyParticleSystem(EntityId entity) {
+  LayerState& state = layer();
+  if (state.engine == nullptr) return;
+  const auto destroyIn = [entity](SceneStruct& scene) {
+    auto found = scene.particleSystems.find(entity);
+    if (found == scene.particleSystems.end()) return false;
+    destroyGeometry(found->second);
+    scene.particleSystems.erase(found);
+    return true;
+  };
+  for (auto& scene : state.scenes) {
+    if (destroyIn(*scene)) return;
+  }
+  destroyIn(state.nullScene);
+}
+
+bool getParticleState(EntityId entity, ParticleState* out) {
+  const ParticleSystem* emitter = getParticleSystem(entity);
+  if (emitter == nullptr || out == nullptr) return false;
+  const auto count = static_cast<uint32_t>(emitter->particles.size());
+  out->count = count;
+  out->maxParticles = emitter->maxParticles;
+  out->capacity = emitter->capacity;
+  out->renderMode = emitter->renderMode;
+  out->indexCount = emitter->indexCount;
+  out->shown = emitter->shown;
+  out->visible = emitter->visible;
+  out->worldSpace = emitter->worldSpace;
+  out->positions.resize(size_t{3} * count);
+  out->velocities.resize(size_t{3} * count);
+  out->ages.resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const SimParticle& particle = emitter->particles[i];
+    for (int axis = 0; axis < 3; ++axis) {
+      out->positions[3 * i + axis] = particle.position[axis];
+      out->velocities[3 * i + axis] = particle.velocity[axis];
+    }
+    out->ages[i] = particle.age;
+  }
+  return true;
+}
+
+}  // namespace creator3d
