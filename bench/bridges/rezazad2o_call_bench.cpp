@@ -71,7 +71,7 @@ struct World {
   JSClassRef setPositionClass = nullptr;
 };
 
-void BM_SetPosition(benchmark::State& state) {
+void BM_2DSetPosition(benchmark::State& state) {
   World world;
   JSContextRef context = world.engine.currentContext();
   vantrel::evaluateScript(context, "var e = _rezazad2o.createEntity();");
@@ -93,7 +93,7 @@ void BM_SetPosition(benchmark::State& state) {
   state.counters["ratio"] = bridgeSeconds / bareSeconds;
 }
 
-void BM_BulkSetPositions10000(benchmark::State& state) {
+void BM_2DBulkSetPositions10000(benchmark::State& state) {
   World world;
   JSContextRef context = world.engine.currentContext();
   vantrel::evaluateScript(context, ("var n = " + std::to_string(kBulkEntities) +
@@ -153,7 +153,7 @@ void fillScene(JSContextRef context) {
       "_rezazad2o.openScene(scene);");
 }
 
-void BM_WindowFrame960x640(benchmark::State& state) {
+void BM_2DWindowFrame960x640(benchmark::State& state) {
   World world;
   JSContextRef context = world.engine.currentContext();
   fillScene(context);
@@ -199,8 +199,8 @@ void BM_WindowFrame960x640(benchmark::State& state) {
   state.counters["ratio"] = frameSeconds / renderSeconds;
 }
 
-BENCHMARK(BM_SetPosition)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BulkSetPositions10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WindowFrame960x640)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_2DSetPosition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_2DBulkSetPositions10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_2DWindowFrame960x640)->Unit(benchmark::kMillisecond);
 
 }  // namespace

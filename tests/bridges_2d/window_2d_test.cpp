@@ -1,0 +1,150 @@
+// The application's window on the test display with a 2D scene beneath a screen: the pixels the
+// window shows, and a frame loop's rate while the 2D view owns the frame clock and after the
+// scene closes and the display link takes over again.
+
+#include "child_process.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+// After gtest: Xlib's macros would clash with its names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace vantrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr unsigned long kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kWhite = 0xffffff;
+
+// The RGB of window pixels as the X server shows them, or none.
+class WindowPixels {
+ public:
+  explicit WindowPixels(pid_t pid) : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) return;
+    for (int i = 0; i < 100 && window_ == 0; ++i) {
+      window_ = find(pid);
+      if (window_ == 0) std::this_thread::sleep_for(50ms);
+    }
+  }
+  ~WindowPixels() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  bool found() const { return window_ != 0; }
+
+  std::optional<unsigned long> at(int x, int y) {
+    XImage* image = XGetImage(display_, window_, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return std::nullopt;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+    XDestroyImage(image);
+    return pixel;
+  }
+  std::pair<int, int> size() {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window_, &attributes);
+    return {attributes.width, attributes.height};
+  }
+
+ private:
+  Window find(pid_t pid) {
+    const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", True);
+    if (pidAtom == None) return 0;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+      Atom type = None;
+      int format = 0;
+      unsigned long items = 0, left = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &left,
+                             &data) == Success &&
+          data != nullptr && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+        found = children[i];
+      }
+      if (data != nullptr) XFree(data);
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
+  Display* display_;
+  Window window_ = 0;
+};
+
+nlohmann::json stage(const ChildProcess& app, const std::string& name) {
+  return nlohmann::json::parse(app.after("[fixture] " + name + " "), nullptr, false);
+}
+
+class Window2D : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs the test display";
+    std::string pattern = (fs::temp_directory_path() / "vantrel-2d-window-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    fs::copy_file(std::string(FIXTURES_2D_DIR) + "/scene_2d_window.js", folder / "initial.js");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+  fs::path folder;
+};
+
+TEST_F(Window2D, ShowsTheSceneBeneathTheScreenAndKeepsTheLoopsRate) {
+  ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" + folder.string()});
+  ASSERT_TRUE(app.waitForLine("[fixture] shown")) << "the application did not show the scene";
+  WindowPixels window(app.pid());
+  ASSERT_TRUE(window.found()) << "no window of the application";
+  const auto [width, height] = window.size();
+  ASSERT_GT(width, 300);
+  ASSERT_GT(height, 300);
+  const int cx = width / 2, cy = height / 2;
+  // The square is 100 points wide at the view's centre, the box 200 x 100 at the top left.
+  struct Probe {
+    int x, y;
+    unsigned long rgb;
+    const char* what;
+  };
+  const Probe shown[] = {
+      {50, 50, kGreen, "the screen's box over the scene"},
+      {cx, cy, kRed, "the square at the centre"},
+      {cx - 45, cy + 45, kRed, "inside the square's corner"},
+      {cx - 60, cy, kBlue, "the scene's colour left of the square"},
+      {width - 20, height - 20, kBlue, "the scene's colour at the far corner"},
+  };
+  for (const Probe& p : shown) EXPECT_EQ(window.at(p.x, p.y), p.rgb) << p.what;
+
+  ASSERT_TRUE(app.waitForLine("[fixture] closed", 30s)) << "the application did not get through the close";
+  // Gone with its scene: the screen over the window's white.
+  EXPECT_EQ(window.at(50, 50), kGreen);
+  EXPECT_EQ(window.at(cx, cy), kWhite);
+
+  // While the view owns the clock its draws tick the loops, once a frame (not also the display
+  // link's); after it leaves, the display link does. 60 a second, less on a busy machine.
+  const nlohmann::json owned = stage(app, "owned");
+  const nlohmann::json after = stage(app, "after");
+  ASSERT_TRUE(owned.is_object() && after.is_object()) << app.after("[fixture] owned ");
+  const double ownedLoops = owned["loops"].get<double>();
+  EXPECT_GT(ownedLoops, 15) << owned.dump();
+  EXPECT_LT(ownedLoops, 70) << owned.dump();
+  EXPECT_NEAR(owned["updates"].get<double>(), ownedLoops, ownedLoops * 0.1 + 1) << "one loop tick per 2D frame";
+  const double afterLoops = after["loops"].get<double>();
+  EXPECT_GT(afterLoops, 15) << after.dump();
+  EXPECT_LT(afterLoops, 70) << after.dump();
+  EXPECT_EQ(after["updates"].get<double>(), 0) << "no 2D frames after the close";
+  EXPECT_EQ(app.end(SIGTERM), 0);
+}
+
+}  // namespace
+}  // namespace vantrel::testing
