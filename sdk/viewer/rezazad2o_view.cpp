@@ -56,8 +56,10 @@ void Rezazad2OView::didMoveToSuperview() { windowChanged(); }
 
 void Rezazad2OView::windowChanged() {
   applyDrawableSize();
-  if (inWindow()) {
+  if (auto* window = dynamic_cast<pv::Window*>(host())) {
+    const bool joined = timer_ == 0;
     takeClock();
+    if (joined) window->events().setKeyView(shared_from_this());
   } else {
     giveBackClock();
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The view that shows the open 2D scene: its frame (Frame2D) is the layer's contents. In a window
-// it is the engine's only frame clock, drawing from its own 60 Hz timer; in no window (headless
-// hosts) the display link keeps running and the view draws only when asked. Left-button presses,
-// drags and releases reach the script's pointer callback in view points; keys are swallowed.
+// it is the engine's only frame clock, drawing from its own 60 Hz timer, and the window's key
+// view; in no window (headless hosts) the display link keeps running and the view draws only
+// when asked. Left-button presses, drags and releases reach the script's pointer callback in view
+// points; keys are swallowed.
 
 #include "platform/view/view.h"
 #include "viewer/frame_2d.h"
@@ -33,6 +34,9 @@ class Rezazad2OView : public platform::view::View {
   void mouseDown(const platform::view::Event& event) override;
   void mouseDragged(const platform::view::Event& event) override;
   void mouseUp(const platform::view::Event& event) override;
+  // Takes key focus (a window makes it the key view when it joins), and swallows the keys: the
+  // application's key monitor keeps the pressed-key state.
+  bool acceptsKeyFocus() const override { return true; }
   void keyDown(const platform::view::Event&) override {}
   void keyUp(const platform::view::Event&) override {}
 
