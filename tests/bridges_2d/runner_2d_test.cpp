@@ -63,6 +63,6 @@ std::string scriptName(const ::testing::TestParamInfo<const char*>& param) {
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Runner2DScripts, ::testing::Values("view_2d.js"), scriptName);
+INSTANTIATE_TEST_SUITE_P(Files, Runner2DScripts, ::testing::Values("view_2d.js", "world_release_2d.js"), scriptName);
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The application's window on the test display with a 2D scene beneath a screen: the pixels the
-// window shows, and a frame loop's rate while the 2D view owns the frame clock and after the
+// window shows, before and after a resize, and a frame loop's rate while the 2D view owns the frame clock and after the
 // scene closes and the display link takes over again.
 
 #include "child_process.h"
@@ -46,6 +46,10 @@ class WindowPixels {
     const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
     XDestroyImage(image);
     return pixel;
+  }
+  void resize(unsigned width, unsigned height) {
+    XResizeWindow(display_, window_, width, height);
+    XFlush(display_);
   }
   std::pair<int, int> size() {
     XWindowAttributes attributes{};
@@ -125,10 +129,24 @@ TEST_F(Window2D, ShowsTheSceneBeneathTheScreenAndKeepsTheLoopsRate) {
   };
   for (const Probe& p : shown) EXPECT_EQ(window.at(p.x, p.y), p.rgb) << p.what;
 
+  // A resize: the 2D view follows the window, its viewport the new size in pixels.
+  window.resize(700, 400);
+  for (int i = 0; i < 40 && window.size() != std::make_pair(700, 400); ++i) std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(500ms);
+  ASSERT_EQ(window.size(), std::make_pair(700, 400));
+  const Probe resized[] = {
+      {50, 50, kGreen, "the box after the resize"},
+      {350, 200, kRed, "the square at the new centre"},
+      {350 - 45, 200 - 45, kRed, "the square keeps its size in points"},
+      {350 - 60, 200, kBlue, "the scene left of the square"},
+      {690, 390, kBlue, "the scene at the new far corner"},
+  };
+  for (const Probe& p : resized) EXPECT_EQ(window.at(p.x, p.y), p.rgb) << p.what;
+
   ASSERT_TRUE(app.waitForLine("[fixture] closed", 30s)) << "the application did not get through the close";
   // Gone with its scene: the screen over the window's white.
   EXPECT_EQ(window.at(50, 50), kGreen);
-  EXPECT_EQ(window.at(cx, cy), kWhite);
+  EXPECT_EQ(window.at(350, 200), kWhite);
 
   // While the view owns the clock its draws tick the loops, once a frame (not also the display
   // link's); after it leaves, the display link does. 60 a second, less on a busy machine.
