@@ -68,6 +68,8 @@ void BM_BillboardUpdatesAgainstBareIntegration(benchmark::State& state) {
     emitters.push_back(entity);
   }
   creator3d::updateParticles(0);  // spawns and builds the geometry
+  // The vertex arrays each emitter cycles through are allocated by the first few updates.
+  for (int u = 0; u < 8; ++u) creator3d::updateParticles(0);
 
   std::vector<std::vector<creator3d::SimParticle>> bare;
   for (creator3d::EntityId entity : emitters) bare.push_back(creator3d::getParticleSystem(entity)->particles);

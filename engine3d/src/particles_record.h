@@ -37,8 +37,9 @@ struct RenderVertex {
 };
 static_assert(sizeof(RenderVertex) == 44);
 
-// Render modes 1 and 2: four corners per billboard, two per ribbon point.
-struct QuadVertex {
+// Render modes 1 and 2: four corners per billboard, two per ribbon point. 16-byte aligned so
+// that the frame can write them in 16-byte pieces.
+struct alignas(16) QuadVertex {
   filament::math::float3 position;
   filament::math::float4 colour;
   filament::math::float4 parameters;

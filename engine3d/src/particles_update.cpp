@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace creator3d {
 namespace {
 
@@ -85,39 +89,74 @@ void move(SimParticle& particle, const Motion& motion) {
   particle.position += particle.velocity * motion.dt;
 }
 
-// Modes 0 and 1: the dead leave in constant time (the last particle takes their slot).
+constexpr float kCornerX[4] = {-0.5f, 0.5f, -0.5f, 0.5f};
+constexpr float kCornerY[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+
+// The four corners of one billboard. The arrays go to the driver and are not read back here, so
+// on x86 they are written around the cache in 16-byte pieces made from registers (each vertex
+// is 64 bytes, 16-byte aligned).
+void writeQuad(QuadVertex* out, float3 p, float4 colour, float4 parameters, float3 direction) {
+#if defined(__SSE2__)
+  const __m128 first = _mm_setr_ps(p.x, p.y, p.z, colour.x);
+  const __m128 second = _mm_setr_ps(colour.y, colour.z, colour.w, parameters.x);
+  const __m128 third = _mm_setr_ps(parameters.y, parameters.z, parameters.w, direction.x);
+  float* target = &out->position.x;
+  for (int k = 0; k < 4; ++k, target += 16) {
+    _mm_stream_ps(target, first);
+    _mm_stream_ps(target + 4, second);
+    _mm_stream_ps(target + 8, third);
+    _mm_stream_ps(target + 12, _mm_setr_ps(direction.y, direction.z, kCornerX[k], kCornerY[k]));
+  }
+#else
+  for (int k = 0; k < 4; ++k) out[k] = {p, colour, parameters, direction, float2(kCornerX[k], kCornerY[k])};
+#endif
+}
+
+bool hasKeys(const ParticleSystem& emitter) {
+  if (emitter.colourCurve.keyCount != 0) return true;
+  for (const PsCurve<float>& curve : emitter.parameterCurves) {
+    if (curve.keyCount != 0) return true;
+  }
+  return false;
+}
+
+// Modes 0 and 1: the dead leave in constant time (the last particle takes their slot). Written
+// once per particle and mode, with the emitter's switches read before the loop.
+template <bool Points>
 uint32_t updateSprites(ParticleSystem& emitter, const Motion& motion, const Drawing& drawing) {
   const VertexArrays out = beginVertices(emitter);
-  const bool points = emitter.builtRenderMode == kRenderPoints;
+  const bool curves = hasKeys(emitter);
+  const bool plain = !drawing.transform && !emitter.noiseOn;
   auto& particles = emitter.particles;
   uint32_t written = 0;
   size_t i = 0;
   while (i < particles.size()) {
     SimParticle& particle = particles[i];
     particle.age += motion.dt;
-    if (particle.age * particle.inverseLifetime >= 1) {
+    const float t = particle.age * particle.inverseLifetime;
+    if (t >= 1) {
       particle = particles.back();
       particles.pop_back();
       continue;
     }
     move(particle, motion);
-    const float3 p = toDrawn(drawing, turbulence(emitter, particle.position));
-    const float t = particle.age * particle.inverseLifetime;
-    const float4 colour = particleColour(emitter, particle, t);
-    const float4 parameters = particleParameters(emitter, particle, t);
-    if (points) {
-      out.points[written++] = {p, colour, parameters};
+    const float3 p = plain ? particle.position : toDrawn(drawing, turbulence(emitter, particle.position));
+    const float4 colour = curves ? particleColour(emitter, particle, t) : particle.colour;
+    const float4 parameters = curves ? particleParameters(emitter, particle, t)
+                                     : float4(particle.parameters[0], particle.parameters[1],
+                                              particle.parameters[2], particle.parameters[3]);
+    if constexpr (Points) {
+      out.points[written] = {p, colour, parameters};
     } else {
-      const float3 velocity = directionToDrawn(drawing, particle.velocity);
-      QuadVertex* quad = out.quads + 4 * size_t{written};
-      quad[0] = {p, colour, parameters, velocity, float2(-0.5f, -0.5f)};
-      quad[1] = {p, colour, parameters, velocity, float2(0.5f, -0.5f)};
-      quad[2] = {p, colour, parameters, velocity, float2(-0.5f, 0.5f)};
-      quad[3] = {p, colour, parameters, velocity, float2(0.5f, 0.5f)};
-      ++written;
+      const float3 velocity = plain ? particle.velocity : directionToDrawn(drawing, particle.velocity);
+      writeQuad(out.quads + 4 * size_t{written}, p, colour, parameters, velocity);
     }
+    ++written;
     ++i;
   }
+#if defined(__SSE2__)
+  _mm_sfence();  // the streamed vertices are complete before the array is handed over
+#endif
   return written;
 }
 
@@ -192,8 +231,9 @@ void updateEmitter(ParticleSystem& emitter, float dt) {
     uploadVertices(emitter, 2 * points, points > 0 ? 6 * (points - 1) : 0);
     return;
   }
-  const uint32_t sprites = updateSprites(emitter, motion, drawing);
   const bool points = emitter.builtRenderMode == kRenderPoints;
+  const uint32_t sprites =
+      points ? updateSprites<true>(emitter, motion, drawing) : updateSprites<false>(emitter, motion, drawing);
   uploadVertices(emitter, points ? sprites : 4 * sprites, points ? sprites : 6 * sprites);
 }
 
