@@ -162,6 +162,35 @@ TEST_F(Emission, HiddenEmittersFreezeAndContinueWhenShown) {
   EXPECT_FLOAT_EQ(state(entity).ages[0], 1.0f);
 }
 
+TEST_F(Emission, TheVisibilityWalkPassesEmittersThatDrawNothing) {
+  filament::RenderableManager& renderables = layer().engine->getRenderableManager();
+  const auto maskOf = [&](EntityId entity) {
+    return renderables.getLayerMask(renderables.getInstance(toEntity(entity)));
+  };
+  // An emitter that has drawn nothing yet, with a collider and a drawn child.
+  const EntityId emitterEntity = makeEmitter(10, {3, 1, 0});
+  updateParticles(0.1f);
+  ASSERT_FALSE(state(emitterEntity).shown);
+  SceneStruct& scene = *sceneAt(scene_);
+  scene.colliders[emitterEntity] = BoxCollider{};
+  const EntityId child = makeEmitter(10, {3, 1, 0});
+  setParent(child, emitterEntity, false);
+  spawnParticles(child, 1);
+  updateParticles(0.1f);
+  ASSERT_TRUE(state(child).shown);
+  ASSERT_EQ(maskOf(child), 0xFF);
+
+  setVisible(emitterEntity, false);
+  EXPECT_FALSE(state(emitterEntity).visible);
+  EXPECT_FALSE(std::get<BoxCollider>(scene.colliders[emitterEntity]).active) << "its collider is switched";
+  EXPECT_FALSE(state(child).visible) << "its children are switched";
+  EXPECT_EQ(maskOf(child), 0x00);
+  setVisible(emitterEntity, true);
+  EXPECT_EQ(maskOf(emitterEntity), 0x00) << "nothing to draw: its renderable stays dark";
+  EXPECT_EQ(maskOf(child), 0xFF);
+  EXPECT_TRUE(state(child).visible && state(emitterEntity).visible);
+}
+
 TEST_F(Emission, EmittersOutsideTheOpenSceneAreFrozen) {
   const EntityId loose = createEntity();
   createParticleSystem(loose, instance_, 10);
