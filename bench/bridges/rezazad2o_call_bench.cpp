@@ -2,8 +2,9 @@
 // a script calling `setPosition` against a bare C-API function that converts the arguments and
 // calls c2dSetPosition; `bulkSetPositions` of 10,000 entities against a C++ loop of
 // c2dSetPosition; a 960 x 640 window frame of the 2D view (render, read-back, compose beneath a
-// root) against c2dRenderGL alone on a target of that size. Counters: "ratio" is the first time
-// over the second per repetition; run with --benchmark_repetitions for min and median.
+// root) against c2dRenderGL alone on a target of that size (which only queues the GL work; the
+// render with its read-back is reported beside it). Counters: "ratio" is the first time over the
+// second per repetition; run with --benchmark_repetitions for min and median.
 
 #include "c2d.h"
 #include "engine/animation_manager.h"
@@ -182,21 +183,37 @@ void BM_2DWindowFrame960x640(benchmark::State& state) {
     c2dRenderGL(target, now);
     return since(start);
   };
+  // The render with its read-back, which waits for the GL work that c2dRenderGL only queues.
+  std::vector<uint8_t> pixels(static_cast<size_t>(kFrameWidth * kFrameHeight * 4));
+  const auto renderAndRead = [&] {
+    const auto start = Clock::now();
+    now += 16;
+    c2dRenderGL(target, now);
+    c2dReadTarget(target, pixels.data(), static_cast<int64_t>(pixels.size()));
+    return since(start);
+  };
   for (int i = 0; i < 3; ++i) {
     windowFrame();
     renderOnly();
+    renderAndRead();
   }
   double frameSeconds = 0;
   double renderSeconds = 0;
+  double readSeconds = 0;
   for (auto _ : state) {
     renderSeconds += renderOnly();
+    // Unmeasured: the queued work of that render must not land in the next measurement.
+    c2dReadTarget(target, pixels.data(), static_cast<int64_t>(pixels.size()));
+    readSeconds += renderAndRead();
     frameSeconds += windowFrame();
   }
   c2dDestroyTarget(target);
   const double frames = static_cast<double>(state.iterations());
   state.counters["render_ms"] = renderSeconds / frames * 1e3;
+  state.counters["render_readback_ms"] = readSeconds / frames * 1e3;
   state.counters["window_frame_ms"] = frameSeconds / frames * 1e3;
   state.counters["ratio"] = frameSeconds / renderSeconds;
+  state.counters["ratio_to_render_readback"] = frameSeconds / readSeconds;
 }
 
 BENCHMARK(BM_2DSetPosition)->Unit(benchmark::kMillisecond);
