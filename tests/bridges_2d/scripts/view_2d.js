@@ -124,4 +124,17 @@ steps([
     same(test.render2d(1), 1, "a frame after opening again");
     same([rgb(50, 50), rgb(400, 300), rgb(600, 500)], [GREEN, RED, BLUE], "beneath the screen again");
   }],
+  [30, function () {
+    // A canvas surface of 4 x 4 points drawn at scale 2: an 8 x 8 texture, shown upright. Left
+    // half red, right half green, its top right quarter white.
+    var quarters = new Float32Array([6, 0, 25, 0, 0, 2, 4, 6, 1, 25, 2, 0, 2, 4, 6, 2, 25, 2, 0, 2, 2]);
+    var surface = _creatorCanvas.rasterize(0, 4, 4, 2, quarters, quarters.length, ["#ff0000", "#00ff00", "#ffffff"]);
+    var texture = _rezazad2o.createTextureFromCanvas(surface);
+    same([_rezazad2o.getTextureWidth(texture), _rezazad2o.getTextureHeight(texture)], [8, 8], "twice the surface's points");
+    _rezazad2o.setSprite(sprite, texture);
+    _rezazad2o.setSpriteSize(sprite, 100, 100);
+    test.render2d(1);
+    same([rgb(375, 275), rgb(375, 325), rgb(425, 275), rgb(425, 325)], [RED, RED, WHITE, GREEN],
+         "the canvas texture upright on the square");
+  }],
 ]);
