@@ -132,6 +132,27 @@ cases.push([30, function () {
        "area cl line one\nline two", "the listeners");
 }]);
 
+// Selection with the pointer: a drag past the end selects all it passed, a double-click a word.
+cases.push([30, function () {
+  press(inp);
+  var b = new Array(31).join("b");
+  fresh("a " + b + " c");
+  var r = rectOf(inp), y = r[1] + r[3] / 2;
+  test.mouse("down", r[0] + 1, y);
+  test.mouse("drag", r[0] + 100, y);
+  test.mouse("drag", r[0] + 600, y + 40);
+  test.mouse("up", r[0] + 600, y + 40);
+  test.key("KeyC", "ctrl");
+  same(clipboard(), "a " + b + " c", "the drag selected everything");
+  test.mouse("down", r[0] + 60, y);
+  test.mouse("up", r[0] + 60, y);
+  test.mouse("down", r[0] + 60, y, 2);
+  test.mouse("up", r[0] + 60, y, 2);
+  test.key("KeyX", "ctrl");
+  same(clipboard(), b, "a double-click selects the word");
+  same(taken(), "input cl a  c", "the cut is the only edit");
+}]);
+
 // Undo and redo: consecutive typing is one step; a caret move ends it; each undo or redo is one
 // edit; a new edit forgets what could be redone.
 cases.push([30, function () {
