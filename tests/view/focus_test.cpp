@@ -100,6 +100,29 @@ TEST(Focus, AViewThatLeavesTheTreeLosesFocus) {
   EXPECT_EQ(s.log.back(), "a blur");
 }
 
+TEST(Focus, AHiddenViewLosesFocus) {
+  FocusScene s;
+  s.click({20, 55});
+  s.group->setHidden(true);  // an ancestor hides
+  EXPECT_EQ(s.dispatcher.keyView(), nullptr);
+  EXPECT_EQ(s.log.back(), "b blur");
+  s.type("x");
+  EXPECT_EQ(s.b->text(), "");
+  s.group->setHidden(false);
+  EXPECT_EQ(s.dispatcher.keyView(), nullptr) << "showing it again gives no focus back";
+
+  // The blur handler may let go of the hidden view for good.
+  s.click({20, 20});
+  View* hidden = s.a.get();
+  s.a->setFocusHandler([hidden](bool focused) {
+    if (!focused) hidden->removeFromSuperview();
+  });
+  s.a.reset();  // only the tree holds it now
+  hidden->setHidden(true);
+  EXPECT_EQ(s.dispatcher.keyView(), nullptr);
+  EXPECT_EQ(s.root->subviews()[0], s.group);
+}
+
 TEST(Focus, AFieldTakingFocusByTabSelectsItsText) {
   FocusScene s;
   s.a->setText("hello");

@@ -39,7 +39,15 @@ void View::setBoundsOrigin(Point origin) {
   layer_->setBoundsOrigin(origin);
 }
 
-void View::setHidden(bool hidden) { layer_->setHidden(hidden); }
+void View::setHidden(bool hidden) {
+  const bool hiding = hidden && !isHidden();
+  layer_->setHidden(hidden);
+  if (!hiding) return;
+  // A hidden view takes no keys: typing must not change text nobody sees. Its focus handler
+  // may drop the last other hold on this view.
+  const std::shared_ptr<View> keep = weak_from_this().lock();
+  EventDispatcher::viewWillLeaveTree(*this);
+}
 
 void View::resizeSubviews(Size oldSize) {
   // Copy: a subview's resize may change the list.

@@ -77,6 +77,45 @@ cases.push([30, function () {
   same(taken(), "b bl|area fl|area cl \t\t|area cl \t\tx", "in order");
 }]);
 
+// Hiding the focused field, or a view holding it, lets the focus go: typing changes no text
+// nobody sees, and Tab passes hidden fields by. A blur listener may even remove the field.
+var d = listening("d", {type: "input"});
+var holder = {type: "view", children: [d]};
+var e = listening("e", {type: "input"});
+cases.push([30, function () {
+  _creatorUI.insertNode(4, col._id, holder);
+  _creatorUI.insertNode(5, col._id, e);
+}]);
+[
+  {what: "the field hidden", field: b, hidden: b, name: "b"},
+  {what: "its holder hidden", field: d, hidden: holder, name: "d"},
+].forEach(function (h) {
+  cases.push([30, function () {
+    pressAt(h.field);
+    taken();
+    var before = value(h.field);
+    _creatorUI.updateStyle(h.hidden._id, "display", "none");
+    same(taken(), h.name + " bl", h.what + ": blurred at once");
+    test.text("unseen");
+    same(value(h.field), before, h.what + ": no text reaches it");
+    for (var i = 0; i < 6; i++) test.key("Tab");
+    check(log.length > 0 && log.indexOf(h.name + " fl") < 0, h.what + ": Tab passes it by: " + log.join("|"));
+    check(log.join("|").indexOf("unseen") < 0, h.what + ": the text went nowhere");
+    log = [];
+    _creatorUI.updateStyle(h.hidden._id, "display", "flex");
+  }]);
+});
+cases.push([30, function () {
+  e.bl.push(function () { _creatorUI.removeNode(col._id, e); });
+  pressAt(e);
+  taken();
+  _creatorUI.updateStyle(e._id, "display", "none");
+  same(taken(), "e bl", "a blur listener removing its hidden field");
+  same(e._id, 0, "the field is gone");
+  pressAt(c);
+  taken();
+}]);
+
 // Removing the focused field lets the focus go; keys then reach nobody's field.
 cases.push([30, function () {
   pressAt(c);

@@ -7,7 +7,8 @@
 // Key focus: a press on a view that accepts key focus makes it the key view; Tab and Shift+Tab
 // (unless the key view uses Tab itself) move the focus to the next or previous such view of the
 // same root in tree order, wrapping around. The old key view is told it lost focus before the
-// new one is told it gained it. A key view that leaves its tree loses focus.
+// new one is told it gained it. A key view that leaves its tree or is hidden (itself or an
+// ancestor) loses focus.
 
 #include "platform/view/events.h"
 #include "platform/view/view.h"
@@ -49,8 +50,8 @@ class EventDispatcher {
   // The key view, when it lives in this dispatcher's root and wants typed text.
   View* textInputView() const;
 
-  // Called by a view about to leave its superview: every dispatcher whose key view is inside it
-  // lets the key view go.
+  // Called by a view about to leave its superview or to be hidden: every dispatcher whose key
+  // view is inside it lets the key view go.
   static void viewWillLeaveTree(View& view);
 
  private:
