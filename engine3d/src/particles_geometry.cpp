@@ -163,6 +163,9 @@ void ensureGeometry(ParticleSystem& emitter) {
 
 VertexArrays beginVertices(ParticleSystem& emitter) {
   UploadPool& pool = *emitter.uploads;
+  // Updates without frames (nothing renders) would pile up arrays the driver has not released
+  // yet: past a few, wait for the driver to catch up and take one of those back.
+  if (!pool.filling && uploadsOutstanding(emitter) >= kMaxOutstanding) layer().engine->flushAndWait();
   if (!pool.filling) {
     std::lock_guard<std::mutex> lock(pool.mutex);
     if (pool.free.empty()) {
@@ -191,9 +194,6 @@ void uploadVertices(ParticleSystem& emitter, uint32_t vertexCount, uint32_t inde
   const RenderableManager::Instance renderable = renderables.getInstance(toEntity(emitter.entity));
   if (vertexCount > 0) {
     UploadPool& pool = *emitter.uploads;
-    // Updates without frames (nothing renders) would pile up arrays the driver has not released
-    // yet: past a few, wait for the driver to catch up.
-    if (uploadsOutstanding(emitter) >= kMaxOutstanding) engine.flushAndWait();
     {
       std::lock_guard<std::mutex> lock(pool.mutex);
       ++pool.outstanding;
