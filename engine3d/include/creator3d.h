@@ -172,4 +172,66 @@ struct ParticleState {
 // entities in no scene).
 bool getParticleState(EntityId entity, ParticleState* out);
 
+// ---- Rigid bodies, shapes, contact events, characters, ray casts ---------------------------
+// One process-wide physics world, built with the engine and torn down with it. Units are
+// metres, seconds, kilograms; positions and rotations are world space. Ids count from 1 and are
+// never reused; 0 means failure. Without an engine every function below does nothing and answers
+// 0, zeros or ground state 3. Non-finite numbers are refused: shapes answer 0, setters do
+// nothing, ray casts miss.
+
+using ShapeId = uint32_t;
+using BodyId = uint32_t;
+using CharacterId = uint32_t;
+
+// Given (entity A, entity B, kind): kind 0 when two bodies start touching, 1 when they part.
+using PhysicsEventFunc = void (*)(EntityId entityA, EntityId entityB, int32_t kind);
+
+// Gravity (also for the next world); a capacity other than 0 (at most 65,536) is stored and
+// rebuilds a world that has no bodies, dropping its shapes and characters.
+void physicsConfigure(float gx, float gy, float gz, uint32_t capacity);
+// On: poses blended between the last two steps every frame; off: raw poses in frames that stepped.
+void setPhysicsInterpolation(bool on);
+
+// Shapes of density 1000. Boxes and cylinders have rounded edges of 0.05 and refuse a half
+// extent, half height or radius below it; capsules refuse a radius <= 0 or a negative half
+// height; spheres are never refused. Cylinders and capsules stand along y.
+ShapeId physicsBuildBox(float hx, float hy, float hz);
+ShapeId physicsBuildSphere(float radius);
+ShapeId physicsBuildCylinder(float halfHeight, float radius);
+ShapeId physicsBuildCapsule(float halfHeight, float radius);
+// Forgets the id; bodies and characters built from the shape keep it.
+void physicsDestroyShape(ShapeId shape);
+
+// A body on the entity's world pose (its scale is not given to the shape). motionType: 0 static,
+// 1 kinematic, 2 dynamic (others answer 0). mass > 0 replaces a dynamic body's 1000 x volume.
+// Sensors report contacts without response; query-only bodies are static and found by ray casts
+// only. A body past the world's capacity answers 0. The newest body of an entity drives it.
+BodyId physicsCreateBody(EntityId entity, ShapeId shape, int32_t motionType, float mass, bool isSensor,
+                         bool queryOnly);
+BodyId physicsCreateBox(EntityId entity, float hx, float hy, float hz, int32_t motionType, float mass);
+BodyId physicsCreateSphere(EntityId entity, float radius, int32_t motionType, float mass);
+BodyId physicsCreateCylinder(EntityId entity, float halfHeight, float radius, int32_t motionType, float mass);
+void physicsSetPickable(BodyId body, bool pickable);
+void physicsSetLinearVelocity(BodyId body, float vx, float vy, float vz);
+void physicsGetLinearVelocity(BodyId body, float* out3);
+void physicsApplyImpulse(BodyId body, float ix, float iy, float iz);
+void physicsSetBodyPosition(BodyId body, float x, float y, float z);
+void physicsRemoveBody(BodyId body);
+void setPhysicsEventFunc(PhysicsEventFunc callback);
+
+// A controller moved by the velocity it is given (nothing is added to it), stepping up 0.4,
+// sticking to floors 0.5 below, climbing slopes up to maxSlopeDegrees (0: 45). It is no body:
+// ray casts and bodies pass through it.
+CharacterId characterCreate(EntityId entity, ShapeId shape, float maxSlopeDegrees);
+void characterDestroy(CharacterId character);
+void characterSetVelocity(CharacterId character, float vx, float vy, float vz);
+void characterGetVelocity(CharacterId character, float* out3);
+// 0 on ground, 1 on steep ground, 2 touching but not supported, 3 in the air (also unknown ids).
+int32_t characterGetGroundState(CharacterId character);
+void characterSetPosition(CharacterId character, float x, float y, float z);
+
+// The closest pickable body along origin + direction x maxDistance: its entity, and when out7 is
+// given the hit point, unit normal and fraction of the ray. A miss answers 0 and leaves out7.
+EntityId physicsRaycast(float* out7, float ox, float oy, float oz, float dx, float dy, float dz, float maxDistance);
+
 }  // namespace creator3d

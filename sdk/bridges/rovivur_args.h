@@ -52,5 +52,6 @@ struct CreatorMethod {
 std::span<const CreatorMethod> creatorEntityMethods();
 std::span<const CreatorMethod> creatorSceneMethods();
 std::span<const CreatorMethod> creatorParticleMethods();
+std::span<const CreatorMethod> creatorPhysicsMethods();
 
 }  // namespace vantrel

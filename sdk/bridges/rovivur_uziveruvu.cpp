@@ -129,11 +129,6 @@ constexpr CreatorMethod kCoreMethods[] = {
        creatorCallbacks().animationComplete = ProtectedValue(call.context(), call.arg(0));
        return call.undefined();
      }},
-    {"setOnPhysicsEvent",
-     [](RovivurUZIveruvu&, const ScriptCall& call) {
-       creatorCallbacks().physicsEvent = ProtectedValue(call.context(), call.arg(0));
-       return call.undefined();
-     }},
     {"warmRender",
      [](RovivurUZIveruvu&, const ScriptCall& call) {
        const auto scene = id(call, 0);
@@ -153,7 +148,8 @@ RovivurUZIveruvu::RovivurUZIveruvu(const GraphicsDevice& device, MediaPlayerMana
     : device_(device), mediaPlayerManager_(mediaPlayerManager), sceneManager_(sceneManager) {
   scriptClass_.property("backend", [](RovivurUZIveruvu&, JSContextRef context) { return makeText(context, "opengl"); });
   for (std::span<const CreatorMethod> table : {std::span<const CreatorMethod>(kCoreMethods), creatorSceneMethods(),
-                                              creatorEntityMethods(), creatorParticleMethods()}) {
+                                              creatorEntityMethods(), creatorParticleMethods(),
+                                              creatorPhysicsMethods()}) {
     for (const CreatorMethod& method : table) scriptClass_.method(method.name, method.body);
   }
 }

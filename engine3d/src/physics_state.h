@@ -1,0 +1,180 @@
+#pragma once
+// The physics world over Bullet and everything kept beside it: shapes, bodies, the per-entity
+// pose records, characters and the contact-event queue. Internal to the physics part of the
+// layer; nothing outside engine3d/src/physics_*.cpp sees Bullet.
+
+#include "creator3d.h"
+#include "physics_layer.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace creator3d::physics {
+
+// The fixed step and the most fixed steps one frame runs.
+inline constexpr float kFixedStep = 1.0f / 60.0f;
+inline constexpr int kMaxStepsPerFrame = 4;
+// Rounded edges of boxes and cylinders; smaller half extents are refused.
+inline constexpr float kConvexRadius = 0.05f;
+inline constexpr float kDensity = 1000.0f;
+inline constexpr uint32_t kDefaultCapacity = 4096;
+inline constexpr uint32_t kMaxCapacity = 65536;
+inline constexpr float kFriction = 0.2f;
+inline constexpr float kRestitution = 0.0f;
+// Velocity lost per second as a fraction, applied each step as v *= 1 - damping * dt.
+inline constexpr float kDamping = 0.05f;
+inline constexpr float kMaxLinearSpeed = 500.0f;
+inline constexpr float kMaxAngularSpeed = 0.25f * 3.14159265f * 60.0f;
+
+// Collision layers as Bullet filter groups: static bodies meet moving ones, moving bodies meet
+// both, query-only bodies meet nothing and are found by ray casts alone.
+enum : int {
+  kStaticGroup = 1,
+  kMovingGroup = 2,
+  kQueryGroup = 4,
+};
+
+enum MotionType : int32_t { kStatic = 0, kKinematic = 1, kDynamic = 2 };
+
+struct ShapeData {
+  std::unique_ptr<btConvexShape> shape;
+  float volume = 0;
+};
+// Bodies and characters keep their shape alive after its id is forgotten.
+using ShapeRef = std::shared_ptr<ShapeData>;
+
+struct Body {
+  BodyId id = 0;
+  EntityId entity = 0;
+  bool pickable = true;
+  MotionType motion = kStatic;
+  bool sensor = false;
+  bool queryOnly = false;
+  ShapeRef shape;
+  std::unique_ptr<btRigidBody> rigid;
+  // The velocity a kinematic body moves by; Bullet moves kinematic bodies only by their pose.
+  btVector3 kinematicLinear{0, 0, 0};
+  btVector3 kinematicAngular{0, 0, 0};
+  // Whether the body was active when raw poses were last written.
+  bool activeAtLastWrite = false;
+};
+
+// The pose history of the body that drives an entity.
+struct BodyRecord {
+  EntityId entity = 0;
+  BodyId body = 0;
+  btVector3 scale{1, 1, 1};
+  bool moving = false;
+  btVector3 previousPosition{0, 0, 0};
+  btVector3 currentPosition{0, 0, 0};
+  btQuaternion previousRotation = btQuaternion::getIdentity();
+  btQuaternion currentRotation = btQuaternion::getIdentity();
+  // The pose last written into the entity, so that a body at rest shows exactly its final pose.
+  btVector3 writtenPosition{0, 0, 0};
+  btQuaternion writtenRotation = btQuaternion::getIdentity();
+};
+
+struct ContactEvent {
+  BodyId a = 0;
+  BodyId b = 0;
+  uint8_t kind = 0;  // 0 contact added, 1 contact removed
+};
+
+// A touching pair after a step, the body that reports first in `a`.
+struct TouchingPair {
+  uint64_t key = 0;
+  BodyId a = 0;
+  BodyId b = 0;
+};
+
+// Which broad-phase pairs are considered: the layer table, and at least one dynamic body (or a
+// kinematic body meeting a sensor).
+struct LayerPairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+struct PhysicsWorld {
+  uint32_t capacity = kDefaultCapacity;
+  std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  LayerPairFilter filter;
+  std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;
+  std::unordered_map<EntityId, BodyRecord> records;
+  // Every live body of an entity, so that destroying the entity removes them all.
+  std::unordered_map<EntityId, std::vector<BodyId>> bodiesOfEntity;
+  std::unordered_set<BodyId> kinematicBodies;
+  std::vector<TouchingPair> touching;  // sorted by key
+  float accumulator = 0;
+};
+
+// A character controller; updated by physics_characters.cpp.
+struct Character {
+  EntityId entity = 0;
+  btVector3 scale{1, 1, 1};
+  ShapeRef shape;
+  btVector3 position{0, 0, 0};
+  btQuaternion rotation = btQuaternion::getIdentity();
+  btVector3 velocity{0, 0, 0};
+  float cosMaxSlope = 0;
+  int32_t groundState = 3;
+};
+
+struct PhysicsState {
+  btVector3 gravity{0, -9.81f, 0};
+  uint32_t capacity = kDefaultCapacity;
+  bool interpolate = true;
+  uint32_t nextShapeId = 1;
+  uint32_t nextCharId = 1;
+  uint32_t nextBodyId = 1;
+  std::unique_ptr<PhysicsWorld> world;
+  bool stepped = false;
+  float fraction = 0;
+  std::unordered_map<ShapeId, ShapeRef> shapes;
+  // Updated in id order.
+  std::map<CharacterId, std::unique_ptr<Character>> characters;
+  std::mutex eventMutex;
+  std::vector<ContactEvent> events;
+  PhysicsEventFunc eventFunc = nullptr;
+};
+
+PhysicsState& state();
+// The world when the engine exists and one is built.
+PhysicsWorld* world();
+// The world, built first when missing; nothing without an engine.
+PhysicsWorld* ensureWorld();
+Body* bodyAt(BodyId id);
+Body* bodyOf(const btCollisionObject* object);
+bool allFinite(std::initializer_list<float> values);
+
+// A pose split out of an entity's world matrix.
+struct EntityPose {
+  btVector3 position{0, 0, 0};
+  btQuaternion rotation = btQuaternion::getIdentity();
+  btVector3 scale{1, 1, 1};
+};
+// The entity's world transform split into translation, rotation and scale; the origin, no
+// rotation and scale 1 for an entity without a transform.
+EntityPose entityPose(EntityId entity);
+// Sets the entity's transform so that its world matrix is the pose with that scale, through its
+// parent; an entity without a transform is skipped.
+void writeWorldTransform(EntityId entity, const btVector3& position, const btQuaternion& rotation,
+                         const btVector3& scale);
+
+// Steps of the frame's physics that live in their own files.
+void removeBodyNow(PhysicsWorld& w, BodyId id);
+void updateCharacters(float dt);
+void releaseCharacters();
+void destroyCharactersOf(EntityId entity);
+Character* characterAt(CharacterId id);
+
+}  // namespace creator3d::physics

@@ -1,0 +1,156 @@
+// The fixed-step advance: kinematic motion, Bullet's step, speed limits, contact starts and ends
+// found by comparing touching pairs, and their delivery after the frame's steps and characters.
+#include "physics_state.h"
+
+#include <LinearMath/btTransformUtil.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace creator3d {
+namespace physics {
+namespace {
+
+// Kinematic bodies move by the velocity they were given.
+void moveKinematicBodies(PhysicsWorld& w) {
+  for (BodyId id : w.kinematicBodies) {
+    Body& body = *w.bodies.at(id);
+    if (body.kinematicLinear.fuzzyZero() && body.kinematicAngular.fuzzyZero()) continue;
+    btTransform next;
+    btTransformUtil::integrateTransform(body.rigid->getWorldTransform(), body.kinematicLinear, body.kinematicAngular,
+                                        kFixedStep, next);
+    body.rigid->setWorldTransform(next);
+  }
+}
+
+void limitSpeeds(PhysicsWorld& w) {
+  for (auto& [id, body] : w.bodies) {
+    if (body->motion != kDynamic || !body->rigid->isActive()) continue;
+    btRigidBody& rigid = *body->rigid;
+    const btVector3 linear = rigid.getLinearVelocity();
+    if (linear.length2() > kMaxLinearSpeed * kMaxLinearSpeed) {
+      rigid.setLinearVelocity(linear * (kMaxLinearSpeed / linear.length()));
+    }
+    const btVector3 angular = rigid.getAngularVelocity();
+    if (angular.length2() > kMaxAngularSpeed * kMaxAngularSpeed) {
+      rigid.setAngularVelocity(angular * (kMaxAngularSpeed / angular.length()));
+    }
+  }
+}
+
+// Dynamic before kinematic before static; the lower id first between equals.
+bool reportsFirst(const Body& a, const Body& b) {
+  if (a.motion != b.motion) return a.motion > b.motion;
+  return a.id < b.id;
+}
+
+std::vector<TouchingPair> touchingPairs(PhysicsWorld& w) {
+  std::vector<TouchingPair> pairs;
+  pairs.reserve(w.touching.size() + 16);
+  btDispatcher& dispatcher = *w.dispatcher;
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+    if (manifold->getNumContacts() == 0) continue;
+    const Body* a = bodyOf(manifold->getBody0());
+    const Body* b = bodyOf(manifold->getBody1());
+    if (a == nullptr || b == nullptr) continue;
+    if (!reportsFirst(*a, *b)) std::swap(a, b);
+    const uint64_t key = (uint64_t{std::min(a->id, b->id)} << 32) | std::max(a->id, b->id);
+    pairs.push_back({key, a->id, b->id});
+  }
+  std::sort(pairs.begin(), pairs.end(), [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; });
+  pairs.erase(std::unique(pairs.begin(), pairs.end(),
+                          [](const TouchingPair& x, const TouchingPair& y) { return x.key == y.key; }),
+              pairs.end());
+  return pairs;
+}
+
+// Pairs that started touching in this step, then pairs that parted, each in key order.
+void queueContactChanges(PhysicsState& s, PhysicsWorld& w) {
+  std::vector<TouchingPair> now = touchingPairs(w);
+  const auto byKey = [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; };
+  std::vector<TouchingPair> started, ended;
+  std::set_difference(now.begin(), now.end(), w.touching.begin(), w.touching.end(), std::back_inserter(started),
+                      byKey);
+  std::set_difference(w.touching.begin(), w.touching.end(), now.begin(), now.end(), std::back_inserter(ended),
+                      byKey);
+  w.touching = std::move(now);
+  if (started.empty() && ended.empty()) return;
+  std::lock_guard lock(s.eventMutex);
+  for (const TouchingPair& pair : started) s.events.push_back({pair.a, pair.b, 0});
+  for (const TouchingPair& pair : ended) s.events.push_back({pair.a, pair.b, 1});
+}
+
+void fixedUpdate(PhysicsState& s, PhysicsWorld& w) {
+  moveKinematicBodies(w);
+  w.world->stepSimulation(kFixedStep, 0);
+  limitSpeeds(w);
+  queueContactChanges(s, w);
+}
+
+// The poses before and after the frame's steps, for blending.
+void rollPoses(PhysicsWorld& w) {
+  for (auto& [entity, record] : w.records) {
+    if (!record.moving) continue;
+    auto found = w.bodies.find(record.body);
+    if (found == w.bodies.end()) continue;
+    const btTransform& pose = found->second->rigid->getWorldTransform();
+    record.previousPosition = record.currentPosition;
+    record.previousRotation = record.currentRotation;
+    record.currentPosition = pose.getOrigin();
+    record.currentRotation = pose.getRotation();
+  }
+}
+
+// Events whose bodies are gone by the time they are delivered are dropped; the callback may
+// remove bodies, so each event is checked when its turn comes.
+void deliverEvents(PhysicsState& s) {
+  std::vector<ContactEvent> taken;
+  {
+    std::lock_guard lock(s.eventMutex);
+    taken.swap(s.events);
+  }
+  for (const ContactEvent& event : taken) {
+    const Body* a = bodyAt(event.a);
+    const Body* b = bodyAt(event.b);
+    if (a == nullptr || b == nullptr || s.eventFunc == nullptr) continue;
+    s.eventFunc(a->entity, b->entity, event.kind);
+  }
+}
+
+}  // namespace
+}  // namespace physics
+
+using namespace physics;
+
+void physicsStep(float dt) {
+  PhysicsWorld* w = world();
+  if (w == nullptr) return;
+  PhysicsState& s = state();
+  if (!std::isfinite(dt) || dt < 0) dt = 0;
+  w->accumulator += dt;
+  if (w->accumulator < kFixedStep) {
+    s.stepped = false;
+    s.fraction = w->accumulator / kFixedStep;
+  } else {
+    int updates = 0;
+    while (w->accumulator >= kFixedStep && updates < kMaxStepsPerFrame) {
+      fixedUpdate(s, *w);
+      w->accumulator -= kFixedStep;
+      ++updates;
+    }
+    if (w->accumulator >= kFixedStep) {
+      w->accumulator = 0;
+      s.fraction = 0;
+    } else {
+      s.fraction = w->accumulator / kFixedStep;
+    }
+    s.stepped = true;
+    rollPoses(*w);
+  }
+  updateCharacters(dt);
+  deliverEvents(s);
+}
+
+}  // namespace creator3d
