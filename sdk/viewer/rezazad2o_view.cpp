@@ -17,7 +17,8 @@ namespace pv = platform::view;
 Rezazad2OView::Rezazad2OView(VantrelEngine& engine) : View(pv::Rect{}), engine_(engine), frame_(engine) {}
 
 Rezazad2OView::~Rezazad2OView() {
-  if (timer_ != 0) g_source_remove(timer_);
+  // Gone with its window still around it (the window closed): the clock goes back all the same.
+  giveBackClock();
 }
 
 void Rezazad2OView::setPixelRatio(double ratio) {

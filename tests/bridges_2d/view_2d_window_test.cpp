@@ -61,5 +61,22 @@ TEST_F(View2DWindow, OwnsTheClockAndKeyFocusWhileInTheWindow) {
   EXPECT_EQ(number("updates"), before) << "no 2D frames out of the window";
 }
 
+TEST_F(View2DWindow, GivesTheClockBackWhenItGoesWithItsWindow) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs the test display";
+  std::unique_ptr<pv::Window> window = pv::Window::open({"2D view", 320, 200, false, pv::Color::white()});
+  ASSERT_NE(window, nullptr);
+  engine->animationManager().startDisplayLink();
+  {
+    auto view = std::make_shared<Rezazad2OView>(*engine);
+    view->setFrame(window->contentView()->bounds());
+    window->contentView()->addSubview(view);
+    ASSERT_TRUE(view->ownsClock());
+  }
+  EXPECT_FALSE(engine->animationManager().hasDisplayLink());
+  window.reset();
+  EXPECT_TRUE(engine->animationManager().hasDisplayLink());
+  EXPECT_FALSE(engine->animationManager().useCustomUpdater());
+}
+
 }  // namespace
 }  // namespace vantrel::testing
