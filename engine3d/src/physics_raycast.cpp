@@ -1,17 +1,12 @@
 // Ray casts: the closest pickable body along a ray, query-only bodies included.
 #include "physics_state.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
 namespace creator3d {
 namespace physics {
 namespace {
 
 struct PickableRayCallback : btCollisionWorld::ClosestRayResultCallback {
-  PickableRayCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {
-    // The GJK cast gives exact hit points and normals on rounded boxes and cylinders.
-    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  }
+  using ClosestRayResultCallback::ClosestRayResultCallback;
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const Body* body = bodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     return body != nullptr && body->pickable;
