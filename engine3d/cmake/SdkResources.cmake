@@ -44,6 +44,18 @@ add_custom_command(
   VERBATIM)
 list(APPEND resource_files "${staging}/ibl.ktx")
 
+# "uberarchive.bin": the switch that createEngine's "uberarchive" option reads. gltfio 1.9 carries
+# its own glTF materials, so the file is a placeholder whose bytes are not used.
+file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/uberarchive.bin" "gltfio 1.9 built-in materials\n")
+add_custom_command(
+  OUTPUT "${staging}/uberarchive.bin"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${staging}"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_CURRENT_BINARY_DIR}/uberarchive.bin" "${staging}/uberarchive.bin"
+  DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/uberarchive.bin"
+  COMMENT "Placing the glTF material switch uberarchive.bin"
+  VERBATIM)
+list(APPEND resource_files "${staging}/uberarchive.bin")
+
 add_custom_target(vantrel_sdk_resources ALL DEPENDS ${resource_files})
 set_property(GLOBAL PROPERTY VANTREL_SDK_RESOURCE_FILES "${resource_files}")
 

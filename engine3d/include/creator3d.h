@@ -5,6 +5,7 @@
 // Without an engine (never created, or its creation failed) every function that needs one does
 // nothing and answers 0, false or zeros.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -233,5 +234,36 @@ void characterSetPosition(CharacterId character, float x, float y, float z);
 // The closest pickable body along origin + direction x maxDistance: its entity, and when out7 is
 // given the hit point, unit normal and fraction of the ray. A miss answers 0 and leaves out7.
 EntityId physicsRaycast(float* out7, float ox, float oy, float oz, float dx, float dy, float dz, float maxDistance);
+
+// ---- glTF assets and animations ----------------------------------------------------------------
+// Models come as GLB bytes: everything (buffers, images) must be inside. Only PNG and JPEG images
+// are kept; any other image is dropped before the loader sees it and the model draws with its
+// material factors. Each load keeps the asset and its first instance under the instance's root
+// entity; clones are further instances of the same model with their own animators. Assets stay
+// until the engine goes.
+
+// Answers true to keep a finished animation looping, false to stop it.
+using AnimationCompleteFunc = bool (*)(EntityId entity, uint16_t animation);
+
+// Sets glTF loading up on the current engine with gltfio's built-in ubershader materials; the
+// archive bytes are not read. Torn down with the engine.
+void initGlbSupport(const uint8_t* archive, size_t size);
+bool hasGlbSupport();
+void destroyGlbResources();
+// The new instance's root (in no scene yet), or 0 when the bytes do not load or glTF is not set up.
+EntityId loadGlb(const uint8_t* bytes, int32_t length);
+// A new instance of a loaded root's model; 0 for any other entity.
+EntityId cloneGlb(EntityId root);
+void setGlbCulling(EntityId root, bool enabled);
+uint16_t getGlbAnimationsCount(EntityId root);
+// Writes `count` float durations, then per animation one byte L (the name's byte length modulo
+// 256) and the name's first L bytes. The buffer holds count x 260 bytes.
+void getGlbAnimations(EntityId root, uint16_t count, uint8_t* buffer);
+void setAnimation(EntityId root, bool play, uint16_t animation, float speed);
+void setAnimationTime(EntityId root, uint16_t animation, float time);
+float getAnimationTime(EntityId root);
+void setAnimationCompleteFunc(AnimationCompleteFunc fn);
+// Advances the open scene's animations by dt seconds (called by the frame).
+void applyGlbAnimations(float dt);
 
 }  // namespace creator3d

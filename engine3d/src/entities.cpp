@@ -51,6 +51,7 @@ void destroyOne(utils::Entity entity) {
   const EntityHooks& hooks = entityHooks();
   if (hooks.destroyParticleEmitter != nullptr) hooks.destroyParticleEmitter(id);
   if (hooks.destroyBodiesOf != nullptr) hooks.destroyBodiesOf(id);
+  if (hooks.forgetGlbRoot != nullptr) hooks.forgetGlbRoot(id);
   for (auto& scene : state.scenes) {
     forgetRecords(id, *scene);
     scene->scene->remove(entity);

@@ -24,6 +24,8 @@ struct EntityHooks {
   bool (*cloneGlbInstance)(EntityId source, EntityId* clone) = nullptr;
   void (*destroyParticleEmitter)(EntityId entity) = nullptr;
   void (*destroyBodiesOf)(EntityId entity) = nullptr;
+  // A destroyed glTF root no longer names an instance.
+  void (*forgetGlbRoot)(EntityId entity) = nullptr;
 };
 
 EntityHooks& entityHooks();

@@ -53,5 +53,6 @@ std::span<const CreatorMethod> creatorEntityMethods();
 std::span<const CreatorMethod> creatorSceneMethods();
 std::span<const CreatorMethod> creatorParticleMethods();
 std::span<const CreatorMethod> creatorPhysicsMethods();
+std::span<const CreatorMethod> creatorGlbMethods();
 
 }  // namespace vantrel

@@ -6,12 +6,15 @@
 #include "engine/script_value.h"
 #include "platform/main_loop.h"
 #include "platform/print_line.h"
+#include "services/resources/vantrel_resources.h"
 #include "ui/scene_manager.h"
 
 #include <glib.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,8 +94,16 @@ struct CreatorCoreMethods {
     bridge.currentSceneId_.reset();
     bridge.currentSceneContext_ = nullptr;
     bool capture = false;
+    bool gltf = false;
     for (const std::string& option : textList(call.context(), call.arg(0))) {
       if (option == "capture") capture = true;
+      if (option == "uberarchive") gltf = true;
+    }
+    if (gltf) {
+      // A runtime resource: its absence ends the process with the lookup's own message.
+      std::ifstream file(VantrelResources::url("uberarchive", "bin"), std::ios::binary);
+      const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+      creator3d::initGlbSupport(bytes.data(), bytes.size());
     }
     bridge.sceneManager_.setGLCaptureSupport(capture);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -127,6 +138,7 @@ constexpr CreatorMethod kCoreMethods[] = {
     {"setOnAnimationComplete",
      [](RovivurUZIveruvu&, const ScriptCall& call) {
        creatorCallbacks().animationComplete = ProtectedValue(call.context(), call.arg(0));
+       creator3d::setAnimationCompleteFunc(&animationCompleteEntry);
        return call.undefined();
      }},
     {"warmRender",
@@ -149,7 +161,7 @@ RovivurUZIveruvu::RovivurUZIveruvu(const GraphicsDevice& device, MediaPlayerMana
   scriptClass_.property("backend", [](RovivurUZIveruvu&, JSContextRef context) { return makeText(context, "opengl"); });
   for (std::span<const CreatorMethod> table : {std::span<const CreatorMethod>(kCoreMethods), creatorSceneMethods(),
                                               creatorEntityMethods(), creatorParticleMethods(),
-                                              creatorPhysicsMethods()}) {
+                                              creatorPhysicsMethods(), creatorGlbMethods()}) {
     for (const CreatorMethod& method : table) scriptClass_.method(method.name, method.body);
   }
 }

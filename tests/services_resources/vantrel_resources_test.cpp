@@ -77,8 +77,9 @@ TEST_F(VantrelResourcesTest, TheApplicationFolderCanBeNamedByTheEnvironment) {
 }
 
 TEST_F(VantrelResourcesTest, AMissingRuntimeResourceIsFatal) {
-  EXPECT_EXIT(VantrelResources::url("uberarchive", "bin"), ::testing::ExitedWithCode(EXIT_FAILURE),
-              "Vantrel: resource uberarchive.bin not found");
+  // A name the runtime does not ship ("uberarchive.bin" is installed beside every executable).
+  EXPECT_EXIT(VantrelResources::url("no_such_archive", "bin"), ::testing::ExitedWithCode(EXIT_FAILURE),
+              "Vantrel: resource no_such_archive.bin not found");
 }
 
 }  // namespace

@@ -1,0 +1,275 @@
+// Preparing GLB bytes for gltfio 1.9: only images it can decode may reach it. In 1.9 an image
+// that fails to decode leaves the asset so that a later instance crashes the process, and there
+// is no KTX2 decoder at all, so such images are taken out of the document beforehand.
+#include "glb_document.h"
+
+#include "platform/image/decode_rgba.h"
+
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace creator3d {
+namespace {
+
+using nlohmann::json;
+
+constexpr uint32_t kMagic = 0x46546C67;      // "glTF"
+constexpr uint32_t kJsonChunk = 0x4E4F534A;  // "JSON"
+constexpr uint32_t kBinChunk = 0x004E4942;   // "BIN\0"
+constexpr size_t kHeaderSize = 12;
+constexpr size_t kChunkHeaderSize = 8;
+
+// Extensions whose textures name images in formats other than PNG and JPEG.
+constexpr std::string_view kImageExtensions[] = {"KHR_texture_basisu", "EXT_texture_webp", "MSFT_texture_dds"};
+
+uint32_t readU32(const uint8_t* at) {
+  return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
+}
+
+void appendU32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+struct Chunks {
+  std::span<const uint8_t> json;
+  std::span<const uint8_t> bin;  // empty when there is none
+  std::span<const uint8_t> rest;  // chunks after the BIN chunk, kept as they are
+};
+
+std::optional<Chunks> splitGlb(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kHeaderSize + kChunkHeaderSize) return std::nullopt;
+  if (readU32(bytes.data()) != kMagic || readU32(bytes.data() + 4) != 2) return std::nullopt;
+  const uint32_t total = readU32(bytes.data() + 8);
+  if (total > bytes.size() || total < kHeaderSize + kChunkHeaderSize) return std::nullopt;
+  bytes = bytes.first(total);
+  Chunks chunks;
+  size_t at = kHeaderSize;
+  for (int index = 0; at + kChunkHeaderSize <= bytes.size(); ++index) {
+    const size_t length = readU32(bytes.data() + at);
+    const uint32_t type = readU32(bytes.data() + at + 4);
+    if (length > bytes.size() - at - kChunkHeaderSize) return std::nullopt;
+    const std::span<const uint8_t> data = bytes.subspan(at + kChunkHeaderSize, length);
+    if (index == 0) {
+      if (type != kJsonChunk) return std::nullopt;
+      chunks.json = data;
+    } else if (index == 1 && type == kBinChunk) {
+      chunks.bin = data;
+    } else {
+      chunks.rest = bytes.subspan(at);
+      break;
+    }
+    at += kChunkHeaderSize + length;
+  }
+  if (chunks.json.empty()) return std::nullopt;
+  return chunks;
+}
+
+std::optional<size_t> indexIn(const json& object, const char* key) {
+  if (!object.is_object()) return std::nullopt;
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_number_unsigned()) return std::nullopt;
+  return found->get<size_t>();
+}
+
+std::vector<uint8_t> fromBase64(std::string_view text) {
+  const std::string copy(text);
+  gsize length = 0;
+  guchar* decoded = g_base64_decode(copy.c_str(), &length);
+  std::vector<uint8_t> out(decoded, decoded + length);
+  g_free(decoded);
+  return out;
+}
+
+// The bytes of an image: a view of the BIN chunk or a data URI; nothing for anything else.
+std::optional<std::vector<uint8_t>> imageBytes(const json& document, const json& image, std::span<const uint8_t> bin) {
+  if (const auto view = indexIn(image, "bufferView")) {
+    const auto views = document.find("bufferViews");
+    if (views == document.end() || !views->is_array() || *view >= views->size()) return std::nullopt;
+    const json& bufferView = (*views)[*view];
+    const auto buffer = indexIn(bufferView, "buffer");
+    const auto length = indexIn(bufferView, "byteLength");
+    const size_t offset = indexIn(bufferView, "byteOffset").value_or(0);
+    if (!buffer || *buffer != 0 || !length || offset > bin.size() || *length > bin.size() - offset) return std::nullopt;
+    const std::span<const uint8_t> slice = bin.subspan(offset, *length);
+    return std::vector<uint8_t>(slice.begin(), slice.end());
+  }
+  if (!image.is_object() || !image.contains("uri") || !image["uri"].is_string()) return std::nullopt;
+  const std::string& uri = image["uri"].get_ref<const std::string&>();
+  const size_t comma = uri.find(',');
+  if (uri.rfind("data:", 0) != 0 || comma == std::string::npos) return std::nullopt;
+  if (std::string_view(uri).substr(0, comma).find(";base64") == std::string_view::npos) return std::nullopt;
+  return fromBase64(std::string_view(uri).substr(comma + 1));
+}
+
+bool isPngOrJpeg(std::span<const uint8_t> bytes) {
+  static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  static constexpr uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF};
+  const bool png = bytes.size() >= sizeof kPng && std::memcmp(bytes.data(), kPng, sizeof kPng) == 0;
+  const bool jpeg = bytes.size() >= sizeof kJpeg && std::memcmp(bytes.data(), kJpeg, sizeof kJpeg) == 0;
+  return png || jpeg;
+}
+
+bool keepImage(const json& document, const json& image, std::span<const uint8_t> bin) {
+  const std::optional<std::vector<uint8_t>> bytes = imageBytes(document, image, bin);
+  // Decoded once here: a file that fails now would fail inside the loader.
+  return bytes && isPngOrJpeg(*bytes) && platform::image::decodeRGBA(*bytes).has_value();
+}
+
+// Every buffer but the GLB's own chunk must be a data URI: nothing is read from files.
+bool buffersInside(const json& document) {
+  const auto found = document.find("buffers");
+  if (found == document.end()) return true;
+  if (!found->is_array()) return false;
+  for (const json& buffer : *found) {
+    if (!buffer.is_object()) return false;
+    if (!buffer.contains("uri")) continue;
+    if (!buffer["uri"].is_string() || buffer["uri"].get_ref<const std::string&>().rfind("data:", 0) != 0) return false;
+  }
+  return true;
+}
+
+bool endsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Texture references ({"index": n} under a key ending in "Texture") are renumbered; those whose
+// texture went are removed.
+void remapTextureReferences(json& node, const std::vector<long>& textureMap) {
+  if (node.is_array()) {
+    for (json& element : node) remapTextureReferences(element, textureMap);
+    return;
+  }
+  if (!node.is_object()) return;
+  for (auto entry = node.begin(); entry != node.end();) {
+    if (endsWith(entry.key(), "Texture") && entry->is_object()) {
+      const auto index = indexIn(*entry, "index");
+      if (!index || *index >= textureMap.size() || textureMap[*index] < 0) {
+        entry = node.erase(entry);
+        continue;
+      }
+      (*entry)["index"] = textureMap[*index];
+    }
+    remapTextureReferences(*entry, textureMap);
+    ++entry;
+  }
+}
+
+void dropExtensionNames(json& document, const char* list) {
+  if (!document.contains(list) || !document[list].is_array()) return;
+  json& names = document[list];
+  for (auto name = names.begin(); name != names.end();) {
+    const bool imageFormat = name->is_string() && std::find(std::begin(kImageExtensions), std::end(kImageExtensions),
+                                                            name->get_ref<const std::string&>()) != std::end(kImageExtensions);
+    name = imageFormat ? names.erase(name) : name + 1;
+  }
+}
+
+// Drops the images it cannot decode, and the textures left without an image; true when the
+// document changed.
+bool dropUndecodableImages(json& document, std::span<const uint8_t> bin, size_t& dropped) {
+  bool changed = false;
+  std::vector<long> imageMap;
+  if (document.contains("images") && document["images"].is_array()) {
+    json kept = json::array();
+    for (const json& image : document["images"]) {
+      if (keepImage(document, image, bin)) {
+        imageMap.push_back(static_cast<long>(kept.size()));
+        kept.push_back(image);
+      } else {
+        imageMap.push_back(-1);
+        ++dropped;
+      }
+    }
+    if (dropped != 0) {
+      document["images"] = std::move(kept);
+      changed = true;
+    }
+  }
+  if (!document.contains("textures") || !document["textures"].is_array()) return changed;
+  std::vector<long> textureMap;
+  json kept = json::array();
+  for (json texture : document["textures"]) {
+    if (texture.is_object() && texture.contains("extensions") && texture["extensions"].is_object()) {
+      for (std::string_view name : kImageExtensions) {
+        if (texture["extensions"].erase(std::string(name)) != 0) changed = true;
+      }
+    }
+    const auto source = indexIn(texture, "source");
+    if (!source || *source >= imageMap.size() || imageMap[*source] < 0) {
+      textureMap.push_back(-1);
+      changed = true;
+      continue;
+    }
+    texture["source"] = imageMap[*source];
+    textureMap.push_back(static_cast<long>(kept.size()));
+    kept.push_back(std::move(texture));
+  }
+  document["textures"] = std::move(kept);
+  if (document.contains("materials")) remapTextureReferences(document["materials"], textureMap);
+  return changed;
+}
+
+std::vector<uint8_t> buildGlb(const std::string& text, const Chunks& chunks) {
+  std::string jsonText = text;
+  while (jsonText.size() % 4 != 0) jsonText.push_back(' ');
+  std::vector<uint8_t> out;
+  out.reserve(kHeaderSize + kChunkHeaderSize * 2 + jsonText.size() + chunks.bin.size() + chunks.rest.size() + 4);
+  appendU32(out, kMagic);
+  appendU32(out, 2);
+  appendU32(out, 0);  // total, below
+  appendU32(out, static_cast<uint32_t>(jsonText.size()));
+  appendU32(out, kJsonChunk);
+  out.insert(out.end(), jsonText.begin(), jsonText.end());
+  if (!chunks.bin.empty() || !chunks.rest.empty()) {
+    appendU32(out, static_cast<uint32_t>(chunks.bin.size()));
+    appendU32(out, kBinChunk);
+    out.insert(out.end(), chunks.bin.begin(), chunks.bin.end());
+    out.insert(out.end(), chunks.rest.begin(), chunks.rest.end());
+  }
+  const auto total = static_cast<uint32_t>(out.size());
+  for (int i = 0; i < 4; ++i) out[8 + i] = static_cast<uint8_t>(total >> (8 * i));
+  return out;
+}
+
+// The JSON chunk; text that is not UTF-8 is read with its bad bytes replaced (gltfio itself
+// takes it as it is).
+json parseJson(std::span<const uint8_t> text) {
+  const auto* chars = reinterpret_cast<const gchar*>(text.data());
+  if (g_utf8_validate(chars, static_cast<gssize>(text.size()), nullptr)) {
+    return json::parse(text.begin(), text.end(), nullptr, false);
+  }
+  gchar* valid = g_utf8_make_valid(chars, static_cast<gssize>(text.size()));
+  json document = json::parse(std::string_view(valid), nullptr, false);
+  g_free(valid);
+  return document;
+}
+
+}  // namespace
+
+std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes) {
+  const std::optional<Chunks> chunks = splitGlb(bytes);
+  if (!chunks) return std::nullopt;
+  json document = parseJson(chunks->json);
+  if (document.is_discarded() || !document.is_object() || !buffersInside(document)) return std::nullopt;
+  GlbDocument prepared;
+  const bool changed = dropUndecodableImages(document, chunks->bin, prepared.droppedImages);
+  const size_t requiredBefore = document.value("extensionsRequired", json::array()).size();
+  const size_t usedBefore = document.value("extensionsUsed", json::array()).size();
+  dropExtensionNames(document, "extensionsRequired");
+  dropExtensionNames(document, "extensionsUsed");
+  const bool namesChanged = document.value("extensionsRequired", json::array()).size() != requiredBefore ||
+                            document.value("extensionsUsed", json::array()).size() != usedBefore;
+  if (!changed && !namesChanged) {
+    prepared.bytes.assign(bytes.begin(), bytes.begin() + readU32(bytes.data() + 8));
+    return prepared;
+  }
+  prepared.bytes = buildGlb(document.dump(), *chunks);
+  return prepared;
+}
+
+}  // namespace creator3d

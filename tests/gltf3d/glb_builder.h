@@ -1,0 +1,42 @@
+#pragma once
+// GLB models built in code for the glTF tests and benchmarks: nodes, a triangle, animations that
+// move node 0 along x (x = seconds into the animation, so a pose shows its time), and images of
+// several kinds.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gltf_fixture {
+
+enum class Image { None, Png, Jpeg, Ktx2, BrokenPng, ExternalUri };
+
+struct Animation {
+  std::string name;
+  float duration = 1;
+};
+
+struct Model {
+  // Node 0 holds the triangle; nodes 1.. are its children in a chain (node i under node i - 1).
+  int nodes = 1;
+  std::vector<Animation> animations;
+  // Every animation moves every node: node 0 along x as above, the others along y.
+  Image image = Image::None;
+  // The material's colour (unlit, so it shows as it is).
+  float colour[4] = {1, 0, 0, 1};
+  // Extra triangles of padding geometry, to make large models.
+  size_t extraTriangles = 0;
+  // A buffer naming an outside file.
+  bool externalBuffer = false;
+  // The side of a PNG image in pixels.
+  int imageSide = 2;
+  // Moves the bounding box the model declares along x (the geometry stays), for culling.
+  float boundsShift = 0;
+};
+
+std::vector<uint8_t> build(const Model& model);
+
+// A small image: 2 x 2 opaque pixels of the colour.
+std::vector<uint8_t> png(uint8_t r, uint8_t g, uint8_t b, int side = 2);
+
+}  // namespace gltf_fixture

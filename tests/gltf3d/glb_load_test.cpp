@@ -1,0 +1,179 @@
+// Loading GLB models into the layer: instances under their roots, names, clones, membership,
+// culling, the animation list, refused bytes and dropped images.
+#include "glb_layer.h"
+
+#include "glb_document.h"
+#include "glb_state.h"
+
+#include <filament/Engine.h>
+#include <filament/Scene.h>
+#include <gltfio/FilamentInstance.h>
+
+#include <cstring>
+#include <memory>
+
+namespace creator3d::test {
+namespace {
+
+using gltf_fixture::Animation;
+using gltf_fixture::Image;
+using gltf_fixture::Model;
+
+std::string nameOf(EntityId entity) {
+  std::unique_ptr<char[]> name(getName(entity));
+  return name ? std::string(name.get()) : std::string();
+}
+
+// The list buffer as (duration, name bytes) pairs.
+std::vector<std::pair<float, std::string>> animationList(EntityId root) {
+  const uint16_t count = getGlbAnimationsCount(root);
+  std::vector<uint8_t> buffer(size_t{count} * 260, 0);
+  getGlbAnimations(root, count, buffer.data());
+  std::vector<std::pair<float, std::string>> list;
+  size_t at = 4 * size_t{count};
+  for (uint16_t i = 0; i < count; ++i) {
+    float duration = 0;
+    std::memcpy(&duration, &buffer[4 * i], 4);
+    const size_t length = buffer[at++];
+    list.emplace_back(duration, std::string(reinterpret_cast<const char*>(&buffer[at]), length));
+    at += length;
+  }
+  return list;
+}
+
+using GlbLoad = GlbLayer;
+
+TEST_F(GlbLoad, LoadsAnInstanceUnderItsRootWithNodeNames) {
+  const EntityId root = load({.nodes = 3});
+  ASSERT_NE(root, 0u);
+  EXPECT_EQ(getChildCount(root), 1u);
+  const EntityId node0 = getChild(root, 0);
+  EXPECT_EQ(nameOf(node0), "node0");
+  EXPECT_EQ(nameOf(getChild(getChild(node0, 0), 0)), "node2");
+  // In no scene until the script adds it; then every entity of the instance is drawn.
+  EXPECT_FALSE(layer().scenes[scene]->scene->hasEntity(toEntity(root)));
+  addEntityToScene(scene, root);
+  filament::Scene& drawn = *layer().scenes[scene]->scene;
+  EXPECT_TRUE(drawn.hasEntity(toEntity(root)));
+  EXPECT_TRUE(drawn.hasEntity(toEntity(node0)));
+  EXPECT_TRUE(drawn.hasEntity(toEntity(getChild(getChild(node0, 0), 0))));
+}
+
+TEST_F(GlbLoad, RefusesWhatIsNotALoadableGlb) {
+  std::vector<uint8_t> junk(4096);
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 131 + 7);
+  EXPECT_EQ(loadGlb(junk.data(), static_cast<int32_t>(junk.size())), 0u);
+  std::vector<uint8_t> glb = gltf_fixture::build({});
+  EXPECT_EQ(loadGlb(glb.data(), 0), 0u);
+  EXPECT_EQ(loadGlb(glb.data(), -5), 0u);
+  EXPECT_EQ(loadGlb(nullptr, 100), 0u);
+  // Cut short: the header's length runs past the bytes.
+  EXPECT_EQ(loadGlb(glb.data(), static_cast<int32_t>(glb.size() - 9)), 0u);
+  // A JSON chunk that is not JSON.
+  std::vector<uint8_t> broken = glb;
+  std::memset(&broken[20], '{', 8);
+  EXPECT_EQ(loadGlb(broken.data(), static_cast<int32_t>(broken.size())), 0u);
+  // A buffer naming a file outside the GLB is never read.
+  EXPECT_EQ(load({.externalBuffer = true}), 0u);
+  EXPECT_TRUE(glbState().glbAssetsVec.empty());
+  EXPECT_NE(load({}), 0u);
+}
+
+TEST_F(GlbLoad, NothingWithoutGlbSupport) {
+  destroyGlbResources();
+  EXPECT_FALSE(hasGlbSupport());
+  EXPECT_EQ(load({}), 0u);
+}
+
+TEST_F(GlbLoad, ImagesThatAreNotDecodablePngOrJpegAreDroppedBeforeTheLoader) {
+  struct Case {
+    Image image;
+    size_t dropped;
+  } cases[] = {{Image::Png, 0}, {Image::Ktx2, 1}, {Image::BrokenPng, 1}, {Image::ExternalUri, 1}};
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> glb = gltf_fixture::build({.image = c.image});
+    const std::optional<GlbDocument> prepared = prepareGlb(glb);
+    ASSERT_TRUE(prepared.has_value());
+    EXPECT_EQ(prepared->droppedImages, c.dropped) << static_cast<int>(c.image);
+    if (c.dropped == 0) {
+      EXPECT_EQ(prepared->bytes, glb);
+    }
+    // Every such model loads, clones and joins a scene.
+    const EntityId root = loadGlb(glb.data(), static_cast<int32_t>(glb.size()));
+    ASSERT_NE(root, 0u) << static_cast<int>(c.image);
+    addEntityToScene(scene, root);
+    EXPECT_NE(cloneEntity(root), 0u);
+  }
+}
+
+TEST_F(GlbLoad, ClonesAreNewInstancesInTheFirstSceneDrawingTheSource) {
+  const EntityId root = load({.nodes = 2, .animations = {{"Walk", 1}}});
+  ASSERT_NE(root, 0u);
+  const SceneId other = createScene();
+  addEntityToScene(other, root);
+  const float moved[3] = {1, 2, 3};
+  setPosition(root, moved[0], moved[1], moved[2]);
+  const EntityId clone = cloneEntity(root);
+  ASSERT_NE(clone, 0u);
+  EXPECT_NE(clone, root);
+  EXPECT_EQ(cloneGlb(getChild(root, 0)), 0u) << "a node is no loaded root";
+  EXPECT_EQ(cloneGlb(12345), 0u);
+  filament::Scene& drawn = *layer().scenes[other]->scene;
+  EXPECT_TRUE(drawn.hasEntity(toEntity(clone)));
+  EXPECT_TRUE(drawn.hasEntity(toEntity(getChild(clone, 0))));
+  EXPECT_TRUE(drawn.hasEntity(toEntity(getChild(getChild(clone, 0), 0))));
+  EXPECT_FALSE(layer().scenes[scene]->scene->hasEntity(toEntity(clone)));
+  float position[3];
+  getWorldPosition(clone, position);
+  EXPECT_EQ(position[0], 1);
+  EXPECT_EQ(position[2], 3);
+  EXPECT_EQ(nameOf(getChild(clone, 0)), "node0");
+  EXPECT_EQ(getGlbAnimationsCount(clone), 1u);
+  EXPECT_EQ(glbState().glbAssetsVec.size(), 1u) << "clones add no asset";
+  // A clone of a clone is another instance of the same asset.
+  EXPECT_NE(cloneEntity(clone), 0u);
+}
+
+TEST_F(GlbLoad, AnimationListHoldsDurationsAndNamesCutByTheModulo) {
+  std::string euro;
+  for (int i = 0; i < 100; ++i) euro += "\u20AC";  // 300 bytes
+  const EntityId root = load({.animations = {{"Walk", 1.5f},
+                                             {"Run", 0.75f},
+                                             {std::string(300, 'a'), 1},
+                                             {std::string(256, 'b'), 2},
+                                             {euro, 3},
+                                             {"", 0.5f}}});
+  const auto list = animationList(root);
+  ASSERT_EQ(list.size(), 6u);
+  EXPECT_EQ(list[0], std::make_pair(1.5f, std::string("Walk")));
+  EXPECT_EQ(list[1], std::make_pair(0.75f, std::string("Run")));
+  EXPECT_EQ(list[2].second, std::string(44, 'a')) << "300 modulo 256";
+  EXPECT_EQ(list[3].second, "") << "256 modulo 256";
+  EXPECT_EQ(list[4].second, euro.substr(0, 44)) << "cut inside a character";
+  EXPECT_EQ(list[5].second, "");
+  EXPECT_EQ(list[5].first, 0.5f);
+  EXPECT_EQ(getGlbAnimationsCount(load({})), 0u);
+  EXPECT_EQ(getGlbAnimationsCount(getChild(root, 0)), 0u);
+  EXPECT_EQ(getGlbAnimationsCount(0), 0u);
+}
+
+TEST_F(GlbLoad, DestroyingARootDropsItsInstanceAndRecords) {
+  const EntityId root = load({.nodes = 2, .animations = {{"Walk", 1}}});
+  addEntityToScene(scene, root);
+  setAnimation(root, true, 0, 1);
+  ASSERT_EQ(layer().scenes[scene]->animations.count(root), 1u);
+  destroyEntity(root);
+  EXPECT_EQ(layer().scenes[scene]->animations.count(root), 0u);
+  EXPECT_EQ(glbInstanceOf(root), nullptr);
+  EXPECT_EQ(cloneGlb(root), 0u);
+  EXPECT_EQ(getGlbAnimationsCount(root), 0u);
+  setAnimation(root, true, 0, 1);
+  EXPECT_TRUE(layer().scenes[scene]->animations.empty());
+  applyGlbAnimations(0.05f);
+  // The asset goes with the engine, after its entities went with the root.
+  destroyEngine();
+  EXPECT_FALSE(hasGlbSupport());
+}
+
+}  // namespace
+}  // namespace creator3d::test

@@ -1,0 +1,97 @@
+// Scripts using glTF models through `_creator`, run by the headless runner on the no-op 3D
+// backend. Each script's folder holds the GLB fixtures built here and serves as the application's
+// resource folder; the script exits with its number of failed checks.
+#include "glb_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using gltf_fixture::Image;
+using gltf_fixture::Model;
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void writeFixtures(const std::filesystem::path& folder) {
+  std::string euro, acute;
+  for (int i = 0; i < 100; ++i) euro += "\u20AC";   // 300 bytes, cut at 44 inside a character
+  for (int i = 0; i < 150; ++i) acute += "\u00E9";  // 300 bytes, cut at 44 between characters
+  writeFile(folder / "walk_run.glb", gltf_fixture::build({.nodes = 2, .animations = {{"Walk", 1.5f}, {"Run", 0.75f}}}));
+  writeFile(folder / "names.glb",
+            gltf_fixture::build({.animations = {{std::string(300, 'a'), 1}, {std::string(256, 'b'), 1}, {euro, 1}, {acute, 1}}}));
+  writeFile(folder / "still.glb", gltf_fixture::build({.nodes = 3}));
+  writeFile(folder / "walk.glb", gltf_fixture::build({.nodes = 2, .animations = {{"Walk", 1}, {"Wave", 0.5f}}}));
+  writeFile(folder / "ktx2.glb", gltf_fixture::build({.image = Image::Ktx2}));
+  std::vector<uint8_t> junk(2048);
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 37 + 11);
+  writeFile(folder / "junk.glb", junk);
+}
+
+struct RunResult {
+  std::string output;
+  int status = -1;
+};
+
+RunResult runScript(const std::string& name) {
+  RunResult result;
+  char folder[] = "/tmp/gltf3d-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return result;
+  writeFixtures(folder);
+  const std::string path = std::string(folder) + "/" + name;
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << readFile(GLTF3D_SCRIPTS_DIR "/check.js") << "\n" << readFile(std::string(GLTF3D_SCRIPTS_DIR "/") + name);
+  }
+  // The folder is the application's resource folder, where fetchLocal finds the models.
+  const std::string command =
+      std::string("VANTREL_3D_BACKEND=noop VANTREL_APP_RESOURCES=") + folder + " " + VANTREL_SCRIPT_BINARY + " --timeout 60 " + path + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe != nullptr) {
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, read);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::filesystem::remove_all(folder);
+  return result;
+}
+
+TEST(GlbScripts, ListsAndLoading) {
+  const RunResult result = runScript("lists.js");
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("[Buffers] createGlb: stale id 987654321"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("stale id 1.5"), std::string::npos) << "an id that is not whole names nothing";
+  EXPECT_NE(result.output.find("GLB load time: "), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("[GLB] 1 image not PNG or JPEG dropped"), std::string::npos) << result.output;
+}
+
+TEST(GlbScripts, PlaybackThroughFrames) {
+  const RunResult result = runScript("playback.js");
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
+TEST(GlbScripts, ClonesAndDestroyedRoots) {
+  const RunResult result = runScript("clones.js");
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
+}  // namespace
