@@ -13,7 +13,8 @@ set(resource_files)
 file(GLOB material_sources CONFIGURE_DEPENDS
      "${CMAKE_CURRENT_SOURCE_DIR}/materials/*.mat"
      "${CMAKE_SOURCE_DIR}/tests/engine3d/materials/*.mat"
-     "${CMAKE_SOURCE_DIR}/tests/particles3d/materials/*.mat")
+     "${CMAKE_SOURCE_DIR}/tests/particles3d/materials/*.mat"
+     "${CMAKE_SOURCE_DIR}/tests/materials3d/materials/*.mat")
 foreach(source IN LISTS material_sources)
   get_filename_component(name "${source}" NAME_WE)
   set(package "${staging}/${name}.filamat")

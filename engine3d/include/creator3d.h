@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace creator3d {
@@ -265,5 +266,86 @@ float getAnimationTime(EntityId root);
 void setAnimationCompleteFunc(AnimationCompleteFunc fn);
 // Advances the open scene's animations by dt seconds (called by the frame).
 void applyGlbAnimations(float dt);
+
+// ---- Materials, textures, uniforms -----------------------------------------------------------
+// Materials come from compiled Filament 1.9 packages; materials, instances and textures live in
+// append-only tables whose indexes are their ids (each table counts from 0 again with a new
+// engine). An id that names no entry, or a name that names no parameter of the right type,
+// makes a call do nothing (answering 0).
+
+using MaterialId = uint32_t;
+using MaterialInstanceId = uint32_t;
+using TextureId = uint32_t;
+
+// The material of a compiled package. The package is checked before Filament reads it (chunk
+// container, material version, the chunks every material has); one that fails prints one line
+// and answers nothing, using no id.
+std::optional<MaterialId> tryCreateMaterial(const uint8_t* package, size_t size);
+// As tryCreateMaterial, 0 when refused.
+MaterialId createMaterial(const uint8_t* package, size_t size);
+// A new instance: 2D samplers show the white placeholder, a "baseColor" is white, the rest keep
+// the material's defaults; it gets the current projection scale. 0 for an unknown material.
+MaterialInstanceId createMaterialInstance(MaterialId material);
+// The instance draws that primitive of the entity's renderable.
+void setMaterial(EntityId entity, MaterialInstanceId instance, int32_t primitiveIndex);
+// Appends the primitive's current instance under a new id; 0 (nothing appended) without one.
+MaterialInstanceId getMaterial(EntityId entity, int32_t primitiveIndex);
+
+// Colours: 0xRRGGBB into an sRGB float3, 0xRRGGBBAA into a premultiplied sRGB float4.
+void setUniformRgb(MaterialInstanceId instance, const char* name, uint32_t rgb);
+void setUniformRgba(MaterialInstanceId instance, const char* name, uint32_t rgba);
+void setUniformFloat(MaterialInstanceId instance, const char* name, float value);
+// false for "useBaseColorMap" on a material without it shows the placeholder in "baseColorMap".
+void setUniformBoolean(MaterialInstanceId instance, const char* name, bool value);
+// count 2, 3 or 4 sets a float2, float3 or float4; any other count does nothing.
+void setUniformArray(MaterialInstanceId instance, const char* name, const float* values, uint32_t count);
+// Binds the texture to a sampler parameter with linear filtering; wrap codes 0 clamp to edge,
+// 1 repeat, 2 mirrored repeat (low two bits; 3 clamps). The binding follows the texture id when
+// the texture is replaced at a new size.
+void setUniformTexture(MaterialInstanceId instance, const char* name, TextureId texture, uint8_t wrapSR,
+                       uint8_t wrapT);
+// Shows the white placeholder in a 2D sampler parameter (nearest, clamp to edge).
+void setUniformNull(MaterialInstanceId instance, const char* name);
+
+// Sides above this (or above what the GL driver allows) are refused.
+inline constexpr uint32_t kMaxTextureSide = 16384;
+// An sRGB RGBA8 texture from straight RGBA pixels, rows from the top; `length` must hold
+// width x height x 4 bytes. Nothing (no id used) when refused.
+std::optional<TextureId> tryCreateTextureFromRGBA(const uint8_t* pixels, size_t length, uint32_t width,
+                                                  uint32_t height);
+TextureId createTextureFromRGBA(const uint8_t* pixels, size_t length, uint32_t width, uint32_t height);
+// New pixels for a texture made from RGBA; at a new size the texture is replaced under the same
+// id and rebound wherever it was bound. Unknown ids and empty slots are ignored.
+void updateTextureFromRGBA(TextureId texture, const uint8_t* pixels, size_t length, uint32_t width,
+                           uint32_t height);
+// A video texture: an id whose texture is made at its first frame's size (and again when the
+// size changes) by updateExternalTexture.
+std::optional<TextureId> tryCreateExternalTexture();
+TextureId createExternalTexture();
+void updateExternalTexture(TextureId texture, const uint8_t* pixels, size_t length, uint32_t width,
+                           uint32_t height);
+uint32_t textureCount();
+// The level-0 size of a texture; false for an unknown id or a video texture without a frame yet.
+bool textureSize(TextureId texture, uint32_t* width, uint32_t* height);
+uint32_t materialCount();
+uint32_t materialInstanceCount();
+
+// ---- Meshes, pick colliders, view picking ----------------------------------------------------
+
+// A renderable of `vertexCount` (1 to 65,536) vertices on the entity, drawn with the instance:
+// positions and normals hold 3 floats per vertex, uvs 2, every index is below vertexCount;
+// primitive 1 draws lines, 2 points, anything else triangles. Any other input does nothing. It
+// replaces the entity's renderable, releasing the buffers of a mesh it replaces.
+void createMesh(EntityId entity, MaterialInstanceId instance, const float* positions, const float* normals,
+                const uint16_t* indices, const float* uvs, uint32_t vertexCount, uint32_t indexCount,
+                uint8_t primitive);
+// Shadow flags of meshes built later.
+void setCastShadowsGlobal(bool on);
+void setReceiveShadowsGlobal(bool on);
+// On the entity's renderable; nothing without one.
+void setCulling(EntityId entity, bool on);
+void setCastShadows(EntityId entity, bool on);
+void setReceiveShadows(EntityId entity, bool on);
+bool hasMesh(EntityId entity);
 
 }  // namespace creator3d

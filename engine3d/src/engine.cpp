@@ -97,6 +97,7 @@ void init() {
     return;
   }
   state.engine = engine;
+  ++state.engineSerial;
   state.ncm = std::make_unique<utils::NameComponentManager>(utils::EntityManager::get());
   if (state.hooks.physicsInit != nullptr) state.hooks.physicsInit();
 }
@@ -116,7 +117,10 @@ void destroyEngine() {
   destroyCameras(engine, state.scenes);
   if (state.hooks.destroyGlbResources != nullptr) state.hooks.destroyGlbResources();
   if (state.hooks.destroyRenderables != nullptr) state.hooks.destroyRenderables();
-  for (filament::MaterialInstance* instance : state.materialInstances) engine.destroy(instance);
+  // getMaterial may list one instance under several ids: each is destroyed once.
+  std::unordered_set<filament::MaterialInstance*> instances(state.materialInstances.begin(),
+                                                             state.materialInstances.end());
+  for (filament::MaterialInstance* instance : instances) engine.destroy(instance);
   state.materialInstances.clear();
   state.materials.clear();
   state.textures.clear();

@@ -62,6 +62,8 @@ struct WarmUp {
 
 struct LayerState {
   filament::Engine* engine = nullptr;
+  // Counts the engines built, so that what a part keeps for one engine is never used with the next.
+  uint64_t engineSerial = 0;
   std::unique_ptr<utils::NameComponentManager> ncm;
   filament::SwapChain* swapChain = nullptr;
   filament::Renderer* renderer = nullptr;

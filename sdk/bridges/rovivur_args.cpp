@@ -15,6 +15,12 @@ std::optional<uint32_t> whole(const ScriptCall& call, size_t i, double max) {
   return static_cast<uint32_t>(value);
 }
 
+int64_t bufferId(const ScriptCall& call, size_t i) {
+  const double value = call.number(i);
+  if (!std::isfinite(value) || value != std::trunc(value) || std::fabs(value) >= 9.2e18) return -1;
+  return static_cast<int64_t>(value);
+}
+
 std::optional<float> real(const ScriptCall& call, size_t i) {
   const double value = call.number(i);
   const float narrowed = static_cast<float>(value);

@@ -29,6 +29,8 @@ inline std::optional<uint8_t> u8(const ScriptCall& call, size_t i) {
   auto value = whole(call, i, UINT8_MAX);
   return value ? std::optional<uint8_t>(static_cast<uint8_t>(*value)) : std::nullopt;
 }
+// A buffer or canvas surface id (Int): a whole number in range, anything else -1 (never an id).
+int64_t bufferId(const ScriptCall& call, size_t i);
 // A finite number that stays finite as a 32-bit float.
 std::optional<float> real(const ScriptCall& call, size_t i);
 
@@ -54,5 +56,10 @@ std::span<const CreatorMethod> creatorSceneMethods();
 std::span<const CreatorMethod> creatorParticleMethods();
 std::span<const CreatorMethod> creatorPhysicsMethods();
 std::span<const CreatorMethod> creatorGlbMethods();
+// Materials, textures and meshes; createEngine forgets the packages built for the old engine.
+std::span<const CreatorMethod> creatorMaterialMethods();
+std::span<const CreatorMethod> creatorTextureMethods();
+std::span<const CreatorMethod> creatorMeshMethods();
+void forgetMaterialPackages();
 
 }  // namespace vantrel

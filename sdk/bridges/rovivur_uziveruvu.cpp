@@ -90,6 +90,7 @@ struct CreatorCoreMethods {
   static JSValueRef createEngine(RovivurUZIveruvu& bridge, const ScriptCall& call) {
     const auto start = std::chrono::steady_clock::now();
     creator3d::init();
+    forgetMaterialPackages();
     // A new engine has no open scene: nothing of the old one's world is kept.
     bridge.currentSceneId_.reset();
     bridge.currentSceneContext_ = nullptr;
@@ -161,7 +162,8 @@ RovivurUZIveruvu::RovivurUZIveruvu(const GraphicsDevice& device, MediaPlayerMana
   scriptClass_.property("backend", [](RovivurUZIveruvu&, JSContextRef context) { return makeText(context, "opengl"); });
   for (std::span<const CreatorMethod> table : {std::span<const CreatorMethod>(kCoreMethods), creatorSceneMethods(),
                                               creatorEntityMethods(), creatorParticleMethods(),
-                                              creatorPhysicsMethods(), creatorGlbMethods()}) {
+                                              creatorPhysicsMethods(), creatorGlbMethods(), creatorMaterialMethods(),
+                                              creatorTextureMethods(), creatorMeshMethods()}) {
     for (const CreatorMethod& method : table) scriptClass_.method(method.name, method.body);
   }
 }

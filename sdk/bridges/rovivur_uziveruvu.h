@@ -41,6 +41,7 @@ class RovivurUZIveruvu {
   void openScene(JSContextRef context, uint32_t scene);
   void closeScene();
   std::optional<uint32_t> currentSceneId() const { return currentSceneId_; }
+  MediaPlayerManager& mediaPlayers() { return mediaPlayerManager_; }
 
   std::weak_ptr<CreatorCanvasHandler> canvas;
   std::map<std::string, ARControllerFactory> controllerFactory;

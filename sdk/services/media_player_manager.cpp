@@ -135,11 +135,11 @@ void MediaPlayerManager::remove(int64_t id) {
   players_.erase(found);  // stops the pipeline and drops its callbacks and frames
 }
 
-uint32_t MediaPlayerManager::createTexture(int64_t id) {
-  if (find(id) == nullptr || !textureSink_.createExternalTexture) return 0;
-  const uint32_t textureId = textureSink_.createExternalTexture();
-  if (textureId == 0) return 0;
-  outputs_.push_back(Output{textureId, id, {}});
+std::optional<uint32_t> MediaPlayerManager::createTexture(int64_t id) {
+  if (find(id) == nullptr || !textureSink_.createExternalTexture) return std::nullopt;
+  const std::optional<uint32_t> textureId = textureSink_.createExternalTexture();
+  if (!textureId) return std::nullopt;
+  outputs_.push_back(Output{*textureId, id, {}});
   return textureId;
 }
 

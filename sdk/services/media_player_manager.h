@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,10 +25,10 @@ namespace vantrel {
 
 class MediaPlayerManager {
  public:
-  // What a 3D layer offers for video textures: a new external texture id (0 when none can be
-  // made), and taking a frame as that texture's image.
+  // What a 3D layer offers for video textures: a new external texture id (nothing when none can
+  // be made; 0 is a texture id like any other), and taking a frame as that texture's image.
   struct TextureSink {
-    std::function<uint32_t()> createExternalTexture;
+    std::function<std::optional<uint32_t>()> createExternalTexture;
     std::function<void(uint32_t textureId, const platform::VideoFrame& frame)> updateTextureFromFrame;
   };
 
@@ -53,8 +54,9 @@ class MediaPlayerManager {
   float getDuration(int64_t id) const;
   void remove(int64_t id);
 
-  // A 3D texture fed by the player's video; 0 for an unknown id or before a 3D layer exists.
-  uint32_t createTexture(int64_t id);
+  // A 3D texture fed by the player's video; nothing for an unknown id, before a 3D layer exists
+  // or when the layer makes none.
+  std::optional<uint32_t> createTexture(int64_t id);
   void setTextureSink(TextureSink sink);
 
   // Per-world release: removes every player that world created.

@@ -126,7 +126,7 @@ TEST_F(MediaPlayerManagerTest, UnknownIdsAreQuiet) {
     manager->remove(id);
     EXPECT_EQ(manager->getTime(id), 0.0f);
     EXPECT_EQ(manager->getDuration(id), 0.0f);
-    EXPECT_EQ(manager->createTexture(id), 0u);
+    EXPECT_EQ(manager->createTexture(id), std::nullopt);
     EXPECT_EQ(manager->getVideoPlayer(id), nullptr);
   }
 }
@@ -185,19 +185,19 @@ TEST_F(MediaPlayerManagerTest, ReleasingAWorldRemovesOnlyItsPlayers) {
 
 TEST_F(MediaPlayerManagerTest, VideoTexturesGetNewFramesWhilePlaying) {
   const int64_t id = manager->createVideoPlayer(fixtures->redVideoUri, script("done"), world);
-  EXPECT_EQ(manager->createTexture(id), 0u);  // no 3D layer yet
+  EXPECT_EQ(manager->createTexture(id), std::nullopt);  // no 3D layer yet
 
-  uint32_t nextTexture = 7;
+  uint32_t nextTexture = 0;
   std::map<uint32_t, int> updates;
   std::map<uint32_t, std::array<uint8_t, 4>> centre;
-  manager->setTextureSink({[&] { return nextTexture++; },
+  manager->setTextureSink({[&]() -> std::optional<uint32_t> { return nextTexture++; },
                            [&](uint32_t texture, const platform::VideoFrame& frame) {
                              ++updates[texture];
                              const uint8_t* p = &frame.rgba[((frame.height / 2) * frame.width + frame.width / 2) * 4];
                              centre[texture] = {p[0], p[1], p[2], p[3]};
                            }});
-  EXPECT_EQ(manager->createTexture(id), 7u);
-  EXPECT_EQ(manager->createTexture(id), 8u);
+  EXPECT_EQ(manager->createTexture(id), 0u);  // the first texture of a layer is a video texture too
+  EXPECT_EQ(manager->createTexture(id), 1u);
   ASSERT_TRUE(loaded(id));
 
   manager->updatePlayers();
@@ -206,10 +206,10 @@ TEST_F(MediaPlayerManagerTest, VideoTexturesGetNewFramesWhilePlaying) {
   manager->play(id);
   ASSERT_TRUE(waitFor([&] {
     manager->updatePlayers();
-    return updates[7] > 0 && updates[8] > 0;
+    return updates[0] > 0 && updates[1] > 0;
   }));
-  EXPECT_GT(centre[7][0], 230);
-  EXPECT_LT(centre[7][1], 30);
+  EXPECT_GT(centre[0][0], 230);
+  EXPECT_LT(centre[0][1], 30);
 
   manager->remove(id);
   const auto before = updates;
