@@ -11,6 +11,7 @@
 #include "services/resources/vantrel_resources.h"
 #include "ui/creator_ui_store.h"
 #include "viewer/rezazad2o_view.h"
+#include "viewer/zoduvor_izodar.h"
 
 #include "platform/view/png.h"
 
@@ -101,7 +102,12 @@ int ApplicationShell::start() {
   content_ = std::make_shared<vantrel::WindowContentHost>(container, store.weak_from_this());
   content_->setHeadlessVerify(headlessVerify_);
   vantrel::VantrelEngine* engine = engine_.get();
-  content_->setSceneViewFactories({}, [engine] { return std::make_shared<vantrel::Rezazad2OView>(*engine); });
+  // The 3D view can capture its frames when the script created the engine with "capture".
+  content_->setSceneViewFactories(
+      [engine] {
+        return std::make_shared<vantrel::ZoduvorIZOdar>(*engine, !engine->creatorUI().glCaptureSupport());
+      },
+      [engine] { return std::make_shared<vantrel::Rezazad2OView>(*engine); });
 
   std::weak_ptr<vantrel::WindowContentHost> weakContent = content_;
   ApplicationWiring wiring;

@@ -35,6 +35,8 @@ void wireEngine(vantrel::VantrelEngine& engine) {
   engine.creatorUtilsHandler().filePicker = vantrel::makeDesktopFilePicker();
   engine.setLanguage(preferredLanguage());
   installNativeViewFunctions(engine);
+  // No AR sessions on Linux: scripts that ask for one hear so when they launch it.
+  engine.registerARController("default", vantrel::makeUnsupportedARController);
 }
 
 const char* const kProvenanceScript = R"JS((function () {

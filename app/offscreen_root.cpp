@@ -36,14 +36,17 @@ bool OffscreenRoot::resize(pv::Size size, double ratio) {
     return false;
   size_ = size;
   ratio_ = ratio;
-  // The ratio first: the 2D view then sizes its drawable once more, with the new bounds.
+  // The ratio first: the scene views then size their drawables once more, with the new bounds.
   if (Rezazad2OView* view = view2d()) view->setPixelRatio(ratio);
+  if (ZoduvorIZOdar* view = view3d()) view->setPixelRatio(ratio);
   root_->setFrame(pv::Rect(0, 0, size.width, size.height));
   content_->layoutScreen();
   return true;
 }
 
 Rezazad2OView* OffscreenRoot::view2d() const { return dynamic_cast<Rezazad2OView*>(content_->view2d().get()); }
+
+ZoduvorIZOdar* OffscreenRoot::view3d() const { return dynamic_cast<ZoduvorIZOdar*>(content_->glView().get()); }
 
 const pv::Image& OffscreenRoot::compose() { return compositor_.compose(root_->layer(), size_, ratio_); }
 

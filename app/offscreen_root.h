@@ -1,6 +1,6 @@
 #pragma once
-// Hosts the UI store's screens, widgets, toasts and the 2D scene view in a root view without a
-// window (800 x 600 points at one pixel per point until resized), through the same content host
+// Hosts the UI store's screens, widgets, toasts and the 2D and 3D scene views in a root view
+// without a window (800 x 600 points at one pixel per point until resized), through the same content host
 // as the application's window: an opened screen fills the root, the layout pass sets the store's
 // size (calling the script's resize listener) and lays out the screen and the widgets. The root's
 // view animations run on the view layer's frame ticker, as in the window, and its events go
@@ -12,6 +12,7 @@
 #include "platform/view/image.h"
 #include "platform/view/view.h"
 #include "viewer/rezazad2o_view.h"
+#include "viewer/zoduvor_izodar.h"
 
 #include <memory>
 #include <string>
@@ -39,18 +40,20 @@ class OffscreenRoot final : public platform::view::ViewHost {
   platform::view::Size contentSize() const override { return size_; }
   double pixelRatio() const { return ratio_; }
   // What a window resize does: the root takes `size` points at `ratio` pixels per point, the
-  // layout pass gives the store the size and lays the screen and widgets out, and the 2D view
-  // sizes its drawable. False, changing nothing, for sides outside 1 to kMaxSide, a ratio not
-  // above 0 or above kMaxRatio, or more than kMaxPixelSide pixels a side.
+  // layout pass gives the store the size and lays the screen and widgets out, and the scene
+  // views size their drawables. False, changing nothing, for sides outside 1 to kMaxSide, a
+  // ratio not above 0 or above kMaxRatio, or more than kMaxPixelSide pixels a side.
   bool resize(platform::view::Size size, double ratio);
 
   // The 2D scene view while the content host shows one, else null.
   Rezazad2OView* view2d() const;
+  // The 3D scene view while the content host shows one, else null.
+  ZoduvorIZOdar* view3d() const;
   platform::view::View& root() { return *root_; }
   WindowContentHost& content() { return *content_; }
   platform::view::EventDispatcher& events() { return events_; }
   // The root composed now as the window would show it, over white, at the pixel ratio: GL
-  // frames (the 2D view's last drawn frame) beneath the UI. The image is the root's own and
+  // frames (the scene views' last drawn frames) beneath the UI. The image is the root's own and
   // changes with the next call.
   const platform::view::Image& compose();
   // Draws the root as the window would show it, over white, at the pixel ratio.

@@ -1,5 +1,6 @@
 #include "runner_test_functions.h"
 
+#include "creator3d.h"
 #include "engine/script_value.h"
 #include "engine/vantrel_engine.h"
 #include "offscreen_root.h"
@@ -279,6 +280,39 @@ NativeResult render2d(RunnerTest& test, JSContextRef context, Args arguments) {
   return nlohmann::json(drawn);
 }
 
+// test.render3d(frames): the shown 3D view runs its frame steps `frames` times (1 when below 1, at
+// most 1,000), its frame time exactly 16 ms further before each, counted from the media clock at
+// the view's making; a refused beginFrame is asked again up to 200 times, 8 ms apart. Once the
+// last read-back has landed the root is composed. The frames run (paused ones do not run); 0,
+// nothing composed, while no 3D view is shown.
+NativeResult render3d(RunnerTest& test, JSContextRef context, Args arguments) {
+  constexpr int kMaxFrames = 1000;
+  constexpr int64_t kFrameMs = 16;
+  constexpr int kBeginAttempts = 200;
+  constexpr unsigned kBeginRetryMs = 8;
+  int frames = 1;
+  if (!arguments.empty() && !JSValueIsUndefined(context, arguments[0])) {
+    const double value = JSValueIsNumber(context, arguments[0]) ? JSValueToNumber(context, arguments[0], nullptr) : NAN;
+    if (std::isnan(value)) return refuse("test.render3d", "frames must be a number");
+    frames = value < 1 ? 1 : value > kMaxFrames ? kMaxFrames : static_cast<int>(value);
+  }
+  ZoduvorIZOdar* view = test.root.view3d();
+  if (view == nullptr || view->superview() == nullptr || view->isHidden()) return nlohmann::json(0);
+  if (test.clock3dView.lock().get() != view) {
+    test.clock3dView = view->shared_from_this();
+    test.clock3dMs = view->madeAtMs();
+  }
+  int ran = 0;
+  for (int i = 0; i < frames; ++i) {
+    test.clock3dMs += kFrameMs;
+    if (view->drawFrame(test.clock3dMs, kBeginAttempts, kBeginRetryMs) != ZoduvorIZOdar::FrameResult::Paused) ++ran;
+  }
+  // The read-backs land once the engine has run the frames' commands.
+  if (view->pendingReadBacks() > 0) creator3d::finishPendingWork();
+  test.root.compose();
+  return nlohmann::json(ran);
+}
+
 // test.resize(width, height[, ratio]): the root's size in points and pixels per point (the ratio
 // kept when absent), applied as a window resize: store size, layout pass, 2D drawable size.
 NativeResult resize(RunnerTest& test, JSContextRef context, Args arguments) {
@@ -293,6 +327,49 @@ NativeResult resize(RunnerTest& test, JSContextRef context, Args arguments) {
     return refuse("test.resize", "width and height must be whole numbers of points from 1 to 4096 and the ratio a "
                                  "number above 0 and at most 4, at most 8192 pixels a side");
   return nlohmann::json(true);
+}
+
+// A whole number from 0 to 4294967295.
+std::optional<uint32_t> uint32Number(JSContextRef context, Args arguments, std::size_t i) {
+  if (i >= arguments.size() || !JSValueIsNumber(context, arguments[i])) return std::nullopt;
+  const double value = JSValueToNumber(context, arguments[i], nullptr);
+  if (!(value >= 0) || value > UINT32_MAX || value != std::trunc(value)) return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
+
+// test.arLog(): every call on the "test" AR controllers so far, in order.
+NativeResult arLog(RunnerTest& test, JSContextRef, Args) { return test.arFake.log(); }
+
+// test.arSetLaunch(text): later launches answer, on a later turn, launched for "launched" (the
+// default) and failed(text) for any other text.
+NativeResult arSetLaunch(RunnerTest& test, JSContextRef context, Args arguments) {
+  const std::optional<std::string> text = stringArgument(context, arguments, 0);
+  if (!text) return refuse("test.arSetLaunch", "the text must be a string");
+  test.arFake.setLaunch(*text);
+  return nlohmann::json(true);
+}
+
+// test.arSetMaterial(value): what later getSceneMaterial calls hear from the controllers: a
+// material instance id, or null for none (the default).
+NativeResult arSetMaterial(RunnerTest& test, JSContextRef context, Args arguments) {
+  if (!arguments.empty() && JSValueIsNull(context, arguments[0])) {
+    test.arFake.setMaterial(std::nullopt);
+    return nlohmann::json(true);
+  }
+  std::optional<uint32_t> value = uint32Number(context, arguments, 0);
+  if (!value) return refuse("test.arSetMaterial", "the value must be a whole number from 0 to 4294967295, or null");
+  test.arFake.setMaterial(*value);
+  return nlohmann::json(true);
+}
+
+// test.arStatus(n, number, flag): controller n (from 1) calls its status function with the
+// number and the flag; false when there is no controller n.
+NativeResult arStatus(RunnerTest& test, JSContextRef context, Args arguments) {
+  std::optional<uint32_t> n = uint32Number(context, arguments, 0);
+  std::optional<uint32_t> value = uint32Number(context, arguments, 1);
+  if (!n || !value || arguments.size() < 3 || !JSValueIsBoolean(context, arguments[2]))
+    return refuse("test.arStatus", "n and the number must be whole numbers from 0 to 4294967295 and the flag a boolean");
+  return nlohmann::json(test.arFake.status(*n, *value, JSValueToBoolean(context, arguments[2])));
 }
 
 NativeResult clickFirstButton(RunnerTest& test, JSContextRef, Args) {
@@ -331,7 +408,12 @@ constexpr TestFunction kTestFunctions[] = {
     {"test.pixels", pixels},
     {"test.pixel", pixel},
     {"test.render2d", render2d},
+    {"test.render3d", render3d},
     {"test.resize", resize},
+    {"test.arLog", arLog},
+    {"test.arSetLaunch", arSetLaunch},
+    {"test.arSetMaterial", arSetMaterial},
+    {"test.arStatus", arStatus},
     {"test.clickFirstButton", clickFirstButton},
     {"test.scrollFirst", scrollFirst},
     {"test.typeFirstInput", typeFirstInput},
@@ -346,6 +428,7 @@ constexpr TestFunction kTestFunctions[] = {
 }  // namespace
 
 void registerRunnerTestFunctions(RunnerTest& test) {
+  test.engine.registerARController(RunnerARFake::kFactoryName, test.arFake.factory());
   for (const TestFunction& function : kTestFunctions) {
     test.engine.registerCallback(function.name, [&test, body = function.body](JSContextRef context, Args arguments) {
       return body(test, context, arguments);

@@ -4,7 +4,15 @@
 // 2D and 3D frames, and the UI store's self-test hooks. All of them live in one table in
 // runner_test_functions.cpp.
 
+#include "runner_ar_fake.h"
+
+#include <cstdint>
+#include <memory>
 #include <optional>
+
+namespace platform::view {
+class View;
+}
 
 namespace vantrel {
 
@@ -18,9 +26,16 @@ struct RunnerTest {
   std::optional<int> exitStatus = std::nullopt;
   // The clock of the frames test.render2d draws, in milliseconds: 16 more before each frame.
   double clock2dMs = 0;
+  // The frame time of test.render3d and the 3D view it counts for (a new view starts again from
+  // the media clock at its making).
+  int64_t clock3dMs = 0;
+  std::weak_ptr<platform::view::View> clock3dView = {};
+  // The AR controllers of the factory "test".
+  RunnerARFake arFake = {};
 };
 
-// Registers every function of the table; `test` must outlive the engine's script calls.
+// Registers every function of the table and the AR fake's factory; `test` must outlive the
+// engine's script calls.
 void registerRunnerTestFunctions(RunnerTest& test);
 
 }  // namespace vantrel

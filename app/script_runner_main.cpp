@@ -7,8 +7,10 @@
 #include "engine/vantrel_engine.h"
 #include "engine_wiring.h"
 #include "offscreen_root.h"
+#include "ui/creator_ui_store.h"
 #include "ui/hosting/window_content_host.h"
 #include "viewer/rezazad2o_view.h"
+#include "viewer/zoduvor_izodar.h"
 #include "platform/main_loop.h"
 #include "platform/print_line.h"
 #include "runner_test_functions.h"
@@ -74,12 +76,19 @@ int main(int argc, char** argv) {
     wireEngine(engine);
     // Screens and widgets get real frames in the root, as in a window.
     vantrel::OffscreenRoot offscreenRoot(engine.creatorUI());
-    // A 2D scene opened by the script shows beneath the UI, as in the window.
-    offscreenRoot.content().setSceneViewFactories({}, [&engine, &offscreenRoot] {
-      auto view = std::make_shared<vantrel::Rezazad2OView>(engine);
-      view->setPixelRatio(offscreenRoot.pixelRatio());
-      return view;
-    });
+    // A 2D or 3D scene opened by the script shows beneath the UI, as in the window, drawing
+    // only when a test function asks.
+    offscreenRoot.content().setSceneViewFactories(
+        [&engine, &offscreenRoot] {
+          auto view = std::make_shared<vantrel::ZoduvorIZOdar>(engine, !engine.creatorUI().glCaptureSupport());
+          view->setPixelRatio(offscreenRoot.pixelRatio());
+          return view;
+        },
+        [&engine, &offscreenRoot] {
+          auto view = std::make_shared<vantrel::Rezazad2OView>(engine);
+          view->setPixelRatio(offscreenRoot.pixelRatio());
+          return view;
+        });
     vantrel::RunnerTest test{engine, offscreenRoot, std::nullopt};
     vantrel::registerRunnerTestFunctions(test);
 

@@ -26,7 +26,7 @@ class QuietSceneManager : public vantrel::SceneManager {
  public:
   void onOpenScene() override {}
   void onCloseScene() override {}
-  void* onGetGLView() override { return nullptr; }
+  vantrel::ZoduvorIZOdar* onGetGLView() override { return nullptr; }
   float displayWidth() const override { return 0; }
   float displayHeight() const override { return 0; }
   bool renderPaused() const override { return false; }

@@ -51,6 +51,14 @@ bool warmSceneReady();
 // finished the frame; called only after a true beginFrame.
 void render_to_offscreen(int64_t timeMs, uint8_t* destination);
 bool creatorHasPhysics();
+// Called on the main thread once a read-back's bytes have landed (while the engine pumps its
+// callbacks: in a later beginFrame or in finishPendingWork).
+using ReadBackDone = void (*)(void* user);
+// render(), and before the frame ends a read-back of width x height pixels of the swap chain into
+// destination (RGBA, top row first), which must stay alive until done(user) runs. False, with no
+// read-back queued and done never called, when no scene is open or nothing is asked for.
+bool renderReadBack(int64_t timeMs, uint8_t* destination, uint32_t width, uint32_t height, ReadBackDone done,
+                    void* user);
 
 // ---- Scenes, cameras, lights ---------------------------------------------------------------
 

@@ -61,5 +61,7 @@ std::span<const CreatorMethod> creatorMaterialMethods();
 std::span<const CreatorMethod> creatorTextureMethods();
 std::span<const CreatorMethod> creatorMeshMethods();
 void forgetMaterialPackages();
+std::span<const CreatorMethod> creatorViewMethods();
+std::span<const CreatorMethod> creatorARMethods();
 
 }  // namespace vantrel

@@ -163,21 +163,32 @@ RovivurUZIveruvu::RovivurUZIveruvu(const GraphicsDevice& device, MediaPlayerMana
   for (std::span<const CreatorMethod> table : {std::span<const CreatorMethod>(kCoreMethods), creatorSceneMethods(),
                                               creatorEntityMethods(), creatorParticleMethods(),
                                               creatorPhysicsMethods(), creatorGlbMethods(), creatorMaterialMethods(),
-                                              creatorTextureMethods(), creatorMeshMethods()}) {
+                                              creatorTextureMethods(), creatorMeshMethods(), creatorViewMethods(),
+                                              creatorARMethods()}) {
     for (const CreatorMethod& method : table) scriptClass_.method(method.name, method.body);
   }
 }
 
-void RovivurUZIveruvu::openScene(JSContextRef context, uint32_t scene) {
+void RovivurUZIveruvu::activateScene(JSContextRef context, uint32_t scene) {
   currentSceneContext_ = JSContextGetGlobalContext(context);
+  // The session of the scene that stops being current stops with it.
+  if (currentSceneId_ && *currentSceneId_ != scene) ar_->stopScene(*currentSceneId_);
   creator3d::openScene(scene);
   currentSceneId_ = scene;
+}
+
+void RovivurUZIveruvu::openScene(JSContextRef context, uint32_t scene) {
+  activateScene(context, scene);
   sceneManager_.setRenderPaused(false);
   sceneManager_.onOpenScene();
 }
 
 void RovivurUZIveruvu::deactivateScene() {
   if (!currentSceneId_) return;
+  ar_->stopScene(*currentSceneId_);
+  if (ar_->activeARController && ar_->activeARController->sceneId == *currentSceneId_) {
+    ar_->activeARController.reset();
+  }
   creator3d::closeScene();
   currentSceneId_.reset();
   currentSceneContext_ = nullptr;
@@ -191,6 +202,7 @@ void RovivurUZIveruvu::closeScene() {
 }
 
 void RovivurUZIveruvu::releaseSession(JSContextRef context) {
+  ar_->releaseWorld(context);
   CreatorCallbacks& slots = creatorCallbacks();
   for (ProtectedValue* slot :
        {&slots.animationComplete, &slots.traverse, &slots.earlyUpdate, &slots.lateUpdate, &slots.physicsEvent}) {

@@ -2,6 +2,7 @@
 // The `_creator` bridge: the 3D scene runtime. The 3D engine itself is created only when the
 // script asks for it, so constructing the bridge needs no display.
 
+#include "bridges/rovivur_ar.h"
 #include "engine/script_class.h"
 
 #include <JavaScriptCore/JavaScript.h>
@@ -20,14 +21,6 @@ class GraphicsDevice;
 class MediaPlayerManager;
 class SceneManager;
 
-// A host-supplied AR session controller.
-class ARController {
- public:
-  virtual ~ARController() = default;
-};
-
-using ARControllerFactory = std::function<std::shared_ptr<ARController>()>;
-
 class RovivurUZIveruvu {
  public:
   RovivurUZIveruvu(const GraphicsDevice& device, MediaPlayerManager& mediaPlayerManager, SceneManager& sceneManager);
@@ -45,19 +38,25 @@ class RovivurUZIveruvu {
 
   std::weak_ptr<CreatorCanvasHandler> canvas;
   std::map<std::string, ARControllerFactory> controllerFactory;
+  // The AR controllers by scene; shared with the functions given to them.
+  ARSessions& arSessions() { return *ar_; }
+  const std::shared_ptr<ARSessions>& arSessionsPtr() const { return ar_; }
 
  private:
   const GraphicsDevice& device_;
   MediaPlayerManager& mediaPlayerManager_;
   SceneManager& sceneManager_;
+  void activateScene(JSContextRef context, uint32_t scene);
   void deactivateScene();
 
+  std::shared_ptr<ARSessions> ar_ = std::make_shared<ARSessions>();
   std::optional<uint32_t> currentSceneId_;
   // The world that opened the current scene; compared, never used to call into.
   JSGlobalContextRef currentSceneContext_ = nullptr;
   ScriptClass<RovivurUZIveruvu> scriptClass_{"CreatorGL"};
 
   friend struct CreatorCoreMethods;
+  friend struct CreatorViewMethods;
 };
 
 }  // namespace vantrel

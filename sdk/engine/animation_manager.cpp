@@ -120,6 +120,23 @@ void AnimationManager::stopDisplayLink() {
   displayLink_.reset();
 }
 
+void AnimationManager::takeClock(const void* holder) {
+  if (std::find(clockHolders_.begin(), clockHolders_.end(), holder) != clockHolders_.end()) return;
+  clockHolders_.push_back(holder);
+  stopDisplayLink();
+}
+
+void AnimationManager::releaseClock(const void* holder) {
+  const auto found = std::find(clockHolders_.begin(), clockHolders_.end(), holder);
+  if (found == clockHolders_.end()) return;
+  clockHolders_.erase(found);
+  if (clockHolders_.empty()) startDisplayLink();
+}
+
+bool AnimationManager::ticksFor(const void* holder) const {
+  return clockHolders_.empty() || clockHolders_.front() == holder;
+}
+
 void AnimationManager::addLoop(int64_t id, ProtectedValue callback) {
   loops_[id] = std::move(callback);
   wakeDisplayLink();

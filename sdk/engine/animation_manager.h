@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace platform {
 class DisplayLink;
@@ -54,6 +55,16 @@ class AnimationManager {
   bool displayLinkTicking() const;
   bool useCustomUpdater() const { return useCustomUpdater_; }
 
+  // Scene views in a window drive the clock from their own frames. Holders are kept in the order
+  // they took it and only the first one ticks; when it leaves the next takes over, and when the
+  // last leaves the display link starts again. Taking it twice or leaving without it does nothing.
+  void takeClock(const void* holder);
+  void releaseClock(const void* holder);
+  // Whether a frame of `holder` ticks the clock: it is the first holder, or nobody holds the
+  // clock (a view drawing on request in no window).
+  bool ticksFor(const void* holder) const;
+  size_t clockHolderCount() const { return clockHolders_.size(); }
+
   // The loop table, kept by the TimerManager (timer ids).
   void addLoop(int64_t id, ProtectedValue callback);
   bool removeLoop(int64_t id);
@@ -85,6 +96,7 @@ class AnimationManager {
   int64_t nextId_ = 0;
   std::unique_ptr<platform::DisplayLink> displayLink_;
   bool useCustomUpdater_ = false;
+  std::vector<const void*> clockHolders_;
 };
 
 }  // namespace vantrel

@@ -51,7 +51,7 @@ class CreatorUIStore : public SceneManager, public std::enable_shared_from_this<
   WidgetHook onWidgetClose;
   std::function<void()> openScene;           // the 3D scene view
   std::function<void()> closeScene;
-  std::function<void*()> getGLView;
+  std::function<ZoduvorIZOdar*()> getGLView;
   std::function<void()> onOpen2dScene;
   std::function<void()> onClose2dScene;
   // Whether the left mouse button is down now (the host's event state); false when not set.
@@ -162,7 +162,7 @@ class CreatorUIStore : public SceneManager, public std::enable_shared_from_this<
   // ---- SceneManager -------------------------------------------------------------------------
   void onOpenScene() override;
   void onCloseScene() override;
-  void* onGetGLView() override { return getGLView ? getGLView() : nullptr; }
+  ZoduvorIZOdar* onGetGLView() override { return getGLView ? getGLView() : nullptr; }
   float displayWidth() const override { return static_cast<float>(displayWidth_); }
   float displayHeight() const override { return static_cast<float>(displayHeight_); }
   bool renderPaused() const override { return renderPaused_; }

@@ -4,12 +4,15 @@
 
 namespace vantrel {
 
+class ZoduvorIZOdar;
+
 class SceneManager {
  public:
   virtual ~SceneManager() = default;
   virtual void onOpenScene() = 0;
   virtual void onCloseScene() = 0;
-  virtual void* onGetGLView() = 0;
+  // The live 3D view, or null (also when the host set no getter).
+  virtual ZoduvorIZOdar* onGetGLView() = 0;
   virtual float displayWidth() const = 0;
   virtual float displayHeight() const = 0;
   virtual bool renderPaused() const = 0;

@@ -1,4 +1,5 @@
 #include "viewer/frame_2d.h"
+#include "viewer/gl_frame_layer.h"
 
 #include "bridges/rezazad2o_handler.h"
 #include "engine/animation_manager.h"
@@ -19,24 +20,6 @@ namespace vantrel {
 namespace {
 
 constexpr double kMaxSide = 16384;
-
-// Straight RGBA rows (top first) into the image's native-endian ARGB, alpha forced to opaque.
-void copyOpaque(const std::vector<uint8_t>& rgba, const platform::view::Image& image) {
-  cairo_surface_t* surface = image.surface();
-  cairo_surface_flush(surface);
-  unsigned char* rows = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const int width = image.width();
-  const int height = image.height();
-  const uint8_t* source = rgba.data();
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(y) * static_cast<size_t>(stride));
-    for (int x = 0; x < width; ++x, source += 4) {
-      row[x] = 0xFF000000u | (uint32_t{source[0]} << 16) | (uint32_t{source[1]} << 8) | source[2];
-    }
-  }
-  cairo_surface_mark_dirty(surface);
-}
 
 }  // namespace
 
@@ -61,12 +44,12 @@ void Frame2D::setDrawableSize(double widthPx, double heightPx, double density) {
     height_ = height;
     pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
     image_ = platform::view::Image::create(width, height);
-    copyOpaque(pixels_, image_);
+    copyOpaqueFrame(pixels_, image_);
   }
   engine_.creatorUI().setReadyToRender(true);
 }
 
-bool Frame2D::draw(double nowMs) {
+bool Frame2D::draw(double nowMs, bool tickClock) {
   if (engine_.creatorUI().renderPaused() || width_ == 0) return false;
   double dt = 0;
   if (std::isfinite(nowMs)) {
@@ -74,11 +57,11 @@ bool Frame2D::draw(double nowMs) {
     lastTime_ = nowMs;
   }
   engine_.rezazad2oHandler().runUpdates(dt);
-  engine_.animationManager().tick();
+  if (tickClock) engine_.animationManager().tick();
   engine_.mediaPlayerManager().updatePlayers();
   c2dRenderGL(target_, nowMs);
   if (target_ != 0 && c2dReadTarget(target_, pixels_.data(), static_cast<int64_t>(pixels_.size()))) {
-    copyOpaque(pixels_, image_);
+    copyOpaqueFrame(pixels_, image_);
   }
   return true;
 }

@@ -24,9 +24,10 @@ class Frame2D {
   // Sets the 2D viewport and density and tells the UI store the view is ready to render.
   void setDrawableSize(double widthPx, double heightPx, double density);
 
-  // One frame at `nowMs` (milliseconds of the media clock). False, doing nothing, while the UI
-  // store's rendering is paused or before a drawable size is known.
-  bool draw(double nowMs);
+  // One frame at `nowMs` (milliseconds of the media clock); the frame clock ticks only when
+  // `tickClock`. False, doing nothing, while the UI store's rendering is paused or before a
+  // drawable size is known.
+  bool draw(double nowMs, bool tickClock = true);
 
   // The last frame drawn, opaque, at the drawable size. The same image is redrawn in place by
   // every frame (its holder calls setNeedsDisplay); a new size makes a new image.

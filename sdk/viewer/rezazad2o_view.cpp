@@ -43,7 +43,8 @@ void Rezazad2OView::applyDrawableSize() {
 }
 
 bool Rezazad2OView::drawFrame(double nowMs) {
-  if (!frame_.draw(nowMs)) return false;
+  // With a 3D view also in the window, only the first clock holder ticks the clock.
+  if (!frame_.draw(nowMs, engine_.animationManager().ticksFor(this))) return false;
   showGLFrame(layer(), frame_.image());
   return true;
 }
@@ -68,7 +69,7 @@ void Rezazad2OView::windowChanged() {
 
 void Rezazad2OView::takeClock() {
   if (timer_ != 0) return;
-  engine_.animationManager().stopDisplayLink();
+  engine_.animationManager().takeClock(this);
   // A GLib timeout does not queue missed ticks: a late tick is one tick.
   timer_ = g_timeout_add(kTickMs, [](gpointer data) -> gboolean {
     auto* view = static_cast<Rezazad2OView*>(data);
@@ -81,7 +82,7 @@ void Rezazad2OView::giveBackClock() {
   if (timer_ == 0) return;
   g_source_remove(timer_);
   timer_ = 0;
-  engine_.animationManager().startDisplayLink();
+  engine_.animationManager().releaseClock(this);
 }
 
 void Rezazad2OView::pointer(int phase, const pv::Event& event) {

@@ -9,6 +9,7 @@
 #include "ui/hosting/window_content_host.h"
 #include "ui/screen/widget_host.h"
 #include "ui/toasts/toast_view.h"
+#include "viewer/zoduvor_izodar.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace {
 
 namespace pv = platform::view;
 using vantrel::WindowContentHost;
+using vantrel::ZoduvorIZOdar;
 
 class ContentHost : public ::testing::Test {
  protected:
@@ -159,9 +161,9 @@ TEST_F(ContentHost, ScreenCloseRemovesTheScreen) {
 TEST_F(ContentHost, SceneViewsGoBelowTheScreenOnceEach) {
   int made = 0;
   host->setSceneViewFactories(
-      [&made] {
+      [&made, this] {
         ++made;
-        return pv::View::make();
+        return std::make_shared<ZoduvorIZOdar>(engine, true);
       },
       [] { return pv::View::make(); });
   engine.creatorUI().openScene();  // no screen: at the bottom
@@ -177,7 +179,7 @@ TEST_F(ContentHost, SceneViewsGoBelowTheScreenOnceEach) {
   engine.creatorUI().openScene();
   EXPECT_EQ(made, 2);
   EXPECT_EQ(indexOf(host->glView()) + 1, indexOf(first));
-  EXPECT_EQ(engine.creatorUI().getGLView(), host->glView().get());
+  EXPECT_EQ(engine.creatorUI().getGLView(), static_cast<ZoduvorIZOdar*>(host->glView().get()));
   engine.creatorUI().onOpen2dScene();
   EXPECT_EQ(indexOf(host->view2d()) + 1, indexOf(first));
   engine.creatorUI().onClose2dScene();

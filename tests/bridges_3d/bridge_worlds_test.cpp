@@ -21,7 +21,7 @@ class RecordingSceneManager : public SceneManager {
  public:
   void onOpenScene() override { ++opened; }
   void onCloseScene() override { ++closed; }
-  void* onGetGLView() override { return nullptr; }
+  vantrel::ZoduvorIZOdar* onGetGLView() override { return nullptr; }
   float displayWidth() const override { return 390; }
   float displayHeight() const override { return 844; }
   bool renderPaused() const override { return paused; }

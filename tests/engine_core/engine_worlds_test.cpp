@@ -303,14 +303,13 @@ namespace {
 using ::testing::ElementsAre;
 
 class RecordingService : public ServiceInstance {};
-class RecordingController : public ARController {};
 
 TEST_F(EngineWorlds, HostSettingsReachTheScriptAndTheirOwners) {
   engine->setLanguage("pt");
   engine->registerService("camera", [](const std::optional<nlohmann::json>&, ServiceChannel) {
     return std::make_shared<RecordingService>();
   });
-  engine->registerARController("ar", [] { return std::make_shared<RecordingController>(); });
+  engine->registerARController("ar", makeUnsupportedARController);
   engine->setFetchLocal([](const std::string& name) -> std::optional<std::vector<uint8_t>> {
     if (name != "a.txt") return std::nullopt;
     return std::vector<uint8_t>{'a'};

@@ -31,7 +31,7 @@ class QuietSceneManager : public SceneManager {
  public:
   void onOpenScene() override {}
   void onCloseScene() override {}
-  void* onGetGLView() override { return nullptr; }
+  vantrel::ZoduvorIZOdar* onGetGLView() override { return nullptr; }
   float displayWidth() const override { return 100; }
   float displayHeight() const override { return 100; }
   bool renderPaused() const override { return false; }

@@ -6,6 +6,7 @@
 #include "ui/screen/ui_screen.h"
 #include "ui/screen/widget_host.h"
 #include "ui/toasts/toast_view.h"
+#include "viewer/zoduvor_izodar.h"
 
 #include <algorithm>
 
@@ -53,9 +54,9 @@ void WindowContentHost::installHooks(const std::shared_ptr<WindowContentHost>& s
   store.closeScene = [weak] {
     if (auto host = weak.lock()) host->sceneClosed(true);
   };
-  store.getGLView = [weak]() -> void* {
+  store.getGLView = [weak]() -> ZoduvorIZOdar* {
     auto host = weak.lock();
-    return host ? host->glView_.get() : nullptr;
+    return host ? dynamic_cast<ZoduvorIZOdar*>(host->glView_.get()) : nullptr;
   };
   store.onOpen2dScene = [weak] {
     if (auto host = weak.lock()) host->sceneOpened(false);

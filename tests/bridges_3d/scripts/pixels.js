@@ -10,6 +10,8 @@ const scene = c.createScene();
 const camera = c.createEntity();
 c.attachCameraToAR(scene, camera);
 c.openScene(scene);
+// The runner shows the open scene in its 3D view, at the root's size: the headless target again.
+test.headless3d(32, 16);
 c.setSkybox(scene, 0x336699);
 
 function expectSky(pixels, width, height, what) {

@@ -1,0 +1,284 @@
+#include "viewer/zoduvor_izodar.h"
+
+#include "engine/animation_manager.h"
+#include "engine/vantrel_engine.h"
+#include "platform/view/event_dispatcher.h"
+#include "platform/view/window.h"
+#include "services/media_player_manager.h"
+#include "ui/creator_ui_store.h"
+#include "viewer/gl_frame_layer.h"
+#include "viewer/rgba_png.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <utility>
+
+namespace vantrel {
+
+namespace pv = platform::view;
+
+// The frame on show. Read-backs hold it weakly: one landing after the view has gone shows
+// nothing, but still answers its capture.
+struct ZoduvorIZOdar::Shown {
+  ZoduvorIZOdar* view = nullptr;
+  pv::Image image;
+  int pending = 0;
+  // Captures riding on read-backs in flight, answered with none when the view leaves.
+  std::vector<std::shared_ptr<CaptureImageCallback>> captures;
+};
+
+// One frame's pixels on their way back from the engine.
+struct ZoduvorIZOdar::ReadBack {
+  std::vector<uint8_t> pixels;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::weak_ptr<Shown> shown;
+  std::shared_ptr<CaptureImageCallback> capture;  // empty function once answered
+};
+
+namespace {
+
+int64_t mediaMs(VantrelEngine& engine) { return static_cast<int64_t>(engine.animationManager().now() * 1000.0); }
+
+void answer(const std::shared_ptr<ZoduvorIZOdar::CaptureImageCallback>& capture,
+            std::optional<std::vector<uint8_t>> png) {
+  if (!capture || !*capture) return;
+  ZoduvorIZOdar::CaptureImageCallback callback = std::move(*capture);
+  *capture = nullptr;
+  callback(std::move(png));
+}
+
+}  // namespace
+
+ZoduvorIZOdar::ZoduvorIZOdar(VantrelEngine& engine, bool framebufferOnly, const View3DLayer& layer)
+    : View(pv::Rect{}), engine_(engine), layer_(layer), framebufferOnly_(framebufferOnly),
+      madeAtMs_(mediaMs(engine)), shown_(std::make_shared<Shown>()) {
+  shown_->view = this;
+}
+
+ZoduvorIZOdar::~ZoduvorIZOdar() {
+  leave();
+  shown_->view = nullptr;
+}
+
+void ZoduvorIZOdar::setPixelRatio(double ratio) {
+  if (!std::isfinite(ratio) || ratio <= 0) return;
+  ratio_ = ratio;
+  applyDrawableSize();
+}
+
+double ZoduvorIZOdar::pixelRatio() const {
+  if (const auto* window = dynamic_cast<const pv::Window*>(host())) return window->pixelRatio();
+  return ratio_;
+}
+
+bool ZoduvorIZOdar::inWindow() const { return dynamic_cast<const pv::Window*>(host()) != nullptr; }
+
+void ZoduvorIZOdar::applyDrawableSize() {
+  const pv::Size size = bounds().size();
+  const double ratio = pixelRatio();
+  drawableSizeWillChange(std::floor(size.width * ratio), std::floor(size.height * ratio));
+}
+
+void ZoduvorIZOdar::drawableSizeWillChange(double widthPx, double heightPx) {
+  if (!std::isfinite(widthPx) || !std::isfinite(heightPx) || !(widthPx >= 1) || !(heightPx >= 1)) return;
+  const auto width = static_cast<uint32_t>(std::min(widthPx, kMaxPixelSide));
+  const auto height = static_cast<uint32_t>(std::min(heightPx, kMaxPixelSide));
+  const pv::Size points = bounds().size();
+  if (width != width_ || height != height_) {
+    width_ = width;
+    height_ = height;
+    madeSwapChain_ = false;
+    ensureSwapChain();
+  }
+  layer_.setViewport(width, height);
+  layer_.setDensityGL(static_cast<float>(width / std::max(points.width, 1.0)),
+                      static_cast<float>(height / std::max(points.height, 1.0)));
+  engine_.creatorUI().setReadyToRender(true);
+}
+
+void ZoduvorIZOdar::ensureSwapChain() {
+  if (width_ == 0 || !layer_.hasEngine()) return;
+  // A new engine (createEngine again) comes without the swap chain made for the old one.
+  if (madeSwapChain_ && layer_.hasSwapChain()) return;
+  layer_.createSwapChainHeadless(width_, height_);
+  madeSwapChain_ = true;
+}
+
+ZoduvorIZOdar::FrameResult ZoduvorIZOdar::drawFrame(int64_t timeMs, int beginAttempts, unsigned retryMs) {
+  if (engine_.creatorUI().renderPaused()) return FrameResult::Paused;
+  if (engine_.animationManager().ticksFor(this)) engine_.animationManager().tick();
+  engine_.mediaPlayerManager().updatePlayers();
+  layer_.updateFrame(timeMs);
+  if (!layer_.hasEngine() || width_ == 0) {
+    // Nothing can be drawn: a capture waiting for a frame would wait for ever.
+    deliverCapture(std::nullopt);
+    return FrameResult::Refused;
+  }
+  ensureSwapChain();
+  bool began = false;
+  for (int attempt = 0; attempt < std::max(beginAttempts, 1) && !began; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(retryMs));
+    began = layer_.beginFrame();
+  }
+  // A refused frame keeps its capture for the next drawn one.
+  if (!began) return FrameResult::Refused;
+  CaptureImageCallback capture = std::move(captureImageCallback_);
+  captureImageCallback_ = nullptr;
+  if (capture && framebufferOnly_) {
+    capture(std::nullopt);
+    capture = nullptr;
+  }
+  queueReadBack(timeMs, std::move(capture));
+  return FrameResult::Drawn;
+}
+
+void ZoduvorIZOdar::queueReadBack(int64_t timeMs, CaptureImageCallback capture) {
+  auto readBack = std::make_unique<ReadBack>();
+  readBack->width = width_;
+  readBack->height = height_;
+  readBack->pixels.resize(size_t{width_} * height_ * 4);
+  readBack->shown = shown_;
+  if (capture) {
+    readBack->capture = std::make_shared<CaptureImageCallback>(std::move(capture));
+    shown_->captures.push_back(readBack->capture);
+  }
+  ReadBack* raw = readBack.get();
+  if (layer_.renderReadBack(timeMs, raw->pixels.data(), raw->width, raw->height, &ZoduvorIZOdar::readBackLanded,
+                            raw)) {
+    shown_->pending += 1;
+    readBack.release();  // the engine hands it back to readBackLanded
+    return;
+  }
+  // No scene to draw: nothing comes back.
+  answer(raw->capture, std::nullopt);
+  std::erase(shown_->captures, raw->capture);
+}
+
+void ZoduvorIZOdar::readBackLanded(void* user) {
+  std::unique_ptr<ReadBack> readBack(static_cast<ReadBack*>(user));
+  std::shared_ptr<Shown> shown = readBack->shown.lock();
+  if (shown) {
+    shown->pending -= 1;
+    std::erase(shown->captures, readBack->capture);
+    if (shown->view != nullptr) {
+      if (shown->image.width() != static_cast<int>(readBack->width) ||
+          shown->image.height() != static_cast<int>(readBack->height)) {
+        shown->image = pv::Image::create(static_cast<int>(readBack->width), static_cast<int>(readBack->height));
+      }
+      copyOpaqueFrame(readBack->pixels, shown->image);
+      showGLFrame(shown->view->layer(), shown->image);
+    }
+  }
+  if (readBack->capture && *readBack->capture) {
+    // Answered with none when the view left meanwhile (the function was taken then).
+    answer(readBack->capture, encodeRgbaPng(readBack->pixels, readBack->width, readBack->height));
+  }
+}
+
+int ZoduvorIZOdar::pendingReadBacks() const { return shown_->pending; }
+
+const pv::Image& ZoduvorIZOdar::image() const { return shown_->image; }
+
+void ZoduvorIZOdar::setCaptureImageCallback(CaptureImageCallback callback) {
+  CaptureImageCallback replaced = std::move(captureImageCallback_);
+  captureImageCallback_ = std::move(callback);
+  if (replaced) replaced(std::nullopt);
+}
+
+void ZoduvorIZOdar::deliverCapture(std::optional<std::vector<uint8_t>> png) {
+  CaptureImageCallback capture = std::move(captureImageCallback_);
+  captureImageCallback_ = nullptr;
+  if (capture) capture(std::move(png));
+}
+
+void ZoduvorIZOdar::didResize(pv::Size oldSize) {
+  View::didResize(oldSize);
+  applyDrawableSize();
+}
+
+void ZoduvorIZOdar::didMoveToSuperview() { windowChanged(); }
+
+void ZoduvorIZOdar::windowChanged() {
+  if (superview() == nullptr) {
+    leave();
+    return;
+  }
+  applyDrawableSize();
+  if (inWindow()) takeClock();
+}
+
+void ZoduvorIZOdar::takeClock() {
+  if (timer_ != 0) return;
+  engine_.animationManager().takeClock(this);
+  // A GLib timeout does not queue missed ticks: a late tick is one tick.
+  timer_ = g_timeout_add(kTickMs, [](gpointer data) -> gboolean {
+    auto* view = static_cast<ZoduvorIZOdar*>(data);
+    view->drawFrame(mediaMs(view->engine_));
+    return G_SOURCE_CONTINUE;
+  }, this);
+  if (auto* window = dynamic_cast<pv::Window*>(host())) window->events().setKeyView(shared_from_this());
+}
+
+void ZoduvorIZOdar::leave() {
+  if (timer_ != 0) {
+    g_source_remove(timer_);
+    timer_ = 0;
+    // The clock goes back first: the display link runs again before the swap chain goes.
+    engine_.animationManager().releaseClock(this);
+  }
+  if (madeSwapChain_) {
+    madeSwapChain_ = false;
+    if (layer_.hasEngine()) layer_.destroySwapChain();
+  }
+  deliverCapture(std::nullopt);
+  std::vector<std::shared_ptr<CaptureImageCallback>> inFlight = std::move(shown_->captures);
+  shown_->captures.clear();
+  for (const auto& capture : inFlight) answer(capture, std::nullopt);
+}
+
+pv::Point ZoduvorIZOdar::pointerLocation(const pv::Event& event) const { return convertFromWindow(event.location); }
+
+uint32_t ZoduvorIZOdar::pick(pv::Point point) const {
+  return layer_.raycastView(static_cast<float>(point.x), static_cast<float>(point.y));
+}
+
+void ZoduvorIZOdar::mouseDown(const pv::Event& event) {
+  if (event.button != pv::MouseButton::Left) return;
+  CreatorUIStore& store = engine_.creatorUI();
+  const ProtectedValue callback = store.onTouchStartCallback();
+  if (!callback) return;
+  const pv::Point point = pointerLocation(event);
+  const uint32_t entity = pick(point);
+  JSContextRef context = callback.context();
+  const JSValueRef arguments[] = {JSValueMakeNumber(context, pointerId), JSValueMakeNumber(context, point.x),
+                                  JSValueMakeNumber(context, point.y), JSValueMakeNumber(context, entity)};
+  JSValueRef result = callback.call(arguments);
+  if (result == nullptr || JSValueIsNull(context, result)) return;
+  store.trackHandlers.start(pointerId, context, result, point);
+}
+
+void ZoduvorIZOdar::mouseDragged(const pv::Event& event) {
+  if (event.button != pv::MouseButton::Left) return;
+  engine_.creatorUI().onTouchMove(pointerId, pointerLocation(event));
+}
+
+void ZoduvorIZOdar::mouseUp(const pv::Event& event) {
+  if (event.button != pv::MouseButton::Left) return;
+  CreatorUIStore& store = engine_.creatorUI();
+  const pv::Point point = pointerLocation(event);
+  store.onTouchEnd(pointerId, point);
+  const ProtectedValue callback = store.onTouchEndCallback();
+  if (!callback) return;
+  const uint32_t entity = pick(point);
+  JSContextRef context = callback.context();
+  const JSValueRef arguments[] = {JSValueMakeNumber(context, pointerId), JSValueMakeNumber(context, point.x),
+                                  JSValueMakeNumber(context, point.y), JSValueMakeNumber(context, entity)};
+  callback.call(arguments);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,116 @@
+#pragma once
+// The view that shows the open 3D scene beneath the UI. It renders into a headless swap chain at
+// its pixel size (bounds x the host's pixel ratio), reads every drawn frame back and shows it as
+// its layer's contents, like the 2D view. In a window it holds the frame clock and draws from its
+// own 60 Hz timer; leaving hands the clock back, then destroys its swap chain. In no window
+// (headless hosts) it draws only when asked. Left-button presses pick the entity under the
+// pointer for the script's touch callbacks (pointer 0, drag tracker 0); keys stop here.
+
+#include "platform/view/image.h"
+#include "platform/view/view.h"
+#include "viewer/view_3d_layer.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vantrel {
+
+class VantrelEngine;
+
+class ZoduvorIZOdar : public platform::view::View {
+ public:
+  static constexpr unsigned kTickMs = 16;  // about 60 frames per second
+  static constexpr double kMaxPixelSide = 8192;
+
+  // PNG bytes of the next drawn frame, or none when it cannot be captured.
+  using CaptureImageCallback = std::function<void(std::optional<std::vector<uint8_t>> png)>;
+
+  enum class FrameResult {
+    Paused,   // the UI store's rendering is paused: nothing ran
+    Refused,  // the clock ran but nothing was drawn (beginFrame refused, or no 3D engine)
+    Drawn,
+  };
+
+  // The 3D engine must exist for frames to be drawn; without it the view still runs the clock.
+  ZoduvorIZOdar(VantrelEngine& engine, bool framebufferOnly, const View3DLayer& layer = View3DLayer::creator());
+  ~ZoduvorIZOdar() override;
+
+  const int pointerId = 0;  // the mouse is always pointer 0
+
+  // Pixels per point of the host: the window's when in one, else this (1 by default).
+  void setPixelRatio(double ratio);
+  double pixelRatio() const;
+  bool framebufferOnly() const { return framebufferOnly_; }
+
+  // The drawable became width x height pixels: viewport, density (pixels per point of the
+  // bounds, each side taken as at least 1 point) and the store's ready flag. A side of 0 or
+  // less changes nothing.
+  void drawableSizeWillChange(double widthPx, double heightPx);
+  uint32_t drawableWidth() const { return width_; }
+  uint32_t drawableHeight() const { return height_; }
+
+  // One frame at `timeMs` (the media clock in whole milliseconds): clock tick (when this view
+  // ticks it), media copy, update, then render with a read-back when beginFrame agrees; it is
+  // asked up to `beginAttempts` times, `retryMs` apart. A pending capture goes with the drawn
+  // frame. The frame shows once its read-back has landed.
+  FrameResult drawFrame(int64_t timeMs, int beginAttempts = 1, unsigned retryMs = 8);
+  // Read-backs queued and not yet landed.
+  int pendingReadBacks() const;
+  // The last frame shown (opaque), at the drawable size.
+  const platform::view::Image& image() const;
+  // The media clock in whole milliseconds when the view was made.
+  int64_t madeAtMs() const { return madeAtMs_; }
+
+  // Set by the bridge: called once with the PNG of the next drawn frame. A callback still
+  // waiting is replaced and answered with none.
+  void setCaptureImageCallback(CaptureImageCallback callback);
+  bool hasCaptureImageCallback() const { return static_cast<bool>(captureImageCallback_); }
+
+  bool ownsClock() const { return timer_ != 0; }
+  // Called after the view joins or leaves a window or superview (or the window's ratio changes).
+  void windowChanged();
+
+  bool acceptsKeyFocus() const override { return true; }
+  void mouseDown(const platform::view::Event& event) override;
+  void mouseDragged(const platform::view::Event& event) override;
+  void mouseUp(const platform::view::Event& event) override;
+  void keyDown(const platform::view::Event&) override {}
+  void keyUp(const platform::view::Event&) override {}
+
+ protected:
+  void didResize(platform::view::Size oldSize) override;
+  void didMoveToSuperview() override;
+
+ private:
+  struct Shown;
+  struct ReadBack;
+  static void readBackLanded(void* user);
+
+  void applyDrawableSize();
+  bool inWindow() const;
+  void takeClock();
+  void leave();
+  void ensureSwapChain();
+  void queueReadBack(int64_t timeMs, CaptureImageCallback capture);
+  void deliverCapture(std::optional<std::vector<uint8_t>> png);
+  uint32_t pick(platform::view::Point point) const;
+  platform::view::Point pointerLocation(const platform::view::Event& event) const;
+
+  VantrelEngine& engine_;
+  const View3DLayer& layer_;
+  bool framebufferOnly_;
+  CaptureImageCallback captureImageCallback_;
+  double ratio_ = 1;
+  uint32_t width_ = 0;
+  uint32_t height_ = 0;
+  bool madeSwapChain_ = false;
+  unsigned timer_ = 0;
+  int64_t madeAtMs_ = 0;
+  // What the landed read-backs show; shared with them so that a late one finds it gone.
+  std::shared_ptr<Shown> shown_;
+};
+
+}  // namespace vantrel

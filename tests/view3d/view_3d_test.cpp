@@ -1,0 +1,323 @@
+// The 3D view over a recording stand-in for the 3D layer: the order of a frame's steps, paused and
+// refused frames, drawable sizes, captures, pointer input and the frame clock's holders.
+#include "fake_layer_3d.h"
+
+#include "engine_test_world.h"
+
+#include "engine/timer_manager.h"
+#include "platform/view/events.h"
+#include "platform/view/png.h"
+#include "ui/creator_ui_store.h"
+#include "viewer/zoduvor_izodar.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+namespace vantrel::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+namespace pv = platform::view;
+
+class View3D : public EngineTestWorld {
+ protected:
+  void SetUp() override {
+    EngineTestWorld::SetUp();
+    FakeLayer3D::current() = &fake;
+    root = pv::View::make(pv::Rect(0, 0, 200, 100));
+  }
+  void TearDown() override {
+    root.reset();
+    FakeLayer3D::current() = nullptr;
+    EngineTestWorld::TearDown();
+  }
+
+  std::shared_ptr<ZoduvorIZOdar> makeView(bool framebufferOnly = false, pv::Rect frame = pv::Rect(0, 0, 40, 30),
+                                          double ratio = 1) {
+    auto view = std::make_shared<ZoduvorIZOdar>(*engine, framebufferOnly, FakeLayer3D::layer());
+    view->setPixelRatio(ratio);
+    view->setFrame(frame);
+    root->addSubview(view);
+    fake.take();
+    return view;
+  }
+
+  // The capture answers, as "none" or the PNG's size and its pixel at (x, y) as 0xRRGGBBAA.
+  ZoduvorIZOdar::CaptureImageCallback recordCapture(std::vector<std::string>& answers, int x = 0, int y = 0) {
+    return [&answers, x, y](std::optional<std::vector<uint8_t>> png) {
+      if (!png) {
+        answers.push_back("none");
+        return;
+      }
+      char path[] = "/tmp/vantrel-capture-XXXXXX";
+      const int fd = mkstemp(path);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(write(fd, png->data(), png->size()), static_cast<ssize_t>(png->size()));
+      close(fd);
+      const pv::Image image = pv::readPng(path);
+      std::remove(path);
+      const pv::Image::Pixel p = image.pixel(x, y);
+      char text[64];
+      std::snprintf(text, sizeof text, "%dx%d %02x%02x%02x%02x", image.width(), image.height(), p.r, p.g, p.b, p.a);
+      answers.push_back(text);
+    };
+  }
+
+  void addLoop() {
+    evaluateScript(engine->currentContext(), "var onTick = function () { test.report('tick'); };");
+    JSContextRef context = engine->currentContext();
+    JSValueRef fn = evaluateScript(context, "onTick");
+    engine->timerManager().setLoop(ProtectedValue(context, fn));
+  }
+
+  FakeLayer3D fake;
+  std::shared_ptr<pv::View> root;
+};
+
+TEST_F(View3D, AFrameTicksCopiesUpdatesBeginsRendersAndShowsItsReadBack) {
+  auto view = makeView();
+  addLoop();
+  EXPECT_EQ(view->drawFrame(5000), ZoduvorIZOdar::FrameResult::Drawn);
+  EXPECT_THAT(takeReports(), ElementsAre("tick"));
+  EXPECT_THAT(fake.take(), ElementsAre("update 5000", "begin", "render 5000"));
+  ASSERT_EQ(fake.readBacks.size(), 1u);
+  EXPECT_EQ(view->pendingReadBacks(), 1);
+  EXPECT_TRUE(view->image().isNull());  // nothing shows before the read-back lands
+  fake.land([](uint32_t, uint32_t y) { return y < 15 ? 0xff000000u : 0x0000ff00u; });
+  EXPECT_EQ(view->pendingReadBacks(), 0);
+  ASSERT_EQ(view->image().width(), 40);
+  EXPECT_EQ(view->image().pixel(0, 0), (pv::Image::Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(view->image().pixel(0, 29), (pv::Image::Pixel{0, 0, 255, 255}));  // opaque, top row first
+  EXPECT_EQ(view->layer().contents().surface(), view->image().surface());
+}
+
+TEST_F(View3D, PausedFramesRunNothingAndRefusedFramesStopAfterTheUpdate) {
+  auto view = makeView();
+  addLoop();
+  engine->creatorUI().setRenderPaused(true);
+  EXPECT_EQ(view->drawFrame(100), ZoduvorIZOdar::FrameResult::Paused);
+  EXPECT_THAT(takeReports(), IsEmpty());
+  EXPECT_THAT(fake.take(), IsEmpty());
+
+  engine->creatorUI().setRenderPaused(false);
+  fake.refuseFrames = 1;
+  EXPECT_EQ(view->drawFrame(116), ZoduvorIZOdar::FrameResult::Refused);
+  EXPECT_THAT(takeReports(), ElementsAre("tick"));
+  EXPECT_THAT(fake.take(), ElementsAre("update 116", "begin refused"));
+  fake.refuseFrames = 2;
+  EXPECT_EQ(view->drawFrame(132, 3, 0), ZoduvorIZOdar::FrameResult::Drawn);
+  EXPECT_THAT(fake.take(), ElementsAre("update 132", "begin refused", "begin refused", "begin", "render 132"));
+}
+
+TEST_F(View3D, DrawableSizesSetViewportDensityAndReadiness) {
+  struct Case {
+    pv::Rect frame;
+    double ratio;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {pv::Rect(0, 0, 40, 30), 1, {"swapChain 40x30", "viewport 40x30", "density 1,1"}},
+      {pv::Rect(0, 0, 40, 30), 2, {"swapChain 80x60", "viewport 80x60", "density 2,2"}},
+      {pv::Rect(0, 0, 40.5, 30), 1.5, {"swapChain 60x45", "viewport 60x45", "density 1.48148,1.5"}},
+      // Half a point counts as one: the density is the pixel width.
+      {pv::Rect(0, 0, 0.5, 30), 4, {"swapChain 2x120", "viewport 2x120", "density 2,4"}},
+  };
+  for (const Case& c : cases) {
+    engine->creatorUI().setReadyToRender(false);
+    fake.swapChain = false;
+    auto view = std::make_shared<ZoduvorIZOdar>(*engine, false, FakeLayer3D::layer());
+    root->addSubview(view);
+    view->setPixelRatio(c.ratio);
+    EXPECT_THAT(fake.take(), IsEmpty()) << "no drawable while the view has no size";
+    view->setFrame(c.frame);
+    EXPECT_EQ(fake.take(), c.calls) << c.frame.width << " at " << c.ratio;
+    EXPECT_TRUE(engine->creatorUI().readyToRender());
+    view->removeFromSuperview();
+    EXPECT_THAT(fake.take(), ElementsAre("destroySwapChain"));
+  }
+
+  auto view = makeView();
+  engine->creatorUI().setReadyToRender(false);
+  for (auto size : {std::pair{0.0, 600.0}, {600.0, 0.0}, {-1.0, 5.0}, {NAN, 5.0}}) {
+    view->drawableSizeWillChange(size.first, size.second);
+  }
+  EXPECT_THAT(fake.take(), IsEmpty());
+  EXPECT_FALSE(engine->creatorUI().readyToRender());
+  EXPECT_EQ(view->drawableWidth(), 40u);
+}
+
+TEST_F(View3D, CapturesGoWithTheNextDrawnFrameAsTopFirstPng) {
+  auto view = makeView();
+  std::vector<std::string> answers;
+  view->setCaptureImageCallback(recordCapture(answers, 0, 0));
+  fake.refuseFrames = 1;
+  view->drawFrame(16);
+  EXPECT_TRUE(view->hasCaptureImageCallback());  // a refused frame keeps it
+  view->drawFrame(32);
+  EXPECT_FALSE(view->hasCaptureImageCallback());
+  EXPECT_THAT(answers, IsEmpty());  // the read-back has not landed
+  fake.land([](uint32_t x, uint32_t y) { return x == 0 && y == 0 ? 0x112233ffu : 0u; });
+  EXPECT_THAT(answers, ElementsAre("40x30 112233ff"));
+
+  // The frame after a capture carries none.
+  view->drawFrame(48);
+  fake.land([](uint32_t, uint32_t) { return 0u; });
+  EXPECT_EQ(answers.size(), 1u);
+}
+
+TEST_F(View3D, CapturesThatCannotBeMadeAnswerNone) {
+  std::vector<std::string> answers;
+  {
+    // Replaced by a newer request: the older one hears none at once.
+    auto view = makeView();
+    view->setCaptureImageCallback(recordCapture(answers));
+    view->setCaptureImageCallback(recordCapture(answers));
+    EXPECT_THAT(answers, ElementsAre("none"));
+    view->removeFromSuperview();  // leaving with one waiting
+    EXPECT_THAT(answers, ElementsAre("none", "none"));
+  }
+  answers.clear();
+  {
+    // In flight when the view leaves: none now, nothing more when the bytes land.
+    auto view = makeView();
+    view->setCaptureImageCallback(recordCapture(answers));
+    view->drawFrame(16);
+    view->removeFromSuperview();
+    EXPECT_THAT(answers, ElementsAre("none"));
+    fake.land([](uint32_t, uint32_t) { return 0xffffffffu; });
+    EXPECT_THAT(answers, ElementsAre("none"));
+  }
+  answers.clear();
+  {
+    // Framebuffer-only: none with the next drawn frame.
+    auto view = makeView(true);
+    view->setCaptureImageCallback(recordCapture(answers));
+    fake.refuseFrames = 1;
+    view->drawFrame(16);
+    EXPECT_THAT(answers, IsEmpty());
+    view->drawFrame(32);
+    EXPECT_THAT(answers, ElementsAre("none"));
+    fake.land([](uint32_t, uint32_t) { return 0u; });
+  }
+  answers.clear();
+  {
+    // No scene drawn, then no 3D engine: none.
+    auto view = makeView();
+    fake.scene = false;
+    view->setCaptureImageCallback(recordCapture(answers));
+    view->drawFrame(16);
+    fake.scene = true;
+    fake.engine = false;
+    view->setCaptureImageCallback(recordCapture(answers));
+    EXPECT_EQ(view->drawFrame(32), ZoduvorIZOdar::FrameResult::Refused);
+    EXPECT_THAT(answers, ElementsAre("none", "none"));
+    EXPECT_THAT(fake.take(), ElementsAre("update 16", "begin", "render 16", "update 32"));
+  }
+}
+
+TEST_F(View3D, ALateReadBackOfAGoneViewShowsNothing) {
+  auto view = makeView();
+  view->drawFrame(16);
+  view.reset();
+  root.reset();
+  fake.land([](uint32_t, uint32_t) { return 0xff0000ffu; });  // must not touch the view
+  SUCCEED();
+}
+
+TEST_F(View3D, PressesPickAndStartADragThatMovesAndEnds) {
+  auto view = makeView(false, pv::Rect(10, 20, 100, 50));
+  fake.entities[{5, 7.5}] = 42;
+  fake.entities[{25, 17.5}] = 43;
+  eval("_creatorUI.registerTouchStartEvent(function (id, x, y, e) {"
+       "  test.report(['start', id, x, y, e].join());"
+       "  return {onMove: function (d) { test.report(['move', d.clientX, d.clientY, d.deltaX, d.deltaY].join()); },"
+       "          onEnd: function (d) { test.report(['end', d.clientX, d.clientY, d.deltaX, d.deltaY].join()); }};"
+       "});"
+       "_creatorUI.registerTouchEndEvent(function (id, x, y, e) { test.report(['release', id, x, y, e].join()); });");
+  struct Step {
+    pv::EventType type;
+    pv::Point at;
+    pv::MouseButton button;
+  };
+  const Step steps[] = {
+      {pv::EventType::MouseDown, {15, 27.5}, pv::MouseButton::Left},
+      {pv::EventType::MouseDragged, {20, 30}, pv::MouseButton::Left},
+      {pv::EventType::MouseDown, {15, 27.5}, pv::MouseButton::Right},  // other buttons do nothing
+      {pv::EventType::MouseDragged, {35, 37.5}, pv::MouseButton::Left},
+      {pv::EventType::MouseUp, {35, 37.5}, pv::MouseButton::Left},
+      {pv::EventType::MouseDragged, {40, 40}, pv::MouseButton::Left},  // no tracker any more
+  };
+  for (const Step& step : steps) {
+    const pv::Event event = pv::Event::mouse(step.type, step.at, step.button);
+    if (step.type == pv::EventType::MouseDown) view->mouseDown(event);
+    if (step.type == pv::EventType::MouseDragged) view->mouseDragged(event);
+    if (step.type == pv::EventType::MouseUp) view->mouseUp(event);
+  }
+  EXPECT_THAT(takeReports(), ElementsAre("start,0,5,7.5,42", "move,10,10,5,2.5", "move,25,17.5,15,7.5",
+                                         "end,25,17.5,0,0", "release,0,25,17.5,43"));
+  EXPECT_THAT(fake.take(), ElementsAre("pick 5,7.5", "pick 25,17.5"));
+  EXPECT_FALSE(engine->creatorUI().trackHandlers.has(0));
+}
+
+TEST_F(View3D, PressesWithoutACallbackOrWithANullResultKeepNoTracker) {
+  auto view = makeView();
+  const pv::Event press = pv::Event::mouse(pv::EventType::MouseDown, {5, 5});
+  view->mouseDown(press);
+  EXPECT_THAT(fake.take(), IsEmpty());  // no pick without a touch-start callback
+  EXPECT_FALSE(engine->creatorUI().trackHandlers.has(0));
+
+  eval("_creatorUI.registerTouchStartEvent(function () { test.report('start'); return null; });");
+  view->mouseDown(press);
+  EXPECT_THAT(takeReports(), ElementsAre("start"));
+  EXPECT_FALSE(engine->creatorUI().trackHandlers.has(0));
+
+  // A tracker without onMove hears no drags; without onEnd the release just drops it.
+  eval("_creatorUI.registerTouchStartEvent(function () { return {}; });");
+  view->mouseDown(press);
+  EXPECT_TRUE(engine->creatorUI().trackHandlers.has(0));
+  view->mouseDragged(pv::Event::mouse(pv::EventType::MouseDragged, {8, 8}));
+  view->mouseUp(pv::Event::mouse(pv::EventType::MouseUp, {8, 8}));
+  EXPECT_THAT(takeReports(), IsEmpty());
+  EXPECT_FALSE(engine->creatorUI().trackHandlers.has(0));
+  EXPECT_THAT(fake.take(), ElementsAre("pick 5,5", "pick 5,5"));  // no touch-end callback: no pick
+}
+
+TEST_F(View3D, KeysStopAtTheView) {
+  auto view = makeView();
+  EXPECT_TRUE(view->acceptsKeyFocus());
+  view->keyDown(pv::Event::key(pv::EventType::KeyDown, 4, "KeyA"));
+  view->keyUp(pv::Event::key(pv::EventType::KeyUp, 4, "KeyA"));
+  EXPECT_THAT(fake.take(), IsEmpty());
+}
+
+TEST_F(View3D, OnlyTheFirstClockHolderTicksAndTheLastGivesTheClockBack) {
+  AnimationManager& clock = engine->animationManager();
+  clock.startDisplayLink();
+  auto view = makeView();
+  addLoop();
+  int other = 0;
+  clock.takeClock(&other);  // another scene view took the clock first
+  EXPECT_FALSE(clock.hasDisplayLink());
+  clock.takeClock(view.get());
+  clock.takeClock(view.get());
+  EXPECT_EQ(clock.clockHolderCount(), 2u);
+  view->drawFrame(16);
+  EXPECT_THAT(takeReports(), IsEmpty());  // the other holder ticks
+  clock.releaseClock(&other);
+  EXPECT_FALSE(clock.hasDisplayLink());
+  view->drawFrame(32);
+  EXPECT_THAT(takeReports(), ElementsAre("tick"));  // the next holder took over
+  clock.releaseClock(&other);                        // not a holder: nothing
+  clock.releaseClock(view.get());
+  EXPECT_TRUE(clock.hasDisplayLink());
+  EXPECT_FALSE(clock.useCustomUpdater());
+  view->drawFrame(48);
+  EXPECT_THAT(takeReports(), ElementsAre("tick"));  // in no window it ticks when asked to draw
+}
+
+}  // namespace
+}  // namespace vantrel::testing
