@@ -8,6 +8,7 @@
 #include "platform/print_line.h"
 #include "services/keys/keyboard_state.h"
 #include "script_file.h"
+#include "self_test.h"
 #include "services/resources/vantrel_resources.h"
 #include "ui/creator_ui_store.h"
 #include "viewer/rezazad2o_view.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -70,8 +72,11 @@ ApplicationShell::~ApplicationShell() {
 int ApplicationShell::start() {
   platform::printLine("[VantrelApp] applicationDidFinishLaunching");
   if (headlessVerifyLauncher_ || headlessVerify_) {
-    platform::printErrorLine("vantrel: the self-test switches are not available in this build");
-    return 2;
+    // The self-test replaces the rest of the start-up and ends the process with its verdict.
+    const int status =
+        SelfTest(*engine_, arguments_, vantrel::VantrelResources::applicationFolder(), headlessVerifyLauncher_).run();
+    std::fflush(stdout);
+    std::_Exit(status);
   }
 
   std::error_code error;

@@ -99,6 +99,13 @@ bool hasSwapChain();
 void viewportSize(uint32_t* width, uint32_t* height);
 // Blocks until the engine has executed every command so far, read-backs included.
 void finishPendingWork();
+// Sets the current swap chain and renderer aside, with the viewport and density, so that an
+// off-screen pair can be used for a while; the layer then has no swap chain. Only one pair is
+// kept: a second call while one is set aside does nothing and answers false.
+bool setSwapChainAside();
+// Destroys the current pair and makes the set-aside one current again with its viewport and
+// density; without a set-aside pair the current one stays.
+void restoreSwapChain();
 
 // ---- Entities, hierarchy, transforms, visibility ---------------------------------------------
 // An entity id that names no live entity with a transform component names nothing: calls on it

@@ -45,7 +45,9 @@ void render_to_offscreen(int64_t timeMs, uint8_t* destination) {
     return;
   }
   if (state.lastTime != 0 && state.hooks.applyGlbAnimations != nullptr) {
-    state.hooks.applyGlbAnimations(static_cast<float>(timeMs - state.lastTime) / 1000.0f);
+    // A clock that went back (a headless render restarting at 0 after a view drew) is no time.
+    state.hooks.applyGlbAnimations(timeMs > state.lastTime ? static_cast<float>(timeMs - state.lastTime) / 1000.0f
+                                                           : 0.0f);
   }
   state.lastTime = timeMs;
   SceneStruct& scene = *state.currentScene;

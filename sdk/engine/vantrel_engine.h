@@ -101,6 +101,25 @@ class VantrelEngine {
   CreatorCanvasHandler& creatorCanvasHandler() { return *creatorCanvasHandler_; }
   NativeViews& nativeViews() { return *nativeViews_; }
 
+  // Headless checks for hosts without a window. Each blocks the main thread while it works and
+  // writes its image as a PNG file (a failed write is ignored).
+  //
+  // The open 3D scene rendered off-screen at width x height pixels: the count of pixels that
+  // differ from the image's bottom-left one. 0 without a scene or for a side of 0 or above 16384.
+  // A live view's swap chain is set aside meanwhile and put back afterwards.
+  uint64_t renderCurrentSceneHeadless(uint32_t width, uint32_t height, const std::string& pngPath);
+  struct Headless2DResult {
+    int64_t nonBg = -1;  // -1 when nothing could be rendered
+    double comY = 0;     // mean row of the counted pixels, from the top
+  };
+  // `frames` frames (at least 1) of the open 2D scene at width x height pixels on the headless
+  // 2D clock; the count of pixels that differ from the top-left one. (-1, 0) for a side outside
+  // 1 .. 16384 or without a 2D renderer.
+  Headless2DResult render2dHeadless(int width, int height, int frames, const std::string& pngPath);
+  // Seeks the newest media player to half its duration and removes it; a report line, or none
+  // without a player. A timeout that is not a finite number of seconds >= 0 counts as 0.
+  std::optional<std::string> verifyMediaTransport(double timeoutSeconds);
+
   // What construction built, in order; for diagnostics and tests.
   const std::vector<std::string>& constructionOrder() const { return constructionOrder_; }
 
