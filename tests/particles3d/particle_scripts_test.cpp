@@ -55,6 +55,16 @@ TEST_P(ParticleScripts, PassesEveryCheck) {
   EXPECT_EQ(result.status, 0) << result.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ParticleScripts, ::testing::Values("noise.js"));
+INSTANTIATE_TEST_SUITE_P(Files, ParticleScripts, ::testing::Values("noise.js", "particles.js"));
+
+TEST(ParticleScriptOutput, ConfigurationMessagesKeepTheirPlaceAmongTheScriptsLines) {
+  const RunResult result = runScript("particles.js");
+  const std::string expected =
+      "config begins\n"
+      "[particles] rate: bad record\n"
+      "[particles] config: truncated record\n"
+      "config ends\n";
+  EXPECT_NE(result.output.find(expected), std::string::npos) << result.output;
+}
 
 }  // namespace
