@@ -3,38 +3,20 @@
 // the arguments the plainest way and call the same 3D-layer function. Counters: "ratio" is
 // bridge time over bare time per repetition; run with --benchmark_repetitions for min and median.
 
-#include "bridges/rovivur_uziveruvu.h"
 #include "creator3d.h"
+#include "creator_bench_world.h"
 #include "engine/script_value.h"
 #include "engine/script_world.h"
 #include "engine/typed_array.h"
-#include "services/media_player_manager.h"
-#include "ui/scene_manager.h"
-#include "viewer/graphics_device.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
 constexpr int kCallsPerLoop = 20000;
-
-class QuietSceneManager : public vantrel::SceneManager {
- public:
-  void onOpenScene() override {}
-  void onCloseScene() override {}
-  vantrel::ZoduvorIZOdar* onGetGLView() override { return nullptr; }
-  float displayWidth() const override { return 0; }
-  float displayHeight() const override { return 0; }
-  bool renderPaused() const override { return false; }
-  void setRenderPaused(bool) override {}
-  bool readyToRender() const override { return false; }
-  void setReadyToRender(bool) override {}
-  void setGLCaptureSupport(bool) override {}
-};
 
 JSValueRef bareSetPosition(JSContextRef context, JSObjectRef, JSObjectRef, size_t count, const JSValueRef arguments[],
                            JSValueRef*) {
@@ -60,12 +42,10 @@ double secondsOf(JSContextRef context, const std::string& code) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-struct World {
+// The bridge's world with "bare" beside `_creator`, and a chain of 8 entities.
+struct World : CreatorBenchWorld {
   World() {
-    setenv("VANTREL_3D_BACKEND", "noop", 1);
-    context = vantrel::newScriptContext();
     JSObjectRef global = vantrel::globalObject(context);
-    vantrel::setProperty(context, global, "_creator", bridge.wrap(context));
     JSClassDefinition definition = kJSClassDefinitionEmpty;
     definition.className = "BareSetPosition";
     definition.callAsFunction = bareSetPosition;
@@ -86,16 +66,8 @@ struct World {
   ~World() {
     JSClassRelease(setPositionClass);
     JSClassRelease(worldMatrixClass);
-    bridge.releaseSession(context);
-    JSGlobalContextRelease(context);
-    creator3d::destroyEngine();
   }
 
-  vantrel::GraphicsDevice device = vantrel::GraphicsDevice::systemDefault();
-  vantrel::MediaPlayerManager players;
-  QuietSceneManager store;
-  vantrel::RovivurUZIveruvu bridge{device, players, store};
-  JSGlobalContextRef context = nullptr;
   JSClassRef setPositionClass = nullptr;
   JSClassRef worldMatrixClass = nullptr;
 };

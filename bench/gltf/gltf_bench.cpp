@@ -5,17 +5,14 @@
 // Both on the no-op backend. Counters: "ratio_min" and "ratio_median" are layer (or bridge) time
 // over bare time across rounds, each round measuring both sides.
 
-#include "bridges/rovivur_uziveruvu.h"
 #include "creator3d.h"
+#include "creator_bench_world.h"
 #include "engine/script_value.h"
 #include "engine/script_world.h"
 #include "glb_builder.h"
 #include "glb_state.h"
 #include "platform/main_loop.h"
 #include "services/buffers.h"
-#include "services/media_player_manager.h"
-#include "ui/scene_manager.h"
-#include "viewer/graphics_device.h"
 
 #include <benchmark/benchmark.h>
 #include <gltfio/Animator.h>
@@ -42,20 +39,6 @@ constexpr float kDt = 1.0f / 60;
 constexpr int kRounds = 9;
 constexpr int kLoadsPerRound = 3;
 
-class QuietSceneManager : public vantrel::SceneManager {
- public:
-  void onOpenScene() override {}
-  void onCloseScene() override {}
-  vantrel::ZoduvorIZOdar* onGetGLView() override { return nullptr; }
-  float displayWidth() const override { return 0; }
-  float displayHeight() const override { return 0; }
-  bool renderPaused() const override { return false; }
-  void setRenderPaused(bool) override {}
-  bool readyToRender() const override { return false; }
-  void setReadyToRender(bool) override {}
-  void setGLCaptureSupport(bool) override {}
-};
-
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 void report(benchmark::State& state, std::vector<double> ratios) {
@@ -65,24 +48,11 @@ void report(benchmark::State& state, std::vector<double> ratios) {
 }
 
 // A world with the bridge, an engine with glTF support and an open scene.
-struct World {
+struct World : CreatorBenchWorld {
   World() {
-    setenv("VANTREL_3D_BACKEND", "noop", 1);
-    context = vantrel::newScriptContext();
-    vantrel::setProperty(context, vantrel::globalObject(context), "_creator", bridge.wrap(context));
     vantrel::evaluateScript(context, "_creator.createEngine(['uberarchive']); var scene = _creator.createScene();"
                                      "_creator.openScene(scene);");
   }
-  ~World() {
-    bridge.releaseSession(context);
-    JSGlobalContextRelease(context);
-    creator3d::destroyEngine();
-  }
-  vantrel::GraphicsDevice device = vantrel::GraphicsDevice::systemDefault();
-  vantrel::MediaPlayerManager players;
-  QuietSceneManager store;
-  vantrel::RovivurUZIveruvu bridge{device, players, store};
-  JSGlobalContextRef context = nullptr;
 };
 
 void BM_Animate500InstancesOf20Nodes(benchmark::State& state) {

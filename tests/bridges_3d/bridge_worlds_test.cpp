@@ -2,16 +2,11 @@
 // the store's flags and hooks, the callback slots and what the release of a world takes.
 
 #include "bridges/rovivur_callbacks.h"
-#include "bridges/rovivur_uziveruvu.h"
-#include "creator3d.h"
-#include "engine/script_value.h"
-#include "services/media_player_manager.h"
+#include "creator_worlds.h"
 #include "ui/scene_manager.h"
-#include "viewer/graphics_device.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace vantrel {
@@ -37,46 +32,7 @@ class RecordingSceneManager : public SceneManager {
   bool capture = false;
 };
 
-class BridgeWorlds : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("VANTREL_3D_BACKEND", "noop", 1);
-    first = makeWorld();
-    second = makeWorld();
-  }
-  void TearDown() override {
-    bridge.releaseSession(first);
-    bridge.releaseSession(second);
-    JSGlobalContextRelease(first);
-    JSGlobalContextRelease(second);
-    creator3d::destroyEngine();
-  }
-
-  JSGlobalContextRef makeWorld() {
-    JSGlobalContextRef world = JSGlobalContextCreate(nullptr);
-    JSStringRef name = JSStringCreateWithUTF8CString("_creator");
-    JSObjectSetProperty(world, JSContextGetGlobalObject(world), name, bridge.wrap(world), kJSPropertyAttributeNone,
-                        nullptr);
-    JSStringRelease(name);
-    return world;
-  }
-
-  std::string run(JSGlobalContextRef world, const std::string& code) {
-    JSStringRef script = JSStringCreateWithUTF8CString(code.c_str());
-    JSValueRef exception = nullptr;
-    JSValueRef result = JSEvaluateScript(world, script, nullptr, nullptr, 1, &exception);
-    JSStringRelease(script);
-    if (exception != nullptr) return "exception: " + toText(world, exception);
-    return result != nullptr ? toText(world, result) : "";
-  }
-
-  GraphicsDevice device = GraphicsDevice::systemDefault();
-  MediaPlayerManager players;
-  RecordingSceneManager store;
-  RovivurUZIveruvu bridge{device, players, store};
-  JSGlobalContextRef first = nullptr;
-  JSGlobalContextRef second = nullptr;
-};
+class BridgeWorlds : public vantrel::testing::CreatorWorlds<RecordingSceneManager> {};
 
 TEST_F(BridgeWorlds, CreateEngineSetsCaptureSupportFromItsOptions) {
   const struct {

@@ -1,7 +1,7 @@
 // Script files run by the headless runner on the no-op 3D backend: each exits with its number
-// of failed checks. check.js (the shared helpers) is put in front of each script.
+// of failed checks. The shared checks are put in front of each script.
 
-#include "run_script.h"
+#include "runner_script.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 class Bridge3dScripts : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Bridge3dScripts, PassesEveryCheck) {
-  const bridges3d::RunResult result = bridges3d::runScript(GetParam(), "VANTREL_3D_BACKEND=noop");
+  const auto result = vantrel::testing::runCheckedScript(BRIDGES_3D_SCRIPTS_DIR, GetParam(), {"VANTREL_3D_BACKEND=noop"});
   EXPECT_EQ(result.status, 0) << result.output;
 }
 

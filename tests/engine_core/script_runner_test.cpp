@@ -1,5 +1,7 @@
 // vantrel-script: runs a file, prints its console output and exits with its code.
 
+#include "runner_script.h"
+
 #include <gtest/gtest.h>
 
 #include <glib.h>
@@ -15,10 +17,9 @@
 
 namespace {
 
-struct RunResult {
-  std::string output;
-  int status = -1;
-};
+using vantrel::testing::runCommand;
+using vantrel::testing::scriptRunnerBinary;
+using RunResult = vantrel::testing::ScriptRun;
 
 class ScriptRunner : public ::testing::Test {
  protected:
@@ -39,17 +40,9 @@ class ScriptRunner : public ::testing::Test {
     return path;
   }
 
+  // Standard output only.
   static RunResult run(const std::string& arguments) {
-    RunResult result;
-    const std::string command = std::string(VANTREL_SCRIPT_BINARY) + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, read);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return runCommand(scriptRunnerBinary() + " " + arguments + " 2>/dev/null");
   }
 
   std::string folder_;
@@ -119,16 +112,9 @@ TEST_F(ScriptRunner, FileProblemsAreNamedAtOnce) {
   if (geteuid() != 0) cases.push_back({locked, "permission denied"});  // root reads anything
   for (const Case& c : cases) {
     const auto start = std::chrono::steady_clock::now();
-    const std::string command = std::string(VANTREL_SCRIPT_BINARY) + " --timeout 30 '" + c.path + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-    const int status = pclose(pipe);
-    EXPECT_EQ(WEXITSTATUS(status), 2) << c.path;
-    EXPECT_EQ(output, "vantrel-script: cannot read " + c.path + ": " + c.reason + "\n");
+    const RunResult result = runCommand(scriptRunnerBinary() + " --timeout 30 '" + c.path + "' 2>&1");
+    EXPECT_EQ(result.status, 2) << c.path;
+    EXPECT_EQ(result.output, "vantrel-script: cannot read " + c.path + ": " + c.reason + "\n");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.path;
   }
 }

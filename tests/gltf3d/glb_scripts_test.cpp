@@ -2,28 +2,19 @@
 // backend. Each script's folder holds the GLB fixtures built here and serves as the application's
 // resource folder; the script exits with its number of failed checks.
 #include "glb_builder.h"
+#include "runner_script.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
 using gltf_fixture::Image;
 using gltf_fixture::Model;
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -45,38 +36,21 @@ void writeFixtures(const std::filesystem::path& folder) {
   writeFile(folder / "junk.glb", junk);
 }
 
-struct RunResult {
-  std::string output;
-  int status = -1;
-};
-
-RunResult runScript(const std::string& name) {
-  RunResult result;
-  char folder[] = "/tmp/gltf3d-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return result;
-  writeFixtures(folder);
-  const std::string path = std::string(folder) + "/" + name;
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << readFile(GLTF3D_SCRIPTS_DIR "/check.js") << "\n" << readFile(std::string(GLTF3D_SCRIPTS_DIR "/") + name);
-  }
-  // The folder is the application's resource folder, where fetchLocal finds the models.
-  const std::string command =
-      std::string("VANTREL_3D_BACKEND=noop VANTREL_APP_RESOURCES=") + folder + " " + VANTREL_SCRIPT_BINARY + " --timeout 60 " + path + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe != nullptr) {
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, read);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::filesystem::remove_all(folder);
-  return result;
+// The shared checks and the model loader in front of the script; the script's folder holds the
+// fixtures and is the application's resource folder, where fetchLocal finds the models.
+vantrel::testing::ScriptRun runScript(const std::string& name) {
+  vantrel::testing::RunnerScript script;
+  script.name = name;
+  script.parts = {vantrel::testing::sharedChecksFile(), GLTF3D_SCRIPTS_DIR "/glb_loading.js",
+                  std::string(GLTF3D_SCRIPTS_DIR "/") + name};
+  script.environment = {"VANTREL_3D_BACKEND=noop"};
+  script.folderIsAppResources = true;
+  script.fixtures = writeFixtures;
+  return vantrel::testing::runScript(script);
 }
 
 TEST(GlbScripts, ListsAndLoading) {
-  const RunResult result = runScript("lists.js");
+  const auto result = runScript("lists.js");
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_NE(result.output.find("[Buffers] createGlb: stale id 987654321"), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("stale id 1.5"), std::string::npos) << "an id that is not whole names nothing";
@@ -85,12 +59,12 @@ TEST(GlbScripts, ListsAndLoading) {
 }
 
 TEST(GlbScripts, PlaybackThroughFrames) {
-  const RunResult result = runScript("playback.js");
+  const auto result = runScript("playback.js");
   EXPECT_EQ(result.status, 0) << result.output;
 }
 
 TEST(GlbScripts, ClonesAndDestroyedRoots) {
-  const RunResult result = runScript("clones.js");
+  const auto result = runScript("clones.js");
   EXPECT_EQ(result.status, 0) << result.output;
 }
 

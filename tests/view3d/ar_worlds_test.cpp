@@ -2,18 +2,13 @@
 // made by the host's factories per scene, anchors, launches, stops on scene switches and on the
 // release of the world that made them, and functions called from another thread.
 
-#include "bridges/rovivur_uziveruvu.h"
-#include "creator3d.h"
-#include "engine/script_value.h"
+#include "creator_worlds.h"
 #include "platform/main_loop.h"
+#include "quiet_scene_manager.h"
 #include "services/buffers.h"
-#include "services/media_player_manager.h"
-#include "ui/scene_manager.h"
-#include "viewer/graphics_device.h"
 
 #include <gmock/gmock.h>
 
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,20 +18,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-class QuietSceneManager : public SceneManager {
- public:
-  void onOpenScene() override {}
-  void onCloseScene() override {}
-  ZoduvorIZOdar* onGetGLView() override { return nullptr; }
-  float displayWidth() const override { return 0; }
-  float displayHeight() const override { return 0; }
-  bool renderPaused() const override { return false; }
-  void setRenderPaused(bool) override {}
-  bool readyToRender() const override { return false; }
-  void setReadyToRender(bool) override {}
-  void setGLCaptureSupport(bool) override {}
-};
 
 // Logs "<n> <call>"; n counts the controllers made, from 1.
 class FakeController : public ARController {
@@ -68,12 +49,11 @@ class FakeController : public ARController {
   int n_;
 };
 
-class ARWorlds : public ::testing::Test {
+class ARWorlds : public vantrel::testing::CreatorWorlds<vantrel::testing::QuietSceneManager> {
  protected:
   void SetUp() override {
-    setenv("VANTREL_3D_BACKEND", "noop", 1);
-    first = makeWorld();
-    second = makeWorld();
+    CreatorWorlds::SetUp();
+    for (JSGlobalContextRef world : {first, second}) run(world, "var c = _creator; var heard = [];");
     bridge.controllerFactory["fake"] = [this] {
       auto controller = std::make_shared<FakeController>(log, static_cast<int>(made.size()) + 1);
       made.push_back(controller);
@@ -81,43 +61,11 @@ class ARWorlds : public ::testing::Test {
     };
     run(first, "var c = _creator; c.createEngine(null); c.createScene(); c.createScene(); c.createScene();");
   }
-  void TearDown() override {
-    bridge.releaseSession(first);
-    bridge.releaseSession(second);
-    JSGlobalContextRelease(first);
-    JSGlobalContextRelease(second);
-    creator3d::destroyEngine();
-  }
-
-  JSGlobalContextRef makeWorld() {
-    JSGlobalContextRef world = JSGlobalContextCreate(nullptr);
-    JSStringRef name = JSStringCreateWithUTF8CString("_creator");
-    JSObjectSetProperty(world, JSContextGetGlobalObject(world), name, bridge.wrap(world), kJSPropertyAttributeNone,
-                        nullptr);
-    JSStringRelease(name);
-    run(world, "var c = _creator; var heard = [];");
-    return world;
-  }
-
-  std::string run(JSGlobalContextRef world, const std::string& code) {
-    JSStringRef script = JSStringCreateWithUTF8CString(code.c_str());
-    JSValueRef exception = nullptr;
-    JSValueRef result = JSEvaluateScript(world, script, nullptr, nullptr, 1, &exception);
-    JSStringRelease(script);
-    if (exception != nullptr) return "exception: " + toText(world, exception);
-    return result != nullptr ? toText(world, result) : "";
-  }
 
   std::vector<std::string> take() { return std::exchange(log, {}); }
 
-  GraphicsDevice device = GraphicsDevice::systemDefault();
-  MediaPlayerManager players;
-  QuietSceneManager store;
-  RovivurUZIveruvu bridge{device, players, store};
   std::vector<std::string> log;
   std::vector<std::shared_ptr<FakeController>> made;
-  JSGlobalContextRef first = nullptr;
-  JSGlobalContextRef second = nullptr;
 };
 
 TEST_F(ARWorlds, ControllersComeFromNamedFactoriesOnePerScene) {
@@ -153,9 +101,9 @@ TEST_F(ARWorlds, AnchorsAreHiddenEntitiesOfTheSceneGivenToItsController) {
   EXPECT_THAT(take(), ElementsAre("1 root " + root, "1 anchor " + anchor + " ab 0.25"));
   EXPECT_EQ(run(first, "[c.isVisible(" + root + "), c.isVisible(" + anchor + ")].join()"), "false,false");
 
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   const std::string stale = run(first, "c.createAnchor(0, 1, 999999)");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Buffers] createAnchor: stale id 999999\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[Buffers] createAnchor: stale id 999999\n");
   EXPECT_THAT(take(), IsEmpty()) << "a stale buffer is not given to the controller";
   EXPECT_EQ(run(first, "c.isVisible(" + stale + ")"), "true");
   Buffers::remove(buffer);

@@ -1,0 +1,111 @@
+#include "runner_script.h"
+
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace vantrel::testing {
+namespace {
+
+// One word for the shell, whatever it holds.
+std::string quoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+std::string scriptRunnerBinary() { return VANTREL_SCRIPT_BINARY; }
+
+std::string sharedChecksFile() { return VANTREL_SHARED_CHECKS; }
+
+ScriptRun runCommand(const std::string& commandLine) {
+  ScriptRun result;
+  FILE* pipe = popen(commandLine.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  size_t read = 0;
+  while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, read);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+ScriptRun runScriptFile(const std::filesystem::path& file, const std::vector<std::string>& environment,
+                        int timeoutSeconds) {
+  std::string command;
+  for (const std::string& entry : environment) command += quoted(entry) + " ";
+  command += quoted(scriptRunnerBinary()) + " --timeout " + std::to_string(timeoutSeconds) + " " +
+             quoted(file.string()) + " 2>&1";
+  // Quoted words are no assignments for the shell: env puts them into the runner's environment.
+  return runCommand(environment.empty() ? command : "env " + command);
+}
+
+ScriptRun runScript(const RunnerScript& script) {
+  ScriptRun result;
+  std::string code;
+  for (const std::string& part : script.parts) {
+    const std::optional<std::string> text = readFile(part);
+    if (!text) {
+      result.output = "missing script " + part;
+      return result;
+    }
+    code += *text + "\n";
+  }
+  std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-script-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    result.output = "no private folder for " + script.name;
+    return result;
+  }
+  const std::filesystem::path folder = pattern;
+  const std::filesystem::path path = folder / script.name;
+  bool written = false;
+  {
+    std::ofstream out(path, std::ios::binary);
+    written = static_cast<bool>(out.write(code.data(), static_cast<std::streamsize>(code.size())));
+  }
+  if (written) {
+    if (script.fixtures) script.fixtures(folder);
+    std::vector<std::string> environment = script.environment;
+    if (script.folderIsAppResources) environment.push_back("VANTREL_APP_RESOURCES=" + folder.string());
+    result = runScriptFile(path, environment, script.timeoutSeconds);
+  } else {
+    result.output = "could not write " + path.string();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return result;
+}
+
+ScriptRun runCheckedScript(const std::string& folder, const std::string& name,
+                           const std::vector<std::string>& environment) {
+  RunnerScript script;
+  script.name = name;
+  script.parts = {sharedChecksFile(), folder + "/" + name};
+  script.environment = environment;
+  return runScript(script);
+}
+
+std::string scriptTestName(const std::string& fileName) {
+  std::string out;
+  for (char c : fileName.substr(0, fileName.find('.'))) {
+    if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+  }
+  return out;
+}
+
+}  // namespace vantrel::testing
