@@ -13,9 +13,7 @@
 #include <thread>
 
 // After gtest: Xlib's macros would clash with its names.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "test_display.h"
 
 namespace vantrel::testing {
 namespace {
@@ -24,66 +22,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr unsigned long kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kWhite = 0xffffff;
-
-// The RGB of window pixels as the X server shows them, or none.
-class WindowPixels {
- public:
-  explicit WindowPixels(pid_t pid) : display_(XOpenDisplay(nullptr)) {
-    if (display_ == nullptr) return;
-    for (int i = 0; i < 100 && window_ == 0; ++i) {
-      window_ = find(pid);
-      if (window_ == 0) std::this_thread::sleep_for(50ms);
-    }
-  }
-  ~WindowPixels() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  bool found() const { return window_ != 0; }
-
-  std::optional<unsigned long> at(int x, int y) {
-    XImage* image = XGetImage(display_, window_, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) return std::nullopt;
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
-    XDestroyImage(image);
-    return pixel;
-  }
-  void resize(unsigned width, unsigned height) {
-    XResizeWindow(display_, window_, width, height);
-    XFlush(display_);
-  }
-  std::pair<int, int> size() {
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display_, window_, &attributes);
-    return {attributes.width, attributes.height};
-  }
-
- private:
-  Window find(pid_t pid) {
-    const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", True);
-    if (pidAtom == None) return 0;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-      Atom type = None;
-      int format = 0;
-      unsigned long items = 0, left = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &left,
-                             &data) == Success &&
-          data != nullptr && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
-        found = children[i];
-      }
-      if (data != nullptr) XFree(data);
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-  }
-
-  Display* display_;
-  Window window_ = 0;
-};
 
 nlohmann::json stage(const ChildProcess& app, const std::string& name) {
   return nlohmann::json::parse(app.after("[fixture] " + name + " "), nullptr, false);
@@ -108,9 +46,17 @@ class Window2D : public ::testing::Test {
 TEST_F(Window2D, ShowsTheSceneBeneathTheScreenAndKeepsTheLoopsRate) {
   ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" + folder.string()});
   ASSERT_TRUE(app.waitForLine("[fixture] shown")) << "the application did not show the scene";
-  WindowPixels window(app.pid());
-  ASSERT_TRUE(window.found()) << "no window of the application";
-  const auto [width, height] = window.size();
+  TestDisplay display;
+  ASSERT_TRUE(display.open()) << "needs the test display";
+  const std::optional<Window> window = display.windowOf(app.pid());
+  ASSERT_TRUE(window) << "no window of the application";
+  // The RGB of a window pixel as the X server shows it, or none.
+  const auto at = [&](int x, int y) -> std::optional<unsigned long> {
+    const std::optional<WindowPixels> shown = display.pixels(*window);
+    if (!shown || !shown->contains(x, y)) return std::nullopt;
+    return shown->at(x, y);
+  };
+  const auto [width, height] = display.size(*window);
   ASSERT_GT(width, 300);
   ASSERT_GT(height, 300);
   const int cx = width / 2, cy = height / 2;
@@ -127,13 +73,13 @@ TEST_F(Window2D, ShowsTheSceneBeneathTheScreenAndKeepsTheLoopsRate) {
       {cx - 60, cy, kBlue, "the scene's colour left of the square"},
       {width - 20, height - 20, kBlue, "the scene's colour at the far corner"},
   };
-  for (const Probe& p : shown) EXPECT_EQ(window.at(p.x, p.y), p.rgb) << p.what;
+  for (const Probe& p : shown) EXPECT_EQ(at(p.x, p.y), p.rgb) << p.what;
 
   // A resize: the 2D view follows the window, its viewport the new size in pixels.
-  window.resize(700, 400);
-  for (int i = 0; i < 40 && window.size() != std::make_pair(700, 400); ++i) std::this_thread::sleep_for(50ms);
+  display.resize(*window, 700, 400);
+  for (int i = 0; i < 40 && display.size(*window) != std::make_pair(700, 400); ++i) std::this_thread::sleep_for(50ms);
   std::this_thread::sleep_for(500ms);
-  ASSERT_EQ(window.size(), std::make_pair(700, 400));
+  ASSERT_EQ(display.size(*window), std::make_pair(700, 400));
   const Probe resized[] = {
       {50, 50, kGreen, "the box after the resize"},
       {350, 200, kRed, "the square at the new centre"},
@@ -141,12 +87,12 @@ TEST_F(Window2D, ShowsTheSceneBeneathTheScreenAndKeepsTheLoopsRate) {
       {350 - 60, 200, kBlue, "the scene left of the square"},
       {690, 390, kBlue, "the scene at the new far corner"},
   };
-  for (const Probe& p : resized) EXPECT_EQ(window.at(p.x, p.y), p.rgb) << p.what;
+  for (const Probe& p : resized) EXPECT_EQ(at(p.x, p.y), p.rgb) << p.what;
 
   ASSERT_TRUE(app.waitForLine("[fixture] closed", 30s)) << "the application did not get through the close";
   // Gone with its scene: the screen over the window's white.
-  EXPECT_EQ(window.at(50, 50), kGreen);
-  EXPECT_EQ(window.at(350, 200), kWhite);
+  EXPECT_EQ(at(50, 50), kGreen);
+  EXPECT_EQ(at(350, 200), kWhite);
 
   // While the view owns the clock its draws tick the loops, once a frame (not also the display
   // link's); after it leaves, the display link does. 60 a second, less on a busy machine.

@@ -7,7 +7,7 @@
 
 // After gtest: Xlib's macros would clash with its names.
 #include "child_process.h"
-#include "x11_pointer.h"
+#include "test_display.h"
 
 #include <signal.h>
 
@@ -20,7 +20,7 @@ namespace {
 
 using vantrel::testing::ChildProcess;
 using vantrel::testing::WindowPixels;
-using vantrel::testing::XPointer;
+using vantrel::testing::TestDisplay;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -37,15 +37,15 @@ struct Expected {
 class View3DWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(pointer.open()) << "needs the test display";
-    ASSERT_TRUE(pointer.hasXTest()) << "the display has no XTest";
+    ASSERT_TRUE(display.open()) << "needs the test display";
+    ASSERT_TRUE(display.hasXTest()) << "the display has no XTest";
   }
 
   // Polls the window until every expected colour shows; the last look's misses otherwise.
   std::string waitForPixels(Window window, std::initializer_list<Expected> expected) {
     std::string misses = "never read the window";
     for (const auto deadline = Clock::now() + 15s; Clock::now() < deadline;) {
-      if (const std::optional<WindowPixels> shown = pointer.pixels(window)) {
+      if (const std::optional<WindowPixels> shown = display.pixels(window)) {
         misses.clear();
         for (const Expected& e : expected) {
           if (shown->near(e.x, e.y, e.rgb)) continue;
@@ -73,13 +73,13 @@ class View3DWindow : public ::testing::Test {
     return n;
   }
 
-  XPointer pointer;
+  TestDisplay display;
 };
 
 TEST_F(View3DWindow, SceneShowsBeneathTheScreenAndAnswersPressDragAndRelease) {
   ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" VIEW3D_WINDOW_FIXTURES "/scene"});
   ASSERT_TRUE(app.waitForLine("[scene3d] opened")) << transcript(app);
-  const std::optional<Window> window = pointer.windowOf(app.pid());
+  const std::optional<Window> window = display.windowOf(app.pid());
   ASSERT_TRUE(window) << "no window of the application on the display";
 
   // 960 x 640 points at one pixel each; at depth 1 the view spans 3 x 2 units, so the unit
@@ -93,22 +93,22 @@ TEST_F(View3DWindow, SceneShowsBeneathTheScreenAndAnswersPressDragAndRelease) {
                                                     {210, 110, kSky, "the sky past the box"}});
   ASSERT_EQ(shown, "") << transcript(app);
 
-  pointer.raise(*window);
+  display.raise(*window);
   // Moving without a press reaches no callback.
-  pointer.moveTo(*window, 480, 320);
+  display.moveTo(*window, 480, 320);
   std::this_thread::sleep_for(100ms);
-  pointer.press();
+  display.press();
   ASSERT_TRUE(app.waitForLine("[touch] start 0 480 320 entity ", 10s)) << transcript(app);
-  pointer.moveTo(*window, 560, 360);
+  display.moveTo(*window, 560, 360);
   ASSERT_TRUE(app.waitForLine("[touch] move 560 360 80 40", 10s)) << transcript(app);
-  pointer.moveTo(*window, 640, 400);
+  display.moveTo(*window, 640, 400);
   ASSERT_TRUE(app.waitForLine("[touch] move 640 400 80 40", 10s)) << transcript(app);
-  pointer.release();
+  display.release();
   ASSERT_TRUE(app.waitForLine("[touch] end 640 400 0 0", 10s)) << transcript(app);
   ASSERT_TRUE(app.waitForLine("[touch] release 0 640 400 entity ", 10s)) << transcript(app);
 
   // The tracker is gone with the release: moving on reaches nothing.
-  pointer.moveTo(*window, 700, 450);
+  display.moveTo(*window, 700, 450);
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(touchLines(app, "[touch] "), 5) << transcript(app);
   EXPECT_EQ(touchLines(app, "[touch] start "), 1) << transcript(app);

@@ -1,7 +1,7 @@
 #pragma once
 // The X display as a user meets it in display tests: an application's top-level window found by
-// the process id SDL puts on it, the pixels the window shows, and the pointer moved, pressed and
-// released through XTest at points of that window.
+// the process id SDL puts on it, the pixels the window shows, its size as a window manager sets
+// it, and the pointer moved, pressed and released through XTest at points of that window.
 // Include after gtest: Xlib's macros (None, Bool, Status) would break its headers.
 
 #include <X11/Xatom.h>
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vantrel::testing {
@@ -38,17 +39,17 @@ struct WindowPixels {
   }
 };
 
-class XPointer {
+class TestDisplay {
  public:
-  XPointer() : display_(XOpenDisplay(nullptr)) {
+  TestDisplay() : display_(XOpenDisplay(nullptr)) {
     int event = 0, error = 0, major = 0, minor = 0;
     xtest_ = display_ != nullptr && XTestQueryExtension(display_, &event, &error, &major, &minor);
   }
-  ~XPointer() {
+  ~TestDisplay() {
     if (display_) XCloseDisplay(display_);
   }
-  XPointer(const XPointer&) = delete;
-  XPointer& operator=(const XPointer&) = delete;
+  TestDisplay(const TestDisplay&) = delete;
+  TestDisplay& operator=(const TestDisplay&) = delete;
 
   bool open() const { return display_ != nullptr; }
   bool hasXTest() const { return xtest_; }
@@ -75,6 +76,16 @@ class XPointer {
     }
     XDestroyImage(image);
     return shown;
+  }
+
+  std::pair<int, int> size(Window window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window, &attributes);
+    return {attributes.width, attributes.height};
+  }
+  void resize(Window window, unsigned width, unsigned height) {
+    XResizeWindow(display_, window, width, height);
+    XFlush(display_);
   }
 
   // Other tests share the display: the window goes on top before the pointer arrives.
