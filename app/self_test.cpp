@@ -13,6 +13,7 @@
 #include "ui/creator_ui_store.h"
 #include "ui/hosting/window_content_host.h"
 #include "viewer/rezazad2o_view.h"
+#include "viewer/zoduvor_izodar.h"
 
 #include <cairo.h>
 
@@ -124,8 +125,21 @@ void SelfTest::createContainer() {
   container_ = std::make_unique<vantrel::OffscreenRoot>(engine_.creatorUI());
   vantrel::WindowContentHost& content = container_->content();
   content.setHeadlessVerify(!launcher_);
+  // The launcher test shows its scenes in views beneath the UI, as the window does; the bundle
+  // test makes none (it renders its scenes headless).
   vantrel::VantrelEngine* engine = &engine_;
-  content.setSceneViewFactories({}, [engine] { return std::make_shared<vantrel::Rezazad2OView>(*engine); });
+  vantrel::OffscreenRoot* root = container_.get();
+  content.setSceneViewFactories(
+      [engine, root] {
+        auto view = std::make_shared<vantrel::ZoduvorIZOdar>(*engine, !engine->creatorUI().glCaptureSupport());
+        view->setPixelRatio(root->pixelRatio());
+        return view;
+      },
+      [engine, root] {
+        auto view = std::make_shared<vantrel::Rezazad2OView>(*engine);
+        view->setPixelRatio(root->pixelRatio());
+        return view;
+      });
 }
 
 void SelfTest::wire() {

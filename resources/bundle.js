@@ -1,7 +1,7 @@
 // The self-test bundle of "vantrel --verify": a screen with an input, a scrolling list, a button
 // that pushes a second screen (whose first button goes back), a badge widget that goes away on
-// a tap outside it and a screen that follows drags; a 3D scene with lit geometry that follows
-// drags; a 2D scene with a box that falls onto the floor.
+// a tap outside it and a screen that follows drags; a 3D scene with a lit cube that turns when
+// dragged; a 2D scene with a box that falls onto the floor.
 (function () {
   var ui = _creatorUI;
 
@@ -64,21 +64,63 @@
 
   // ---- 3D -----------------------------------------------------------------------------------
   var c = _creator;
+
+  // A cube of side 2 centred on its entity: four vertices per face, so each face has its own
+  // normal.
+  function cubeMesh() {
+    var faces = [
+      [[1, 0, 0], [0, 0, -1], [0, 1, 0]], [[-1, 0, 0], [0, 0, 1], [0, 1, 0]],
+      [[0, 1, 0], [1, 0, 0], [0, 0, -1]], [[0, -1, 0], [1, 0, 0], [0, 0, 1]],
+      [[0, 0, 1], [1, 0, 0], [0, 1, 0]], [[0, 0, -1], [-1, 0, 0], [0, 1, 0]]
+    ];
+    var corners = [[-1, -1], [1, -1], [1, 1], [-1, 1]];
+    var positions = new Float32Array(24 * 3), normals = new Float32Array(24 * 3), uvs = new Float32Array(24 * 2);
+    var indices = new Uint16Array(36);
+    faces.forEach(function (face, f) {
+      var n = face[0], u = face[1], v = face[2];
+      corners.forEach(function (corner, k) {
+        var i = f * 4 + k;
+        for (var axis = 0; axis < 3; axis++) {
+          positions[i * 3 + axis] = n[axis] + corner[0] * u[axis] + corner[1] * v[axis];
+          normals[i * 3 + axis] = n[axis];
+        }
+        uvs[i * 2] = (corner[0] + 1) / 2;
+        uvs[i * 2 + 1] = (corner[1] + 1) / 2;
+      });
+      indices.set([f * 4, f * 4 + 1, f * 4 + 2, f * 4, f * 4 + 2, f * 4 + 3], f * 6);
+    });
+    return {positions: positions, normals: normals, uvs: uvs, indices: indices};
+  }
+
   var scene = c.createScene();
   var camera = c.createEntity();
   c.attachCameraToAR(scene, camera);
   c.setCameraProjection(scene, 60, 0.1, 100);
   c.setSkybox(scene, 0x1d2230);
   var sun = c.createEntity();
-  c.createSunLight(sun, 0.3, -1, -0.5, 100000, 0xffffff, 0);
+  c.createSunLight(sun, -0.2, -0.8, -1, 100000, 0xffffff, 0);
   c.addEntityToScene(scene, sun);
   c.setDefaultIbl(scene, 30000);
+
+  var material = c.createMaterial(_creatorUtils.fetchLocal("materials/lit.filamat"));
+  c.setUniformRgb(material, "baseColor", 0xf28c28);
+  c.setUniformFloat(material, "roughness", 0.5);
+  var cube = c.createEntity();
+  var mesh = cubeMesh();
+  c.setMesh(cube, material, mesh.positions, mesh.normals, mesh.indices, mesh.uvs, 0);
+  c.setPosition(cube, 0, 0, -5);
+  var turn = {yaw: 35, pitch: 25};
+  function pose() { c.setEulerAngles(cube, turn.pitch, turn.yaw, 0, 1); }
+  pose();
+  c.addEntityToScene(scene, cube);
   c.openScene(scene);
-  var spin = {yaw: 0};
-  c.setEarlyUpdate(function () {});
-  ui.registerTouchStartEvent(function (id, x) {
-    var startX = x;
-    return {onMove: function (event) { spin.yaw = (event.clientX - startX) * 0.5; }, onEnd: function () {}};
+
+  // Dragging over the scene turns the cube.
+  ui.registerTouchStartEvent(function () {
+    return {
+      onMove: function (event) { turn.yaw += event.deltaX * 0.5; turn.pitch += event.deltaY * 0.5; pose(); },
+      onEnd: function () {}
+    };
   });
 
   // ---- 2D -----------------------------------------------------------------------------------

@@ -14,9 +14,14 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,10 +117,37 @@ PngCount countPng(const std::string& path) {
   return result;
 }
 
+// The self-tests write fixed names in /tmp: a test holds this lock while it runs so that another
+// process's self-test tests (another build tree on the same machine) do not overwrite or remove
+// its files. Without the lock (a file of another user) the test runs anyway.
+class OutputLock {
+ public:
+  OutputLock() : fd_(open("/tmp/vantrel-verify-tests.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~OutputLock() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+  }
+  OutputLock(const OutputLock&) = delete;
+  OutputLock& operator=(const OutputLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 class VerifyApp : public ::testing::Test {
  protected:
-  void SetUp() override { removeOutputs(); }
-  void TearDown() override { removeOutputs(); }
+  void SetUp() override {
+    lock_ = std::make_unique<OutputLock>();
+    removeOutputs();
+  }
+  void TearDown() override {
+    removeOutputs();
+    lock_.reset();
+  }
+
+ private:
+  std::unique_ptr<OutputLock> lock_;
 };
 
 // ---- The bundle test ---------------------------------------------------------------------------
@@ -153,6 +185,19 @@ TEST_F(VerifyApp, BundleBranchesPrintTheirLinesInOrderAndExitWithTheVerdict) {
        {"[verify] 3D scene non-background pixels: 0", "[verify] drag tracked (touchstart -> track)",
         "[verify] post-drag 3D non-background pixels: 0", "[verify] FAILED"},
        1},
+      // The 3D count passes above 2,400 pixels.
+      {"bundle_3d_three_rows",
+       {"[verify] 3D scene non-background pixels: 2400", "[verify] drag not tracked",
+        "[verify] post-drag 3D non-background pixels: 2400", "[verify] FAILED"},
+       1},
+      {"bundle_3d_four_rows",
+       {"[verify] 3D scene non-background pixels: 3200", "[verify] drag not tracked",
+        "[verify] post-drag 3D non-background pixels: 3200", "[verify] OK"},
+       0},
+      {"bundle_3d_lit",
+       {"[verify] 3D scene non-background pixels: 240000", "[verify] drag tracked (touchstart -> track)",
+        "[verify] post-drag 3D non-background pixels: 456000", "[verify] OK"},
+       0},
   };
   for (const BundleCase& c : cases) {
     const AppRun run = runApp(fixture(c.fixture), {"--verify"});
@@ -220,6 +265,26 @@ TEST_F(VerifyApp, TwoDimensionalPngsAreUprightAndMatchThePrintedCounts) {
   const platform::view::Image image = platform::view::readPng("/tmp/vantrel-app-2d-first.png");
   EXPECT_EQ(image.pixel(400, 150), (platform::view::Image::Pixel{255, 0, 0, 255}));
   EXPECT_EQ(image.pixel(400, 450), (platform::view::Image::Pixel{255, 255, 255, 255}));
+}
+
+TEST_F(VerifyApp, ThreeDimensionalPngsAreUprightAndMatchThePrintedCounts) {
+  const AppRun run = runApp(fixture("bundle_3d_lit"), {"--verify"});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.tagged("[fixture]"), std::vector<std::string>{"[fixture] 3D drag ended"}) << "the drag reached the script";
+  const PngCount first = countPng("/tmp/vantrel-app-render.png");
+  const PngCount after = countPng("/tmp/vantrel-app-render-after-drag.png");
+  EXPECT_EQ(first.width, 800);
+  EXPECT_EQ(first.height, 600);
+  // The PNG's top-left pixel is the quad (white) while the count's reference is the bottom-left
+  // pixel (the sky): read against its own corner, the PNG counts the sky instead.
+  EXPECT_EQ(first.count, 800 * 600 - 240000);
+  EXPECT_EQ(after.count, 800 * 600 - 456000);
+  const platform::view::Image image = platform::view::readPng("/tmp/vantrel-app-render.png");
+  EXPECT_EQ(image.pixel(400, 100), (platform::view::Image::Pixel{255, 255, 255, 255})) << "the quad at the top";
+  EXPECT_EQ(image.pixel(400, 500), (platform::view::Image::Pixel{0, 0, 0, 255})) << "the sky at the bottom";
+  const platform::view::Image moved = platform::view::readPng("/tmp/vantrel-app-render-after-drag.png");
+  EXPECT_EQ(moved.pixel(400, 550), (platform::view::Image::Pixel{255, 255, 255, 255})) << "the quad moved down";
+  EXPECT_EQ(moved.pixel(400, 590), (platform::view::Image::Pixel{0, 0, 0, 255}));
 }
 
 TEST_F(VerifyApp, APlantedLinkAtAnOutputNameIsReplacedNotFollowed) {
@@ -295,6 +360,7 @@ TEST_F(VerifyApp, LauncherBranchesPrintTheirLinesInOrderAndExitWithTheVerdict) {
       // A launch argument skips the playground click: the snapshot and the keys decide.
       {"launcher_idle_button", {"project.js"}, {"[launcher] UI rendered", kKeysOk, "[launcher] OK"}, 0},
       {"launcher_3d_only", {}, {"[launcher] 3D non-background pixels: 0", kKeysOk, "[launcher] FAILED"}, 1},
+      {"launcher_3d_lit", {}, {"[launcher] 3D non-background pixels: 240000", kKeysOk, "[launcher] OK"}, 0},
       {"launcher_2d_only", {}, {"[launcher] 2D non-background pixels: 10000", kKeysOk, "[launcher] OK"}, 0},
       {"launcher_2d_blank", {}, {"[launcher] 2D non-background pixels: 0", kKeysOk, "[launcher] FAILED"}, 1},
       // Both switches: the launcher test runs.
@@ -329,6 +395,37 @@ TEST_F(VerifyApp, NothingLaunchedWaitsTwelveSecondsAndFails) {
   EXPECT_EQ(run.status, 1);
   EXPECT_GE(run.seconds, 12);
   EXPECT_LT(run.seconds, 20);
+}
+
+// ---- The shipped resources ----------------------------------------------------------------------
+
+// The application's own "bundle.js" and launcher, as built beside the executable, pass both tests.
+TEST_F(VerifyApp, TheShippedResourcesPassBothSelfTests) {
+  const AppRun bundle = runApp(SHIPPED_RESOURCES, {"--verify"});
+  expectLines(bundle.tagged("[verify]"),
+              {"[verify] UI screen rendered", "[verify] typed into input; getTextValue -> \"macOS\"",
+               "[verify] post-type UI rendered", "[verify] scrolled list; offset -> 200.0",
+               "[verify] post-scroll UI rendered", "[verify] clicked first button", "[verify] post-click UI rendered",
+               "[verify] router pushed; depth 2", "[verify] router popped; depth 1",
+               "[verify] dismissed widget via overlay tap", "[verify] screen drag tracked (track -> onMove/onEnd)",
+               "[verify] post-drag UI rendered", "[verify] 3D scene non-background pixels: *",
+               "[verify] drag tracked (touchstart -> track)", "[verify] post-drag 3D non-background pixels: *",
+               "[verify] 2D first-frame non-background pixels: *", "[verify] 2D settled non-background pixels: *",
+               "[verify] OK"},
+              "bundle.js");
+  EXPECT_EQ(bundle.status, 0);
+  // The 3D scene's geometry turned with the drag: the two renders differ.
+  const PngCount before = countPng("/tmp/vantrel-app-render.png");
+  const PngCount after = countPng("/tmp/vantrel-app-render-after-drag.png");
+  EXPECT_GT(before.count, 2400);
+  EXPECT_NE(before.count, after.count);
+
+  const AppRun launcher = runApp(SHIPPED_RESOURCES, {"--verify-launcher"});
+  expectLines(launcher.tagged("[launcher]"),
+              {"[launcher] home screen shown", "[launcher] UI rendered", "[launcher] opening the example project",
+               "[launcher] playground opened: 3D (Bullet)", kKeysOk, "[launcher] OK"},
+              "launcher.js");
+  EXPECT_EQ(launcher.status, 0);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The example project: two screens on the router, text, an image, buttons and a toast.
+// The example project: two screens on the router, text, an image, buttons, a toast and a 3D
+// scene with a turning cube beneath the home screen.
 (function () {
   var ui = _creatorUI;
 
@@ -47,14 +48,87 @@
     ]);
   }
 
+  // The home page over a clear band at the bottom, where the 3D scene shows through.
   function home() {
-    return page("Vantrel example", "Screens, text, an image, buttons, the router and toasts.", "#eef1f8", [
+    var top = page("Vantrel example", "Screens, text, an image, buttons, the router, toasts and 3D.", "#eef1f8", [
       button("Next screen", "#2f6fed", function () { ui.routerPush(second()); }),
       button("Show a toast", "#6a4fd8", function () { ui.toast("This is a toast", 2000); }),
       button("Back to the launcher", "#8a8f9c", function () { _creatorUtils.quit(); })
     ], logo());
+    top.type = "view";
+    top._style.flexGrow = 1;
+    return {
+      type: "screen",
+      _style: { backgroundColor: "transparent" },
+      children: [top, { type: "view", _style: { height: 200, flexShrink: 0 } }]
+    };
   }
 
+  // A cube of side 2 centred on its entity, four vertices per face so that each face has its
+  // own normal.
+  function cubeMesh() {
+    var faces = [
+      [[1, 0, 0], [0, 0, -1], [0, 1, 0]], [[-1, 0, 0], [0, 0, 1], [0, 1, 0]],
+      [[0, 1, 0], [1, 0, 0], [0, 0, -1]], [[0, -1, 0], [1, 0, 0], [0, 0, 1]],
+      [[0, 0, 1], [1, 0, 0], [0, 1, 0]], [[0, 0, -1], [-1, 0, 0], [0, 1, 0]]
+    ];
+    var corners = [[-1, -1], [1, -1], [1, 1], [-1, 1]];
+    var mesh = {
+      positions: new Float32Array(72), normals: new Float32Array(72), uvs: new Float32Array(48),
+      indices: new Uint16Array(36)
+    };
+    faces.forEach(function (face, f) {
+      var n = face[0], u = face[1], v = face[2];
+      corners.forEach(function (corner, k) {
+        var i = f * 4 + k;
+        for (var axis = 0; axis < 3; axis++) {
+          mesh.positions[i * 3 + axis] = n[axis] + corner[0] * u[axis] + corner[1] * v[axis];
+          mesh.normals[i * 3 + axis] = n[axis];
+        }
+        mesh.uvs[i * 2] = (corner[0] + 1) / 2;
+        mesh.uvs[i * 2 + 1] = (corner[1] + 1) / 2;
+      });
+      mesh.indices.set([f * 4, f * 4 + 1, f * 4 + 2, f * 4, f * 4 + 2, f * 4 + 3], f * 6);
+    });
+    return mesh;
+  }
+
+  // The 3D scene: a lit cube low in the view, turning slowly.
+  function openScene() {
+    var c = _creator;
+    c.createEngine([]);
+    var scene = c.createScene();
+    c.attachCameraToAR(scene, c.createEntity());
+    c.setCameraProjection(scene, 60, 0.1, 100);
+    c.setSkybox(scene, 0x1d2230);
+    var sun = c.createEntity();
+    c.createSunLight(sun, -0.2, -0.8, -1, 100000, 0xffffff, 0);
+    c.addEntityToScene(scene, sun);
+    c.setDefaultIbl(scene, 30000);
+    var packageId = _creatorUtils.fetchLocal("materials/lit.filamat");
+    if (packageId >= 0) {
+      var material = c.createMaterial(packageId);
+      c.setUniformRgb(material, "baseColor", 0xf28c28);
+      c.setUniformFloat(material, "roughness", 0.5);
+      var cube = c.createEntity();
+      var mesh = cubeMesh();
+      c.setMesh(cube, material, mesh.positions, mesh.normals, mesh.indices, mesh.uvs, 0);
+      c.setScale(cube, 0.6, 0.6, 0.6);
+      c.setPosition(cube, 0, -3.55, -9);
+      c.addEntityToScene(scene, cube);
+      var yaw = 35;
+      c.setEarlyUpdate(function (dt) {
+        yaw = (yaw + 30 * dt) % 360;
+        c.setEulerAngles(cube, 20, yaw, 0, 1);
+      });
+      c.setEulerAngles(cube, 20, yaw, 0, 1);
+    } else {
+      console.log("[example] no materials/lit.filamat in the resource folder: the scene has no cube");
+    }
+    c.openScene(scene);
+  }
+
+  openScene();
   ui.routerOpen(home(), function () { console.log("[example] router changed"); }, false);
   console.log("[example] home screen shown");
 })();
