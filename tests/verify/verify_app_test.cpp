@@ -414,11 +414,11 @@ TEST_F(VerifyApp, TheShippedResourcesPassBothSelfTests) {
                "[verify] OK"},
               "bundle.js");
   EXPECT_EQ(bundle.status, 0);
-  // The 3D scene's geometry turned with the drag: the two renders differ.
-  const PngCount before = countPng("/tmp/vantrel-app-render.png");
-  const PngCount after = countPng("/tmp/vantrel-app-render-after-drag.png");
-  EXPECT_GT(before.count, 2400);
-  EXPECT_NE(before.count, after.count);
+  // The 3D scene's geometry turned with the drag: the two counts differ.
+  const std::string before = bundle.after("[verify] 3D scene non-background pixels: ");
+  const std::string after = bundle.after("[verify] post-drag 3D non-background pixels: ");
+  EXPECT_GT(std::stoll(before), 2400);
+  EXPECT_NE(before, after);
 
   const AppRun launcher = runApp(SHIPPED_RESOURCES, {"--verify-launcher"});
   expectLines(launcher.tagged("[launcher]"),
