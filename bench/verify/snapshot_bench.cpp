@@ -53,8 +53,12 @@ void BM_SnapshotUIAgainstRenderViewToPng(benchmark::State& state) {
   const std::string mine = (folder / "snapshot.png").string();
   const std::string theirs = (folder / "render.png").string();
 
+  // Argument 1: the whole container is damaged before every snapshot, so the compositor redraws
+  // all of it as after a screen change; 0: an unchanged tree, as between two settles.
+  const bool redrawAll = state.range(0) != 0;
   std::vector<double> ratios;
   for (auto _ : state) {
+    if (redrawAll) test.container().root().layer().setNeedsDisplay();
     const auto a = Clock::now();
     benchmark::DoNotOptimize(test.snapshotUI(mine));
     const double snapshot = seconds(a);
@@ -68,12 +72,12 @@ void BM_SnapshotUIAgainstRenderViewToPng(benchmark::State& state) {
   if (!ratios.empty()) {
     state.counters["ratio_min"] = ratios.front();
     state.counters["ratio_median"] = ratios[ratios.size() / 2];
-    std::printf("snapshotUI / renderViewToPng: min %.3f, median %.3f over %zu pairs\n", ratios.front(),
-                ratios[ratios.size() / 2], ratios.size());
+    std::printf("snapshotUI (%s) / renderViewToPng: min %.3f, median %.3f over %zu pairs\n",
+                redrawAll ? "whole redraw" : "unchanged tree", ratios.front(), ratios[ratios.size() / 2], ratios.size());
   }
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_SnapshotUIAgainstRenderViewToPng)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_SnapshotUIAgainstRenderViewToPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace
 
