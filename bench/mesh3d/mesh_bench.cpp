@@ -2,7 +2,7 @@
 // again and again on one entity, against a program that builds the same 40-byte vertices (tangent
 // frames, white, first texture coordinate), the same index copy, buffers, box and renderable with
 // Filament directly and releases the previous ones likewise. Both on the no-op backend, each round
-// measuring both sides. Counters: "ratio_min" and "ratio_median" are bridge time over bare time
+// measuring both sides in this thread's CPU time. Counters: "ratio_min" and "ratio_median" are bridge time over bare time
 // across rounds (aim: <= 1.5).
 
 #include "bridges/rovivur_uziveruvu.h"
@@ -28,16 +28,15 @@
 #include <utils/EntityManager.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using filament::math::float2;
 using filament::math::float3;
 
@@ -59,7 +58,12 @@ class QuietSceneManager : public vantrel::SceneManager {
   void setGLCaptureSupport(bool) override {}
 };
 
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+// CPU time of this thread: the machine's other work does not count against either side.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // The grid as the script builds it: a gently curved sheet, so the normals differ per vertex.
 struct Grid {
@@ -211,13 +215,13 @@ void BM_SetMeshOf10000VerticesAgainstBareFilament(benchmark::State& state) {
   double bridgeSeconds = 0, bareSeconds = 0;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
-      auto start = Clock::now();
+      double start = cpuSeconds();
       vantrel::evaluateScript(context, calls);
-      const double throughBridge = since(start);
+      const double throughBridge = cpuSeconds() - start;
       engine.flushAndWait();
-      start = Clock::now();
+      start = cpuSeconds();
       for (int k = 0; k < kMeshesPerRound; ++k) bare.build(grid);
-      const double direct = since(start);
+      const double direct = cpuSeconds() - start;
       engine.flushAndWait();
       bridgeSeconds += throughBridge;
       bareSeconds += direct;
