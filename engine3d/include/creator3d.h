@@ -363,4 +363,21 @@ void setCastShadows(EntityId entity, bool on);
 void setReceiveShadows(EntityId entity, bool on);
 bool hasMesh(EntityId entity);
 
+// Pick colliders in the entity's own space, one per entity, kept in the scene that holds it (or
+// the scene-less record) and moving with it; each set replaces the entity's collider and is
+// active until the entity is hidden. The box takes its full size. Entities without a transform
+// and non-finite numbers are ignored; destroying the entity drops its collider.
+void setColliderBox(EntityId entity, float cx, float cy, float cz, float sizeX, float sizeY, float sizeZ);
+void setColliderSphere(EntityId entity, float cx, float cy, float cz, float radius);
+// Kind 0: a box equal to the mesh entity's bounding box; other kinds, or no renderable, nothing.
+void setColliderFromMesh(EntityId entity, EntityId meshEntity, uint8_t kind);
+// The entity whose active collider in the scene the world ray meets first, 0 for none.
+EntityId raycastInScene(SceneId scene, const float* origin3, const float* direction3);
+// The entity under a view point (points, top-left origin) seen from the current scene's camera:
+// the linked scenes' colliders (last first), then the closest pickable body within 1000, then the
+// current scene's colliders. 0 for none, or without a current scene, camera or viewport.
+EntityId raycastView(float x, float y);
+// Called by the engine's teardown; the records go with the scene tables.
+void destroyColliders();
+
 }  // namespace creator3d

@@ -60,6 +60,8 @@ std::span<const CreatorMethod> creatorGlbMethods();
 std::span<const CreatorMethod> creatorMaterialMethods();
 std::span<const CreatorMethod> creatorTextureMethods();
 std::span<const CreatorMethod> creatorMeshMethods();
+// Pick colliders and the view pick.
+std::span<const CreatorMethod> creatorPickMethods();
 void forgetMaterialPackages();
 std::span<const CreatorMethod> creatorViewMethods();
 std::span<const CreatorMethod> creatorARMethods();

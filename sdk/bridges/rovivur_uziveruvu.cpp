@@ -163,7 +163,8 @@ RovivurUZIveruvu::RovivurUZIveruvu(const GraphicsDevice& device, MediaPlayerMana
   for (std::span<const CreatorMethod> table : {std::span<const CreatorMethod>(kCoreMethods), creatorSceneMethods(),
                                               creatorEntityMethods(), creatorParticleMethods(),
                                               creatorPhysicsMethods(), creatorGlbMethods(), creatorMaterialMethods(),
-                                              creatorTextureMethods(), creatorMeshMethods(), creatorViewMethods(),
+                                              creatorTextureMethods(), creatorMeshMethods(), creatorPickMethods(),
+                                              creatorViewMethods(),
                                               creatorARMethods()}) {
     for (const CreatorMethod& method : table) scriptClass_.method(method.name, method.body);
   }

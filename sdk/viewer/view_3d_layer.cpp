@@ -7,7 +7,7 @@ const View3DLayer& View3DLayer::creator() {
       creator3d::hasEngine,   creator3d::hasSwapChain, creator3d::createSwapChainHeadless,
       creator3d::destroySwapChain, creator3d::setViewport, creator3d::setDensityGL,
       creator3d::updateFrame, creator3d::beginFrame,   creator3d::renderReadBack,
-      [](float, float) -> uint32_t { return 0; },  // picking arrives with the pick colliders
+      creator3d::raycastView,
   };
   return layer;
 }
