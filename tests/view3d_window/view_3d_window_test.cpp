@@ -78,7 +78,9 @@ class View3DWindow : public ::testing::Test {
 
 TEST_F(View3DWindow, SceneShowsBeneathTheScreenAndAnswersPressDragAndRelease) {
   ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" VIEW3D_WINDOW_FIXTURES "/scene"});
-  ASSERT_TRUE(app.waitForLine("[scene3d] opened")) << transcript(app);
+  ASSERT_TRUE(app.waitForLine("[scene3d] opened, square ")) << transcript(app);
+  const std::string square = app.after("[scene3d] opened, square ");
+  ASSERT_NE(square, "0");
   const std::optional<Window> window = display.windowOf(app.pid());
   ASSERT_TRUE(window) << "no window of the application on the display";
 
@@ -99,6 +101,7 @@ TEST_F(View3DWindow, SceneShowsBeneathTheScreenAndAnswersPressDragAndRelease) {
   std::this_thread::sleep_for(100ms);
   display.press();
   ASSERT_TRUE(app.waitForLine("[touch] start 0 480 320 entity ", 10s)) << transcript(app);
+  EXPECT_EQ(app.after("[touch] start 0 480 320 entity "), square) << "the press picks the square";
   display.moveTo(*window, 560, 360);
   ASSERT_TRUE(app.waitForLine("[touch] move 560 360 80 40", 10s)) << transcript(app);
   display.moveTo(*window, 640, 400);
@@ -106,6 +109,7 @@ TEST_F(View3DWindow, SceneShowsBeneathTheScreenAndAnswersPressDragAndRelease) {
   display.release();
   ASSERT_TRUE(app.waitForLine("[touch] end 640 400 0 0", 10s)) << transcript(app);
   ASSERT_TRUE(app.waitForLine("[touch] release 0 640 400 entity ", 10s)) << transcript(app);
+  EXPECT_EQ(app.after("[touch] release 0 640 400 entity "), square) << "the release picks the square where it went";
 
   // The tracker is gone with the release: moving on reaches nothing.
   display.moveTo(*window, 700, 450);
