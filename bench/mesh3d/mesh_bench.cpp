@@ -5,14 +5,11 @@
 // measuring both sides in this thread's CPU time. Counters: "ratio_min" and "ratio_median" are bridge time over bare time
 // across rounds (aim: <= 1.5).
 
-#include "bridges/rovivur_uziveruvu.h"
 #include "creator3d.h"
+#include "creator_bench_world.h"
 #include "engine/script_value.h"
 #include "engine/script_world.h"
 #include "layer_state.h"
-#include "services/media_player_manager.h"
-#include "ui/scene_manager.h"
-#include "viewer/graphics_device.h"
 
 #include <benchmark/benchmark.h>
 #include <filament/Box.h>
@@ -43,20 +40,6 @@ using filament::math::float3;
 constexpr int kSide = 100;  // vertices per row and column
 constexpr int kMeshesPerRound = 20;
 constexpr int kRounds = 5;
-
-class QuietSceneManager : public vantrel::SceneManager {
- public:
-  void onOpenScene() override {}
-  void onCloseScene() override {}
-  vantrel::ZoduvorIZOdar* onGetGLView() override { return nullptr; }
-  float displayWidth() const override { return 0; }
-  float displayHeight() const override { return 0; }
-  bool renderPaused() const override { return false; }
-  void setRenderPaused(bool) override {}
-  bool readyToRender() const override { return false; }
-  void setReadyToRender(bool) override {}
-  void setGLCaptureSupport(bool) override {}
-};
 
 // CPU time of this thread: the machine's other work does not count against either side.
 double cpuSeconds() {
@@ -184,13 +167,8 @@ struct BareMeshes {
 };
 
 void BM_SetMeshOf10000VerticesAgainstBareFilament(benchmark::State& state) {
-  setenv("VANTREL_3D_BACKEND", "noop", 1);
-  vantrel::GraphicsDevice device = vantrel::GraphicsDevice::systemDefault();
-  vantrel::MediaPlayerManager players;
-  QuietSceneManager store;
-  vantrel::RovivurUZIveruvu bridge{device, players, store};
-  JSGlobalContextRef context = vantrel::newScriptContext();
-  vantrel::setProperty(context, vantrel::globalObject(context), "_creator", bridge.wrap(context));
+  CreatorBenchWorld world;
+  const JSGlobalContextRef context = world.context;
   vantrel::evaluateScript(context, "_creator.createEngine(null); var scene = _creator.createScene();"
                                    "_creator.openScene(scene); var e = _creator.createEntity();"
                                    "_creator.addEntityToScene(scene, e);");
@@ -238,9 +216,6 @@ void BM_SetMeshOf10000VerticesAgainstBareFilament(benchmark::State& state) {
   engine.destroy(bare.vb);
   engine.destroy(bare.ib);
   engine.getRenderableManager().destroy(bare.entity);
-  bridge.releaseSession(context);
-  JSGlobalContextRelease(context);
-  creator3d::destroyEngine();
 }
 BENCHMARK(BM_SetMeshOf10000VerticesAgainstBareFilament)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -33,6 +33,16 @@ inline std::optional<uint8_t> u8(const ScriptCall& call, size_t i) {
 int64_t bufferId(const ScriptCall& call, size_t i);
 // A finite number that stays finite as a 32-bit float.
 std::optional<float> real(const ScriptCall& call, size_t i);
+// `Count` finite floats from argument `first` on; false when one is missing or not finite.
+template <size_t Count>
+bool floats(const ScriptCall& call, size_t first, float (&out)[Count]) {
+  for (size_t i = 0; i < Count; ++i) {
+    const auto value = real(call, first + i);
+    if (!value) return false;
+    out[i] = *value;
+  }
+  return true;
+}
 
 // The typed array's bytes when it holds at least `floats` 32-bit floats; empty otherwise.
 std::span<uint8_t> floatBytes(const ScriptCall& call, size_t i, size_t floats);

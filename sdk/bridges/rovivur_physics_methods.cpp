@@ -24,17 +24,6 @@ std::optional<int32_t> signedWhole(Call call, size_t i) {
   return static_cast<int32_t>(value);
 }
 
-// `Count` finite floats from argument `first` on; false when one is missing or not finite.
-template <size_t Count>
-bool floats(Call call, size_t first, float (&out)[Count]) {
-  for (size_t i = 0; i < Count; ++i) {
-    const auto value = real(call, first + i);
-    if (!value) return false;
-    out[i] = *value;
-  }
-  return true;
-}
-
 JSValueRef number(Call call, double value) { return call.result(value); }
 
 // A shape builder taking `Count` sizes.

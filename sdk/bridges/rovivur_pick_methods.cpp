@@ -11,17 +11,6 @@ using namespace creator_args;
 using Call = const ScriptCall&;
 using Bridge = RovivurUZIveruvu&;
 
-// `Count` finite floats from argument `first` on; false when one is missing or not finite.
-template <size_t Count>
-bool floats(Call call, size_t first, float (&out)[Count]) {
-  for (size_t i = 0; i < Count; ++i) {
-    const auto value = real(call, first + i);
-    if (!value) return false;
-    out[i] = *value;
-  }
-  return true;
-}
-
 constexpr CreatorMethod kPickMethods[] = {
     {"setColliderBox",
      [](Bridge, Call call) {

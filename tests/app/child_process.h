@@ -99,6 +99,32 @@ class ChildProcess {
     return false;
   }
 
+  // Reads until `times` lines starting with `prefix` have been read in all (true), or the output
+  // ends or time runs out.
+  bool waitForCount(const std::string& prefix, long times,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (count(prefix) < times) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !waitForLine(prefix, left)) break;
+    }
+    return count(prefix) >= times;
+  }
+
+  // How many of the lines read so far start with `prefix`.
+  long count(const std::string& prefix) const {
+    long n = 0;
+    for (const auto& line : lines_) n += line.rfind(prefix, 0) == 0;
+    return n;
+  }
+
+  // Every line read so far, for failure messages.
+  std::string transcript() const {
+    std::string all;
+    for (const auto& line : lines_) all += line + "\n";
+    return all;
+  }
+
   // The text after `prefix` on the last line read that starts with it.
   std::string after(const std::string& prefix) const {
     for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {

@@ -8,8 +8,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
-#include "x11_window.h"
+#include "test_display.h"
 
 namespace vantrel::testing {
 namespace {
@@ -67,9 +68,11 @@ TEST(FontFiles, NoneLeftBehindHoweverTheApplicationEnds) {
     EXPECT_EQ(app.after("[fixture] "), "registered");
     EXPECT_EQ(fontFilesIn(temporary), 0) << "while running";
     if (ending.closeWindow) {
-      X11Window window(app.pid());
-      ASSERT_TRUE(window.found());
-      window.requestClose();
+      TestDisplay display;
+      ASSERT_TRUE(display.open()) << "needs the test display";
+      const std::optional<Window> window = display.windowOf(app.pid());
+      ASSERT_TRUE(window);
+      display.requestClose(*window);
     }
     const int status = app.end(ending.signal);
     EXPECT_NE(status, ChildProcess::kRunning) << "the application did not end";

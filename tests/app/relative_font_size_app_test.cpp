@@ -9,9 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
-#include "x11_window.h"
+#include "test_display.h"
 
 namespace vantrel::testing {
 namespace {
@@ -47,9 +48,11 @@ TEST(RelativeFontSizes, InTheApplicationThroughStartUpResizeAndThemeChange) {
   ASSERT_GT(startWidth, 0);
   expectSizes(startup, 21, startWidth / 20, 30);
 
-  X11Window window(app.pid());
-  ASSERT_TRUE(window.found()) << "no window of the application";
-  window.resize(1200, 700);
+  TestDisplay display;
+  ASSERT_TRUE(display.open()) << "needs the test display";
+  const std::optional<Window> window = display.windowOf(app.pid());
+  ASSERT_TRUE(window) << "no window of the application";
+  display.resize(*window, 1200, 700);
 
   ASSERT_TRUE(app.waitForLine("[fixture] resized ")) << "the application did not get through the resize";
   const nlohmann::json resized = sizes(app, "resized");

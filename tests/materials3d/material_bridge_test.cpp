@@ -6,9 +6,9 @@
 #include "engine/script_value.h"
 #include "engine/script_world.h"
 #include "platform/main_loop.h"
+#include "quiet_scene_manager.h"
 #include "services/buffers.h"
 #include "services/media_player_manager.h"
-#include "ui/scene_manager.h"
 #include "viewer/graphics_device.h"
 
 #include <gtest/gtest.h>
@@ -24,22 +24,8 @@ namespace vantrel {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
-class QuietSceneManager : public SceneManager {
- public:
-  void onOpenScene() override {}
-  void onCloseScene() override {}
-  vantrel::ZoduvorIZOdar* onGetGLView() override { return nullptr; }
-  float displayWidth() const override { return 100; }
-  float displayHeight() const override { return 100; }
-  bool renderPaused() const override { return false; }
-  void setRenderPaused(bool) override {}
-  bool readyToRender() const override { return true; }
-  void setReadyToRender(bool) override {}
-  void setGLCaptureSupport(bool) override {}
-};
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStdout;
 
 std::vector<uint8_t> resource(const std::string& name) {
   const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "VantrelSDKResources";
@@ -97,7 +83,8 @@ class MaterialBridge : public ::testing::Test {
 
   GraphicsDevice device = GraphicsDevice::systemDefault();
   MediaPlayerManager players;
-  QuietSceneManager store;
+  // A display of 100 x 100 points, ready to render.
+  testing::QuietSceneManager store{100, 100, true};
   RovivurUZIveruvu bridge{device, players, store};
   std::shared_ptr<CreatorCanvasHandler> canvas = std::make_shared<CreatorCanvasHandler>();
   JSGlobalContextRef world = nullptr;

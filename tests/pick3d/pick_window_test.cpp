@@ -22,18 +22,12 @@ using vantrel::testing::WindowPixels;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-std::string transcript(const ChildProcess& app) {
-  std::string all;
-  for (const auto& line : app.lines()) all += line + "\n";
-  return all;
-}
-
 TEST(PickWindow, PressesAndReleasesAnswerTheEntityUnderThePointer) {
   TestDisplay display;
   ASSERT_TRUE(display.open()) << "needs the test display";
   ASSERT_TRUE(display.hasXTest()) << "the display has no XTest";
   ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" PICK3D_FIXTURES "/window"});
-  ASSERT_TRUE(app.waitForLine("[scene3d] opened")) << transcript(app);
+  ASSERT_TRUE(app.waitForLine("[scene3d] opened")) << app.transcript();
   const std::string ids = app.after("[scene3d] opened ");
   std::string red, blue;
   {
@@ -55,29 +49,29 @@ TEST(PickWindow, PressesAndReleasesAnswerTheEntityUnderThePointer) {
     }
     if (!shown) std::this_thread::sleep_for(100ms);
   }
-  ASSERT_TRUE(shown) << "the squares never showed\n" << transcript(app);
+  ASSERT_TRUE(shown) << "the squares never showed\n" << app.transcript();
 
   display.raise(*window);
   display.moveTo(*window, 320, 320);
   std::this_thread::sleep_for(100ms);
   display.press();
-  ASSERT_TRUE(app.waitForLine("[touch] start 0 320 320 entity ", 10s)) << transcript(app);
-  EXPECT_EQ(app.after("[touch] start 0 320 320 entity "), red) << transcript(app);
+  ASSERT_TRUE(app.waitForLine("[touch] start 0 320 320 entity ", 10s)) << app.transcript();
+  EXPECT_EQ(app.after("[touch] start 0 320 320 entity "), red) << app.transcript();
   display.moveTo(*window, 640, 320);
   std::this_thread::sleep_for(100ms);
   display.release();
-  ASSERT_TRUE(app.waitForLine("[touch] release 0 640 320 entity ", 10s)) << transcript(app);
-  EXPECT_EQ(app.after("[touch] release 0 640 320 entity "), blue) << transcript(app);
+  ASSERT_TRUE(app.waitForLine("[touch] release 0 640 320 entity ", 10s)) << app.transcript();
+  EXPECT_EQ(app.after("[touch] release 0 640 320 entity "), blue) << app.transcript();
 
   display.moveTo(*window, 480, 320);
   std::this_thread::sleep_for(100ms);
   display.press();
-  ASSERT_TRUE(app.waitForLine("[touch] start 0 480 320 entity ", 10s)) << transcript(app);
+  ASSERT_TRUE(app.waitForLine("[touch] start 0 480 320 entity ", 10s)) << app.transcript();
   EXPECT_EQ(app.after("[touch] start 0 480 320 entity "), "0") << "the sky between the squares";
   display.release();
-  ASSERT_TRUE(app.waitForLine("[touch] release 0 480 320 entity ", 10s)) << transcript(app);
+  ASSERT_TRUE(app.waitForLine("[touch] release 0 480 320 entity ", 10s)) << app.transcript();
 
-  EXPECT_EQ(app.end(SIGTERM), 0) << transcript(app);
+  EXPECT_EQ(app.end(SIGTERM), 0) << app.transcript();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The X display as a user meets it in display tests: an application's top-level window found by
 // the process id SDL puts on it, the pixels the window shows, its size as a window manager sets
-// it, and the pointer moved, pressed and released through XTest at points of that window.
+// it, its close request, and the pointer moved, pressed and released through XTest at points of that window.
 // Include after gtest: Xlib's macros (None, Bool, Status) would break its headers.
 
 #include <X11/Xatom.h>
@@ -85,6 +85,19 @@ class TestDisplay {
   }
   void resize(Window window, unsigned width, unsigned height) {
     XResizeWindow(display_, window, width, height);
+    XFlush(display_);
+  }
+
+  // The window manager's close request, as the title bar's close button sends it.
+  void requestClose(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
     XFlush(display_);
   }
 

@@ -61,24 +61,12 @@ class View3DWindow : public ::testing::Test {
     return misses;
   }
 
-  static std::string transcript(const ChildProcess& app) {
-    std::string all;
-    for (const auto& line : app.lines()) all += line + "\n";
-    return all;
-  }
-
-  static int touchLines(const ChildProcess& app, const std::string& prefix) {
-    int n = 0;
-    for (const auto& line : app.lines()) n += line.rfind(prefix, 0) == 0;
-    return n;
-  }
-
   TestDisplay display;
 };
 
 TEST_F(View3DWindow, SceneShowsBeneathTheScreenAndAnswersPressDragAndRelease) {
   ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" VIEW3D_WINDOW_FIXTURES "/scene"});
-  ASSERT_TRUE(app.waitForLine("[scene3d] opened, square ")) << transcript(app);
+  ASSERT_TRUE(app.waitForLine("[scene3d] opened, square ")) << app.transcript();
   const std::string square = app.after("[scene3d] opened, square ");
   ASSERT_NE(square, "0");
   const std::optional<Window> window = display.windowOf(app.pid());
@@ -93,38 +81,38 @@ TEST_F(View3DWindow, SceneShowsBeneathTheScreenAndAnswersPressDragAndRelease) {
                                                     {50, 50, kBoxGreen, "the screen's box over the sky"},
                                                     {199, 99, kBoxGreen, "the box's last pixel"},
                                                     {210, 110, kSky, "the sky past the box"}});
-  ASSERT_EQ(shown, "") << transcript(app);
+  ASSERT_EQ(shown, "") << app.transcript();
 
   display.raise(*window);
   // Moving without a press reaches no callback.
   display.moveTo(*window, 480, 320);
   std::this_thread::sleep_for(100ms);
   display.press();
-  ASSERT_TRUE(app.waitForLine("[touch] start 0 480 320 entity ", 10s)) << transcript(app);
+  ASSERT_TRUE(app.waitForLine("[touch] start 0 480 320 entity ", 10s)) << app.transcript();
   EXPECT_EQ(app.after("[touch] start 0 480 320 entity "), square) << "the press picks the square";
   display.moveTo(*window, 560, 360);
-  ASSERT_TRUE(app.waitForLine("[touch] move 560 360 80 40", 10s)) << transcript(app);
+  ASSERT_TRUE(app.waitForLine("[touch] move 560 360 80 40", 10s)) << app.transcript();
   display.moveTo(*window, 640, 400);
-  ASSERT_TRUE(app.waitForLine("[touch] move 640 400 80 40", 10s)) << transcript(app);
+  ASSERT_TRUE(app.waitForLine("[touch] move 640 400 80 40", 10s)) << app.transcript();
   display.release();
-  ASSERT_TRUE(app.waitForLine("[touch] end 640 400 0 0", 10s)) << transcript(app);
-  ASSERT_TRUE(app.waitForLine("[touch] release 0 640 400 entity ", 10s)) << transcript(app);
+  ASSERT_TRUE(app.waitForLine("[touch] end 640 400 0 0", 10s)) << app.transcript();
+  ASSERT_TRUE(app.waitForLine("[touch] release 0 640 400 entity ", 10s)) << app.transcript();
   EXPECT_EQ(app.after("[touch] release 0 640 400 entity "), square) << "the release picks the square where it went";
 
   // The tracker is gone with the release: moving on reaches nothing.
   display.moveTo(*window, 700, 450);
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(touchLines(app, "[touch] "), 5) << transcript(app);
-  EXPECT_EQ(touchLines(app, "[touch] start "), 1) << transcript(app);
+  EXPECT_EQ(app.count("[touch] "), 5) << app.transcript();
+  EXPECT_EQ(app.count("[touch] start "), 1) << app.transcript();
 
   // The drag moved the square by (160, 80) points: now at (480..800, 240..560).
   const std::string moved = waitForPixels(*window, {{640, 400, kSquareRed, "the moved square's centre"},
                                                     {790, 550, kSquareRed, "the moved square's bottom-right corner"},
                                                     {330, 170, kSky, "where the square's corner was"},
                                                     {50, 50, kBoxGreen, "the screen's box"}});
-  EXPECT_EQ(moved, "") << transcript(app);
+  EXPECT_EQ(moved, "") << app.transcript();
 
-  EXPECT_EQ(app.end(SIGTERM), 0) << "SIGTERM ends the application cleanly\n" << transcript(app);
+  EXPECT_EQ(app.end(SIGTERM), 0) << "SIGTERM ends the application cleanly\n" << app.transcript();
 }
 
 }  // namespace
