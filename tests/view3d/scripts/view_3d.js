@@ -96,4 +96,25 @@ steps([
     near(rgb(400, 300), SKY, "the frame still shows");
     c.closeScene();
   }],
+  [30, function () {
+    // A new engine while the view shows a scene of the old one: the view makes its swap chain
+    // again and the new engine's scene draws.
+    c.createEngine(null);
+    var first = c.createScene();
+    c.attachCameraToAR(first, c.createEntity());
+    c.setSkybox(first, 0x336699);
+    c.openScene(first);
+    same(test.render3d(2), 2, "frames of the first engine");
+    near(rgb(400, 300), SKY, "its sky");
+    c.createEngine(null);
+    test.render3d(1);  // the new engine has no open scene yet: nothing may break
+    var second = c.createScene();
+    c.attachCameraToAR(second, c.createEntity());
+    c.setSkybox(second, 0x993366);
+    c.openScene(second);
+    same(test.render3d(2), 2, "frames of the new engine");
+    near(rgb(400, 300), [0x99, 0x33, 0x66], "the new engine's sky");
+    same(rgb(50, 50), GREEN, "the screen still on top");
+    c.closeScene();
+  }],
 ]);
