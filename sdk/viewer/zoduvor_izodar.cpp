@@ -1,5 +1,6 @@
 #include "viewer/zoduvor_izodar.h"
 
+#include "canvas/image_codec.h"
 #include "engine/animation_manager.h"
 #include "engine/vantrel_engine.h"
 #include "platform/view/event_dispatcher.h"
@@ -7,7 +8,6 @@
 #include "services/media_player_manager.h"
 #include "ui/creator_ui_store.h"
 #include "viewer/gl_frame_layer.h"
-#include "viewer/rgba_png.h"
 
 #include <glib.h>
 
@@ -176,7 +176,7 @@ void ZoduvorIZOdar::readBackLanded(void* user) {
   }
   if (readBack->capture && *readBack->capture) {
     // Answered with none when the view left meanwhile (the function was taken then).
-    answer(readBack->capture, encodeRgbaPng(readBack->pixels, readBack->width, readBack->height));
+    answer(readBack->capture, canvas::encodePng(readBack->pixels, readBack->width, readBack->height));
   }
 }
 

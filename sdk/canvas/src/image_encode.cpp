@@ -19,7 +19,7 @@ void appendPng(png_structp png, png_bytep data, png_size_t length) {
 void flushNothing(png_structp) {}
 
 // Everything libpng may jump out of lives outside this function's setjmp frame.
-bool writePng(const StraightPixels& pixels, std::vector<png_bytep>& rows, std::vector<uint8_t>& out) {
+bool writePng(uint32_t width, uint32_t height, std::vector<png_bytep>& rows, std::vector<uint8_t>& out) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -28,8 +28,7 @@ bool writePng(const StraightPixels& pixels, std::vector<png_bytep>& rows, std::v
     return false;
   }
   png_set_write_fn(png, &out, appendPng, flushNothing);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width), static_cast<png_uint_32>(pixels.height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
@@ -81,16 +80,20 @@ bool writeJpeg(cairo_surface_t* bitmap, unsigned char** buffer, unsigned long* s
 
 }  // namespace
 
+std::optional<std::vector<uint8_t>> encodePng(std::span<const uint8_t> rgba, uint32_t width, uint32_t height) {
+  const size_t stride = size_t{width} * 4;
+  if (width == 0 || height == 0 || rgba.size() != stride * height) return std::nullopt;
+  std::vector<png_bytep> rows(height);
+  for (uint32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(rgba.data() + y * stride);
+  std::vector<uint8_t> out;
+  if (!writePng(width, height, rows, out) || out.empty()) return std::nullopt;
+  return out;
+}
+
 std::optional<std::vector<uint8_t>> encodePng(cairo_surface_t* bitmap) {
   const StraightPixels pixels = straightPixels(bitmap);
   if (pixels.data.empty()) return std::nullopt;
-  std::vector<png_bytep> rows(static_cast<size_t>(pixels.height));
-  for (size_t y = 0; y < rows.size(); ++y) {
-    rows[y] = const_cast<png_bytep>(pixels.data.data() + y * static_cast<size_t>(pixels.width) * 4);
-  }
-  std::vector<uint8_t> out;
-  if (!writePng(pixels, rows, out) || out.empty()) return std::nullopt;
-  return out;
+  return encodePng(pixels.data, static_cast<uint32_t>(pixels.width), static_cast<uint32_t>(pixels.height));
 }
 
 std::optional<std::vector<uint8_t>> encodeJpeg(cairo_surface_t* bitmap) {
