@@ -303,7 +303,9 @@ void characterDestroy(CharacterId id) {
 
 void characterSetVelocity(CharacterId id, float vx, float vy, float vz) {
   Character* c = characterAt(id);
-  if (c != nullptr && physics::allFinite({vx, vy, vz})) c->velocity = btVector3(vx, vy, vz);
+  // A velocity whose length squared overflows would turn the sweep's arithmetic into NaN.
+  const btVector3 velocity(vx, vy, vz);
+  if (c != nullptr && physics::allFinite({vx, vy, vz}) && std::isfinite(velocity.length2())) c->velocity = velocity;
 }
 
 void characterGetVelocity(CharacterId id, float* out3) {

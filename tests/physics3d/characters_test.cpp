@@ -69,6 +69,19 @@ TEST_F(Characters, WithoutVelocityACharacterStaysInTheAir) {
   EXPECT_EQ(v[0] + v[1] + v[2], 0);
 }
 
+TEST_F(Characters, AVelocityTooLargeToSweepIsRefusedAndThePositionStaysFinite) {
+  floorAt(0);
+  Walker w = walkerAt(0, 3, 0);
+  characterSetVelocity(w.id, 1, 0, 0);
+  characterSetVelocity(w.id, 3e19f, 0, 3e19f);  // finite, but its length squared overflows
+  float v[3] = {};
+  characterGetVelocity(w.id, v);
+  EXPECT_EQ((std::array<float, 3>{v[0], v[1], v[2]}), (std::array<float, 3>{1, 0, 0}));
+  frames(3);
+  const auto position = worldPosition(w.entity);
+  EXPECT_TRUE(std::isfinite(position[0]) && std::isfinite(position[1]) && std::isfinite(position[2]));
+}
+
 struct StepCase {
   float height;
   bool climbs;
