@@ -9,6 +9,7 @@
 #include "services/buffers.h"
 #include "services/media_player_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -134,7 +135,8 @@ constexpr CreatorMethod kMaterialMethods[] = {
      [](Bridge, Call call) {
        return withInstance(call, [&](uint32_t instance, const char* name) {
          const std::vector<float> values = floatValues(call, 2);
-         if (!values.empty()) {
+         // As with the single-float setters, a value that is not finite changes nothing.
+         if (!values.empty() && std::ranges::all_of(values, [](float v) { return std::isfinite(v); })) {
            creator3d::setUniformArray(instance, name, values.data(), static_cast<uint32_t>(values.size()));
          }
        });
