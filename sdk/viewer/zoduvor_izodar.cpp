@@ -29,6 +29,9 @@ struct ZoduvorIZOdar::Shown {
   int pending = 0;
   // Captures riding on read-backs in flight, answered with none when the view leaves.
   std::vector<std::shared_ptr<CaptureImageCallback>> captures;
+  // Pixel buffers of landed read-backs, used again so that a frame neither allocates nor clears
+  // a whole drawable's bytes.
+  std::vector<std::vector<uint8_t>> spare;
 };
 
 // One frame's pixels on their way back from the engine.
@@ -41,6 +44,9 @@ struct ZoduvorIZOdar::ReadBack {
 };
 
 namespace {
+
+// Read-backs in flight rarely exceed two: the engine hands each back within a frame or two.
+constexpr size_t kSpareReadBackBuffers = 2;
 
 int64_t mediaMs(VantrelEngine& engine) { return static_cast<int64_t>(engine.animationManager().now() * 1000.0); }
 
@@ -141,6 +147,10 @@ void ZoduvorIZOdar::queueReadBack(int64_t timeMs, CaptureImageCallback capture) 
   auto readBack = std::make_unique<ReadBack>();
   readBack->width = width_;
   readBack->height = height_;
+  if (!shown_->spare.empty()) {
+    readBack->pixels = std::move(shown_->spare.back());
+    shown_->spare.pop_back();
+  }
   readBack->pixels.resize(size_t{width_} * height_ * 4);
   readBack->shown = shown_;
   if (capture) {
@@ -177,6 +187,9 @@ void ZoduvorIZOdar::readBackLanded(void* user) {
   if (readBack->capture && *readBack->capture) {
     // Answered with none when the view left meanwhile (the function was taken then).
     answer(readBack->capture, canvas::encodePng(readBack->pixels, readBack->width, readBack->height));
+  }
+  if (shown && shown->view != nullptr && shown->spare.size() < kSpareReadBackBuffers) {
+    shown->spare.push_back(std::move(readBack->pixels));
   }
 }
 
