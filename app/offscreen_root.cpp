@@ -1,5 +1,6 @@
 #include "offscreen_root.h"
 
+#include "engine/vantrel_engine.h"
 #include "platform/view/png.h"
 #include "ui/creator_ui_store.h"
 #include "ui/hosting/window_content_host.h"
@@ -42,6 +43,21 @@ bool OffscreenRoot::resize(pv::Size size, double ratio) {
   root_->setFrame(pv::Rect(0, 0, size.width, size.height));
   content_->layoutScreen();
   return true;
+}
+
+void OffscreenRoot::showSceneViews(VantrelEngine& engine) {
+  VantrelEngine* scenes = &engine;
+  content_->setSceneViewFactories(
+      [scenes, this] {
+        auto view = std::make_shared<ZoduvorIZOdar>(*scenes, !scenes->creatorUI().glCaptureSupport());
+        view->setPixelRatio(ratio_);
+        return view;
+      },
+      [scenes, this] {
+        auto view = std::make_shared<Rezazad2OView>(*scenes);
+        view->setPixelRatio(ratio_);
+        return view;
+      });
 }
 
 Rezazad2OView* OffscreenRoot::view2d() const { return dynamic_cast<Rezazad2OView*>(content_->view2d().get()); }

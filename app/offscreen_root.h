@@ -20,6 +20,7 @@
 namespace vantrel {
 
 class CreatorUIStore;
+class VantrelEngine;
 class WindowContentHost;
 
 class OffscreenRoot final : public platform::view::ViewHost {
@@ -44,6 +45,10 @@ class OffscreenRoot final : public platform::view::ViewHost {
   // views size their drawables. False, changing nothing, for sides outside 1 to kMaxSide, a
   // ratio not above 0 or above kMaxRatio, or more than kMaxPixelSide pixels a side.
   bool resize(platform::view::Size size, double ratio);
+
+  // Scenes the engine's scripts open show in views beneath the UI, as in the window, made at
+  // the root's pixel ratio.
+  void showSceneViews(VantrelEngine& engine);
 
   // The 2D scene view while the content host shows one, else null.
   Rezazad2OView* view2d() const;

@@ -78,17 +78,7 @@ int main(int argc, char** argv) {
     vantrel::OffscreenRoot offscreenRoot(engine.creatorUI());
     // A 2D or 3D scene opened by the script shows beneath the UI, as in the window, drawing
     // only when a test function asks.
-    offscreenRoot.content().setSceneViewFactories(
-        [&engine, &offscreenRoot] {
-          auto view = std::make_shared<vantrel::ZoduvorIZOdar>(engine, !engine.creatorUI().glCaptureSupport());
-          view->setPixelRatio(offscreenRoot.pixelRatio());
-          return view;
-        },
-        [&engine, &offscreenRoot] {
-          auto view = std::make_shared<vantrel::Rezazad2OView>(engine);
-          view->setPixelRatio(offscreenRoot.pixelRatio());
-          return view;
-        });
+    offscreenRoot.showSceneViews(engine);
     vantrel::RunnerTest test{engine, offscreenRoot, std::nullopt};
     vantrel::registerRunnerTestFunctions(test);
 

@@ -123,23 +123,10 @@ void SelfTest::settle(double seconds) {
 
 void SelfTest::createContainer() {
   container_ = std::make_unique<vantrel::OffscreenRoot>(engine_.creatorUI());
-  vantrel::WindowContentHost& content = container_->content();
-  content.setHeadlessVerify(!launcher_);
+  container_->content().setHeadlessVerify(!launcher_);
   // The launcher test shows its scenes in views beneath the UI, as the window does; the bundle
   // test makes none (it renders its scenes headless).
-  vantrel::VantrelEngine* engine = &engine_;
-  vantrel::OffscreenRoot* root = container_.get();
-  content.setSceneViewFactories(
-      [engine, root] {
-        auto view = std::make_shared<vantrel::ZoduvorIZOdar>(*engine, !engine->creatorUI().glCaptureSupport());
-        view->setPixelRatio(root->pixelRatio());
-        return view;
-      },
-      [engine, root] {
-        auto view = std::make_shared<vantrel::Rezazad2OView>(*engine);
-        view->setPixelRatio(root->pixelRatio());
-        return view;
-      });
+  container_->showSceneViews(engine_);
 }
 
 void SelfTest::wire() {
