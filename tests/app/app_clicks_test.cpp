@@ -64,16 +64,20 @@ class AppClicks : public ::testing::Test {
     return std::make_pair((best->left + best->right) / 2, (best->top + best->bottom) / 2);
   }
 
-  // Waits until the window shows the colour, then clicks its centre with the pointer.
+  // Waits until the window shows the colour at rest (the same place in two looks 150 ms apart,
+  // so a screen sliding in has arrived), then clicks its centre with the pointer.
   bool clickColour(Window window, unsigned rgb) {
-    std::optional<std::pair<int, int>> at;
-    for (const auto deadline = Clock::now() + 10s; !at && Clock::now() < deadline;) {
-      std::this_thread::sleep_for(100ms);
-      at = findColour(window, rgb);
+    std::pair<int, int> at{-1, -1};
+    bool atRest = false;
+    for (const auto deadline = Clock::now() + 10s; !atRest && Clock::now() < deadline;) {
+      std::this_thread::sleep_for(150ms);
+      const std::pair<int, int> now = findColour(window, rgb).value_or(std::make_pair(-1, -1));
+      atRest = now.first >= 0 && now == at;
+      at = now;
     }
-    if (!at) return false;
+    if (!atRest) return false;
     display.raise(window);
-    display.moveTo(window, at->first, at->second);
+    display.moveTo(window, at.first, at.second);
     std::this_thread::sleep_for(50ms);
     display.press();
     std::this_thread::sleep_for(80ms);

@@ -46,9 +46,10 @@ TEST_F(View2DWindow, OwnsTheClockAndKeyFocusWhileInTheWindow) {
   EXPECT_EQ(window->events().keyView(), view.get());
 
   runFor(300);
-  const double drawn = number("updates");
-  EXPECT_GT(drawn, 3) << "the view's own timer draws";
-  EXPECT_LT(drawn, 25) << "about one frame per 16 ms";
+  EXPECT_LT(number("updates"), 25) << "about one frame per 16 ms, not more";
+  // A busy machine draws fewer frames in that time, never none: wait for a few more if need be.
+  for (int i = 0; i < 30 && number("updates") < 4; ++i) runFor(100);
+  EXPECT_GE(number("updates"), 4) << "the view's own timer draws";
   window->present();
   EXPECT_EQ(window->lastFrame().pixel(160, 100), (pv::Image::Pixel{0, 0, 255, 255}));
 

@@ -78,7 +78,6 @@ TEST_F(Window2D, ShowsTheSceneBeneathTheScreenAndKeepsTheLoopsRate) {
   // A resize: the 2D view follows the window, its viewport the new size in pixels.
   display.resize(*window, 700, 400);
   for (int i = 0; i < 40 && display.size(*window) != std::make_pair(700, 400); ++i) std::this_thread::sleep_for(50ms);
-  std::this_thread::sleep_for(500ms);
   ASSERT_EQ(display.size(*window), std::make_pair(700, 400));
   const Probe resized[] = {
       {50, 50, kGreen, "the box after the resize"},
@@ -87,6 +86,14 @@ TEST_F(Window2D, ShowsTheSceneBeneathTheScreenAndKeepsTheLoopsRate) {
       {350 - 60, 200, kBlue, "the scene left of the square"},
       {690, 390, kBlue, "the scene at the new far corner"},
   };
+  // The redraw at the new size lands a frame or more after the resize; wait for it, not a fixed
+  // time (the scene stays up for seconds after "shown").
+  const auto allResized = [&] {
+    for (const Probe& p : resized)
+      if (at(p.x, p.y) != p.rgb) return false;
+    return true;
+  };
+  for (int i = 0; i < 60 && !allResized(); ++i) std::this_thread::sleep_for(50ms);
   for (const Probe& p : resized) EXPECT_EQ(at(p.x, p.y), p.rgb) << p.what;
 
   ASSERT_TRUE(app.waitForLine("[fixture] closed", 30s)) << "the application did not get through the close";
