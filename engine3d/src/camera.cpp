@@ -58,6 +58,7 @@ void publishProjectionScale() {
 uint32_t adoptMaterialInstance(filament::MaterialInstance* instance) {
   LayerState& state = layer();
   giveProjectionScale(*instance, state.lastPerspScale);
+  state.createdInstances.insert(instance);
   state.materialInstances.push_back(instance);
   return static_cast<uint32_t>(state.materialInstances.size() - 1);
 }

@@ -117,10 +117,10 @@ void destroyEngine() {
   destroyCameras(engine, state.scenes);
   if (state.hooks.destroyGlbResources != nullptr) state.hooks.destroyGlbResources();
   if (state.hooks.destroyRenderables != nullptr) state.hooks.destroyRenderables();
-  // getMaterial may list one instance under several ids: each is destroyed once.
-  std::unordered_set<filament::MaterialInstance*> instances(state.materialInstances.begin(),
-                                                             state.materialInstances.end());
-  for (filament::MaterialInstance* instance : instances) engine.destroy(instance);
+  // Each instance once, and only those made here: getMaterial may list one instance under several
+  // ids, and instances of glTF assets were destroyed with them above.
+  for (filament::MaterialInstance* instance : state.createdInstances) engine.destroy(instance);
+  state.createdInstances.clear();
   state.materialInstances.clear();
   state.materials.clear();
   state.textures.clear();

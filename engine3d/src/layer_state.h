@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace filament {
@@ -89,6 +90,9 @@ struct LayerState {
 
   std::vector<filament::Material*> materials;
   std::vector<filament::MaterialInstance*> materialInstances;
+  // The instances the layer made and adopted, which the teardown destroys. The others that
+  // getMaterial lists belong to a glTF asset (gone with it) or are a material's default instance.
+  std::unordered_set<filament::MaterialInstance*> createdInstances;
   std::vector<filament::Texture*> textures;
 
   LayerHooks hooks;

@@ -58,6 +58,12 @@ SceneStruct& getScene(EntityId entity) {
 
 void move_elements(EntityId entity, SceneStruct& from, SceneStruct& to) {
   if (&from == &to) return;
+  const LayerHooks& hooks = layer().hooks;
+  if (auto dropped = from.particleSystems.find(entity);
+      dropped != from.particleSystems.end() && to.particleSystems.contains(entity) &&
+      hooks.destroyParticleGeometry != nullptr) {
+    hooks.destroyParticleGeometry(dropped->second);
+  }
   moveRecord(entity, from.animations, to.animations);
   moveRecord(entity, from.particleSystems, to.particleSystems);
   moveRecord(entity, from.colliders, to.colliders);

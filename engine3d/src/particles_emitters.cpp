@@ -14,7 +14,11 @@ namespace {
 constexpr uint32_t kDefaultMaxParticles = 1000;
 constexpr uint32_t kMaxParticles = 65536;
 
-void destroyEmitterOf(EntityId entity) { destroyParticleSystem(entity); }
+// An entity's records may stand in more than one scene (a scene showing it and the null scene):
+// its destruction frees every emitter's buffers, not only the first found.
+void destroyEmittersOf(EntityId entity) {
+  while (getParticleSystem(entity) != nullptr) destroyParticleSystem(entity);
+}
 
 [[maybe_unused]] const bool kHooksInstalled = [] {
   installParticleHooks();
@@ -25,7 +29,8 @@ void destroyEmitterOf(EntityId entity) { destroyParticleSystem(entity); }
 
 void installParticleHooks() {
   layer().hooks.updateParticles = &updateParticles;
-  entityHooks().destroyParticleEmitter = &destroyEmitterOf;
+  layer().hooks.destroyParticleGeometry = &destroyGeometry;
+  entityHooks().destroyParticleEmitter = &destroyEmittersOf;
 }
 
 ParticleSystem newParticleSystem(EntityId entity, uint32_t maxParticles) {

@@ -68,4 +68,9 @@ TEST(GlbScripts, ClonesAndDestroyedRoots) {
   EXPECT_EQ(result.status, 0) << result.output;
 }
 
+TEST(GlbScripts, ANewEngineDestroysEachListedMaterialInstanceOnce) {
+  const auto result = runScript("teardown.js");
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
 }  // namespace

@@ -236,5 +236,57 @@ TEST_F(Emission, DestroyingTheEntityDestroysItsEmitter) {
   EXPECT_TRUE(layer().engine->getRenderableManager().hasComponent(toEntity(kept)));
 }
 
+// Records of one entity in two scenes: the entity shown by the open scene after a second scene
+// took its first emitter and gave it back to the null scene on removal, and a new emitter made in
+// the open scene. Both emitters have drawn, so both hold buffers.
+class TwoRecords : public ParticleLayer {
+ protected:
+  void SetUp() override {
+    ParticleLayer::SetUp();
+    entity = makeEmitter(10);
+    updateParticles(1);
+    const SceneId other = createScene();
+    addEntityToScene(other, entity);
+    removeEntityFromScene(other, entity);
+    ASSERT_TRUE(layer().nullScene.particleSystems.contains(entity));
+    createParticleSystem(entity, instance_, 10);
+    updateParticles(1);
+    ASSERT_TRUE(sceneAt(scene_)->particleSystems.contains(entity));
+    kept = layer().nullScene.particleSystems.at(entity).vertexBuffer;
+    dropped = sceneAt(scene_)->particleSystems.at(entity).vertexBuffer;
+    droppedIndices = sceneAt(scene_)->particleSystems.at(entity).indexBuffer;
+    ASSERT_TRUE(kept != nullptr && dropped != nullptr && droppedIndices != nullptr);
+  }
+  EntityId entity = 0;
+  filament::VertexBuffer* kept = nullptr;
+  filament::VertexBuffer* dropped = nullptr;
+  filament::IndexBuffer* droppedIndices = nullptr;
+};
+
+// Whether Filament still knows the buffer: destroying one it no longer has is refused (by an
+// answer of false or a precondition panic, as Filament is built); one it has goes now.
+template <typename Buffer>
+bool alreadyDestroyed(const Buffer* buffer) {
+  try {
+    return !layer().engine->destroy(buffer);
+  } catch (...) {
+    return true;
+  }
+}
+
+TEST_F(TwoRecords, AMoveThatDropsAnEmitterDestroysItsBuffers) {
+  removeEntityFromScene(scene_, entity);
+  EXPECT_EQ(getParticleSystem(entity)->vertexBuffer, kept) << "the null scene keeps its own record";
+  EXPECT_TRUE(alreadyDestroyed(dropped)) << "the dropped emitter's buffers went with it";
+  EXPECT_TRUE(alreadyDestroyed(droppedIndices));
+}
+
+TEST_F(TwoRecords, DestroyingTheEntityDestroysEveryEmittersBuffers) {
+  destroyEntity(entity);
+  EXPECT_EQ(getParticleSystem(entity), nullptr);
+  EXPECT_TRUE(alreadyDestroyed(kept)) << "the null scene's emitter went with the entity";
+  EXPECT_TRUE(alreadyDestroyed(dropped));
+}
+
 }  // namespace
 }  // namespace creator3d::test
