@@ -139,7 +139,7 @@ void physicsSetPickable(BodyId id, bool pickable) {
 
 void physicsSetLinearVelocity(BodyId id, float vx, float vy, float vz) {
   Body* body = bodyAt(id);
-  if (body == nullptr || body->motion == kStatic || !physics::allFinite({vx, vy, vz})) return;
+  if (body == nullptr || body->motion == kStatic || !allFinite({vx, vy, vz})) return;
   const btVector3 velocity = clampedLength(btVector3(vx, vy, vz), kMaxLinearSpeed);
   if (body->motion == kKinematic) body->kinematicLinear = velocity;
   body->rigid->setLinearVelocity(velocity);
@@ -159,14 +159,14 @@ void physicsGetLinearVelocity(BodyId id, float* out3) {
 
 void physicsApplyImpulse(BodyId id, float ix, float iy, float iz) {
   Body* body = bodyAt(id);
-  if (body == nullptr || body->motion != kDynamic || !physics::allFinite({ix, iy, iz})) return;
+  if (body == nullptr || body->motion != kDynamic || !allFinite({ix, iy, iz})) return;
   body->rigid->applyCentralImpulse(btVector3(ix, iy, iz));
   body->rigid->activate(true);
 }
 
 void physicsSetBodyPosition(BodyId id, float x, float y, float z) {
   Body* body = bodyAt(id);
-  if (body == nullptr || !physics::allFinite({x, y, z})) return;
+  if (body == nullptr || !allFinite({x, y, z})) return;
   btRigidBody& rigid = *body->rigid;
   btTransform moved = rigid.getWorldTransform();
   moved.setOrigin(btVector3(x, y, z));

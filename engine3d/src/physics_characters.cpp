@@ -305,7 +305,7 @@ void characterSetVelocity(CharacterId id, float vx, float vy, float vz) {
   Character* c = characterAt(id);
   // A velocity whose length squared overflows would turn the sweep's arithmetic into NaN.
   const btVector3 velocity(vx, vy, vz);
-  if (c != nullptr && physics::allFinite({vx, vy, vz}) && std::isfinite(velocity.length2())) c->velocity = velocity;
+  if (c != nullptr && allFinite({vx, vy, vz}) && std::isfinite(velocity.length2())) c->velocity = velocity;
 }
 
 void characterGetVelocity(CharacterId id, float* out3) {
@@ -324,7 +324,7 @@ int32_t characterGetGroundState(CharacterId id) {
 
 void characterSetPosition(CharacterId id, float x, float y, float z) {
   Character* c = characterAt(id);
-  if (c != nullptr && physics::allFinite({x, y, z})) c->position = btVector3(x, y, z);
+  if (c != nullptr && allFinite({x, y, z})) c->position = btVector3(x, y, z);
 }
 
 }  // namespace creator3d

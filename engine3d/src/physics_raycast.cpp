@@ -20,11 +20,11 @@ using namespace physics;
 
 EntityId physicsRaycast(float* out7, float ox, float oy, float oz, float dx, float dy, float dz, float maxDistance) {
   PhysicsWorld* w = world();
-  if (w == nullptr || !physics::allFinite({ox, oy, oz, dx, dy, dz, maxDistance})) return 0;
+  if (w == nullptr || !allFinite({ox, oy, oz, dx, dy, dz, maxDistance})) return 0;
   const btVector3 from(ox, oy, oz);
   const btVector3 ray = btVector3(dx, dy, dz) * maxDistance;
   const btVector3 to = from + ray;
-  if (!physics::allFinite({to.x(), to.y(), to.z()}) || ray.fuzzyZero()) return 0;
+  if (!allFinite({to.x(), to.y(), to.z()}) || ray.fuzzyZero()) return 0;
   PickableRayCallback hit(from, to);
   w->world->rayTest(from, to, hit);
   if (!hit.hasHit()) return 0;

@@ -5,6 +5,7 @@
 
 #include "creator3d.h"
 #include "physics_layer.h"
+#include "transform_math.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -154,7 +155,6 @@ PhysicsWorld* world();
 PhysicsWorld* ensureWorld();
 Body* bodyAt(BodyId id);
 Body* bodyOf(const btCollisionObject* object);
-bool allFinite(std::initializer_list<float> values);
 
 // A pose split out of an entity's world matrix.
 struct EntityPose {

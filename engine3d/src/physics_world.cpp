@@ -112,10 +112,6 @@ Body* bodyOf(const btCollisionObject* object) {
   return object == nullptr ? nullptr : static_cast<Body*>(object->getUserPointer());
 }
 
-bool allFinite(std::initializer_list<float> values) {
-  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
-}
-
 namespace {
 
 void installHooks() {
@@ -148,7 +144,7 @@ void physicsInit() {
 void physicsShutdown() { tearDown(state()); }
 
 void physicsConfigure(float gx, float gy, float gz, uint32_t capacity) {
-  if (!hasEngine() || !physics::allFinite({gx, gy, gz})) return;
+  if (!hasEngine() || !allFinite({gx, gy, gz})) return;
   PhysicsState& s = state();
   s.gravity = btVector3(gx, gy, gz);
   if (capacity != 0) {

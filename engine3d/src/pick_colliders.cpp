@@ -4,6 +4,7 @@
 
 #include "entity_access.h"
 #include "pick_math.h"
+#include "transform_math.h"
 
 #include <filament/Box.h>
 #include <filament/Camera.h>
@@ -24,13 +25,6 @@ using filament::math::float3;
 
 // How far the physics step of the view pick reaches along the unit view ray.
 constexpr float kPhysicsPickDistance = 1000;
-
-bool allFinite(std::initializer_list<float> values) {
-  for (float value : values) {
-    if (!std::isfinite(value)) return false;
-  }
-  return true;
-}
 
 // Written into the scene holding the entity, replacing whatever collider it had; active whatever
 // the entity's visibility.

@@ -131,4 +131,8 @@ bool allFinite(const float* values, int count) {
   return true;
 }
 
+bool allFinite(std::initializer_list<float> values) {
+  return allFinite(values.begin(), static_cast<int>(values.size()));
+}
+
 }  // namespace creator3d

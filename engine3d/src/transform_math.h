@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 namespace creator3d {
@@ -28,5 +29,6 @@ std::optional<Matrix> withQuaternion(const Matrix& m, float x, float y, float z,
 std::optional<Matrix> withEulerAngles(const Matrix& m, float x, float y, float z, uint8_t order);
 
 bool allFinite(const float* values, int count);
+bool allFinite(std::initializer_list<float> values);
 
 }  // namespace creator3d

@@ -1,6 +1,7 @@
 #include "bridges/rezazad2o_handler.h"
 
 #include "bridges/creator_canvas_handler.h"
+#include "bridges/rovivur_args.h"
 #include "c2d.h"
 #include "engine/script_helpers.h"
 #include "engine/script_value.h"
@@ -9,20 +10,12 @@
 #include "ui/creator_ui_store.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vantrel {
 namespace {
 
-// Buffer and surface ids: whole numbers in range, anything else -1 (never an id).
-int64_t idArgument(const ScriptCall& call, size_t i) {
-  const double value = call.number(i);
-  if (!std::isfinite(value) || value != std::trunc(value) || std::fabs(value) >= 9.2e18) return -1;
-  return static_cast<int64_t>(value);
-}
-
 void createTexture(const ScriptCall& call) {
-  const int64_t bufferId = idArgument(call, 0);
+  const int64_t bufferId = creator_args::bufferId(call, 0);
   JSValueRef resolve = call.arg(1);
   JSValueRef reject = call.arg(2);
   const auto rejectWith = [&](std::string_view message) {
@@ -103,14 +96,14 @@ void Rezazad2OHandler::addMethods() {
       .method("createTextureFromCanvas", [](Rezazad2OHandler& self, const ScriptCall& call) {
         const std::shared_ptr<CreatorCanvasHandler> surfaces = self.canvas.lock();
         if (!surfaces) return call.result(0.0);
-        const auto pixels = surfaces->straightRGBA(idArgument(call, 0));
+        const auto pixels = surfaces->straightRGBA(creator_args::bufferId(call, 0));
         if (!pixels) return call.result(0.0);
         return call.result(static_cast<double>(c2dCreateTextureFromRGBA(pixels->data.data(), pixels->width, pixels->height)));
       })
       .method("updateTextureFromCanvas", [](Rezazad2OHandler& self, const ScriptCall& call) {
         const std::shared_ptr<CreatorCanvasHandler> surfaces = self.canvas.lock();
         if (!surfaces) return call.undefined();
-        const auto pixels = surfaces->straightRGBA(idArgument(call, 1));
+        const auto pixels = surfaces->straightRGBA(creator_args::bufferId(call, 1));
         if (pixels) c2dUpdateTextureFromRGBA(call.int32(0), pixels->data.data(), pixels->width, pixels->height);
         return call.undefined();
       });

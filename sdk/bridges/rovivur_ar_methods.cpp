@@ -50,12 +50,6 @@ using namespace creator_args;
 using Call = const ScriptCall&;
 using Bridge = RovivurUZIveruvu&;
 
-std::optional<uint32_t> sceneArg(Call call, size_t i) {
-  const auto scene = id(call, i);
-  if (!scene || *scene >= creator3d::sceneCount()) return std::nullopt;
-  return scene;
-}
-
 std::shared_ptr<ARController> controllerOf(Bridge bridge, uint32_t scene) {
   const auto found = bridge.arSessions().arControllers.find(scene);
   return found != bridge.arSessions().arControllers.end() ? found->second : nullptr;
@@ -112,7 +106,7 @@ JSValueRef createARController(Bridge bridge, Call call) {
 
 // createRootAnchor(scene) → a hidden entity of the scene, given to its controller.
 JSValueRef createRootAnchor(Bridge bridge, Call call) {
-  const auto scene = sceneArg(call, 0);
+  const auto scene = sceneId(call, 0);
   if (!scene) return call.undefined();
   const creator3d::EntityId entity = anchorEntity(*scene);
   if (auto controller = controllerOf(bridge, *scene)) controller->rootAnchorCreated(entity);
@@ -123,7 +117,7 @@ JSValueRef createRootAnchor(Bridge bridge, Call call) {
 // createAnchor(scene, value, buffer) → a hidden entity of the scene, given to its controller with
 // the buffer's bytes; with a stale buffer id it stays visible and the controller hears nothing.
 JSValueRef createAnchor(Bridge bridge, Call call) {
-  const auto scene = sceneArg(call, 0);
+  const auto scene = sceneId(call, 0);
   const auto value = real(call, 1);
   const double buffer = call.number(2);
   if (!scene || !value || !std::isfinite(buffer) || buffer != std::trunc(buffer) || std::fabs(buffer) > 9e15) {

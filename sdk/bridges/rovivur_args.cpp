@@ -1,5 +1,6 @@
 #include "bridges/rovivur_args.h"
 
+#include "creator3d.h"
 #include "engine/typed_array.h"
 
 #include <cmath>
@@ -19,6 +20,12 @@ int64_t bufferId(const ScriptCall& call, size_t i) {
   const double value = call.number(i);
   if (!std::isfinite(value) || value != std::trunc(value) || std::fabs(value) >= 9.2e18) return -1;
   return static_cast<int64_t>(value);
+}
+
+std::optional<uint32_t> sceneId(const ScriptCall& call, size_t i) {
+  const auto scene = id(call, i);
+  if (!scene || *scene >= creator3d::sceneCount()) return std::nullopt;
+  return scene;
 }
 
 std::optional<float> real(const ScriptCall& call, size_t i) {

@@ -29,6 +29,8 @@ inline std::optional<uint8_t> u8(const ScriptCall& call, size_t i) {
   auto value = whole(call, i, UINT8_MAX);
   return value ? std::optional<uint8_t>(static_cast<uint8_t>(*value)) : std::nullopt;
 }
+// A scene id of the 3D layer's table; none for anything else.
+std::optional<uint32_t> sceneId(const ScriptCall& call, size_t i);
 // A buffer or canvas surface id (Int): a whole number in range, anything else -1 (never an id).
 int64_t bufferId(const ScriptCall& call, size_t i);
 // A finite number that stays finite as a 32-bit float.

@@ -16,17 +16,11 @@ using namespace creator_args;
 using Call = const ScriptCall&;
 using Bridge = RovivurUZIveruvu&;
 
-std::optional<uint32_t> sceneArg(Call call, size_t i) {
-  const auto scene = id(call, i);
-  if (!scene || *scene >= creator3d::sceneCount()) return std::nullopt;
-  return scene;
-}
-
 constexpr CreatorMethod kSceneMethods[] = {
     {"createScene", [](Bridge, Call call) { return call.result(static_cast<double>(creator3d::createScene())); }},
     {"openScene",
      [](Bridge bridge, Call call) {
-       if (const auto scene = sceneArg(call, 0)) bridge.openScene(call.context(), *scene);
+       if (const auto scene = sceneId(call, 0)) bridge.openScene(call.context(), *scene);
        return call.undefined();
      }},
     {"closeScene",
@@ -36,27 +30,27 @@ constexpr CreatorMethod kSceneMethods[] = {
      }},
     {"attachCameraToAR",
      [](Bridge, Call call) {
-       const auto scene = sceneArg(call, 0);
+       const auto scene = sceneId(call, 0);
        const auto entity = id(call, 1);
        if (scene && entity) creator3d::attachCameraToScene(*scene, *entity);
        return call.undefined();
      }},
     {"setCameraProjection",
      [](Bridge, Call call) {
-       const auto scene = sceneArg(call, 0);
+       const auto scene = sceneId(call, 0);
        const auto fov = real(call, 1), nearPlane = real(call, 2), farPlane = real(call, 3);
        if (scene && fov && nearPlane && farPlane) creator3d::setCameraProjection(*scene, *fov, *nearPlane, *farPlane);
        return call.undefined();
      }},
     {"getCameraFov",
      [](Bridge, Call call) {
-       const auto scene = sceneArg(call, 0);
+       const auto scene = sceneId(call, 0);
        const auto direction = u8(call, 1);
        return call.result(static_cast<double>(scene && direction ? creator3d::getCameraFov(*scene, *direction) : 0.0f));
      }},
     {"getCameraViewDirection",
      [](Bridge, Call call) {
-       const auto scene = sceneArg(call, 0);
+       const auto scene = sceneId(call, 0);
        const auto x = real(call, 1), y = real(call, 2);
        std::span<uint8_t> bytes = floatBytes(call, 3, 3);
        if (!scene || !x || !y || bytes.empty()) return call.undefined();
@@ -68,14 +62,14 @@ constexpr CreatorMethod kSceneMethods[] = {
      }},
     {"setSceneMultiSampleAntiAliasing",
      [](Bridge, Call call) {
-       const auto scene = sceneArg(call, 0);
+       const auto scene = sceneId(call, 0);
        const auto samples = u8(call, 2);
        if (scene && samples) creator3d::setMultiSampleAntiAliasing(*scene, call.boolean(1), *samples);
        return call.undefined();
      }},
     {"setBloomOptions",
      [](Bridge, Call call) {
-       const auto scene = sceneArg(call, 0);
+       const auto scene = sceneId(call, 0);
        const auto strength = real(call, 2);
        const auto quality = u8(call, 3);
        if (scene && strength && quality) creator3d::setBloomOptions(*scene, call.boolean(1), *strength, *quality);
@@ -83,14 +77,14 @@ constexpr CreatorMethod kSceneMethods[] = {
      }},
     {"setSkybox",
      [](Bridge, Call call) {
-       const auto scene = sceneArg(call, 0);
+       const auto scene = sceneId(call, 0);
        const auto rgb = id(call, 1);
        if (scene && rgb) creator3d::setSkybox(*scene, *rgb);
        return call.undefined();
      }},
     {"setDefaultIbl",
      [](Bridge, Call call) {
-       const auto scene = sceneArg(call, 0);
+       const auto scene = sceneId(call, 0);
        const auto intensity = real(call, 1);
        if (!scene || !intensity) return call.undefined();
        // A runtime resource: its absence ends the process with the lookup's own message.
@@ -113,7 +107,7 @@ constexpr CreatorMethod kSceneMethods[] = {
      }},
     {"addEntityToScene",
      [](Bridge, Call call) {
-       const auto scene = sceneArg(call, 0);
+       const auto scene = sceneId(call, 0);
        const auto entity = id(call, 1);
        if (scene && entity) creator3d::addEntityToScene(*scene, *entity);
        return call.undefined();
