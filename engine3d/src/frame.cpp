@@ -51,16 +51,7 @@ void renderSceneViews(filament::Renderer& renderer, SceneStruct& scene) {
   }
 }
 
-void render(int64_t timeMs) {
-  LayerState& state = layer();
-  if (state.engine == nullptr || state.renderer == nullptr) return;
-  if (state.currentScene != nullptr) {
-    if (!state.frameUpdated) runUpdateStep(timeMs);
-    renderSceneViews(*state.renderer, *state.currentScene);
-  }
-  state.frameUpdated = false;
-  // The frame was begun: it is ended with or without a scene.
-  state.renderer->endFrame();
-}
+// The frame was begun: renderReadBack ends it with or without a scene.
+void render(int64_t timeMs) { renderReadBack(timeMs, nullptr, 0, 0, nullptr, nullptr); }
 
 }  // namespace creator3d

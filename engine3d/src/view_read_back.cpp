@@ -1,4 +1,5 @@
-// The on-screen view's frame: render as render() does, and read the drawn frame back.
+// The on-screen view's frame: the update step when the frame has not run it, the open scene's
+// views, and, when asked, a read-back of what they drew; the begun frame always ends.
 #include "frame.h"
 #include "layer_state.h"
 
