@@ -91,10 +91,19 @@ filament::Texture* textureAt(TextureId id) {
 
 std::optional<filament::Material::ParameterInfo> findParameter(const filament::Material& material, const char* name) {
   if (name == nullptr) return std::nullopt;
-  std::vector<filament::Material::ParameterInfo> parameters(material.getParameterCount());
-  parameters.resize(material.getParameters(parameters.data(), parameters.size()));
-  for (const filament::Material::ParameterInfo& parameter : parameters) {
-    if (std::strcmp(parameter.name, name) == 0) return parameter;
+  // Setters run this on every call: the list goes on the stack unless a material has more.
+  constexpr size_t kOnStack = 64;
+  filament::Material::ParameterInfo onStack[kOnStack];
+  std::vector<filament::Material::ParameterInfo> onHeap;
+  filament::Material::ParameterInfo* parameters = onStack;
+  const size_t count = material.getParameterCount();
+  if (count > kOnStack) {
+    onHeap.resize(count);
+    parameters = onHeap.data();
+  }
+  const size_t listed = material.getParameters(parameters, count);
+  for (size_t i = 0; i < listed; ++i) {
+    if (std::strcmp(parameters[i].name, name) == 0) return parameters[i];
   }
   return std::nullopt;
 }
