@@ -26,12 +26,6 @@ int maskOf(MotionType motion, bool queryOnly) {
   return motion == kStatic ? kMovingGroup : (kStaticGroup | kMovingGroup);
 }
 
-btVector3 clampedLength(const btVector3& v, float limit) {
-  const btScalar length2 = v.length2();
-  if (length2 <= limit * limit) return v;
-  return v * (limit / std::sqrt(length2));
-}
-
 BodyId createBody(EntityId entity, const ShapeRef& shape, int32_t motionType, float mass, bool isSensor,
                   bool queryOnly) {
   if (shape == nullptr || motionType < kStatic || motionType > kDynamic || !std::isfinite(mass)) return 0;

@@ -177,4 +177,13 @@ void releaseCharacters();
 void destroyCharactersOf(EntityId entity);
 Character* characterAt(CharacterId id);
 
+// The vector scaled down to the limit's length when longer, in its direction.
+btVector3 clampedLength(const btVector3& v, float limit);
+// A dynamic body's linear and angular speeds brought within the limits; others are left alone.
+void limitSpeed(btRigidBody& rigid);
+// Bullet's world with the speed limits applied inside each step.
+std::unique_ptr<btDiscreteDynamicsWorld> makeSpeedLimitedWorld(btDispatcher* dispatcher, btBroadphaseInterface* pairs,
+                                                               btConstraintSolver* solver,
+                                                               btCollisionConfiguration* configuration);
+
 }  // namespace creator3d::physics

@@ -23,18 +23,10 @@ void moveKinematicBodies(PhysicsWorld& w) {
   }
 }
 
+// After the step too: the solver may leave a body faster than it came in.
 void limitSpeeds(PhysicsWorld& w) {
   for (auto& [id, body] : w.bodies) {
-    if (body->motion != kDynamic || !body->rigid->isActive()) continue;
-    btRigidBody& rigid = *body->rigid;
-    const btVector3 linear = rigid.getLinearVelocity();
-    if (linear.length2() > kMaxLinearSpeed * kMaxLinearSpeed) {
-      rigid.setLinearVelocity(linear * (kMaxLinearSpeed / linear.length()));
-    }
-    const btVector3 angular = rigid.getAngularVelocity();
-    if (angular.length2() > kMaxAngularSpeed * kMaxAngularSpeed) {
-      rigid.setAngularVelocity(angular * (kMaxAngularSpeed / angular.length()));
-    }
+    if (body->motion == kDynamic && body->rigid->isActive()) limitSpeed(*body->rigid);
   }
 }
 

@@ -30,8 +30,7 @@ void buildWorld(PhysicsState& s) {
   w->dispatcher = std::make_unique<btCollisionDispatcher>(w->configuration.get());
   w->broadphase = std::make_unique<btDbvtBroadphase>();
   w->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  w->world = std::make_unique<btDiscreteDynamicsWorld>(w->dispatcher.get(), w->broadphase.get(), w->solver.get(),
-                                                       w->configuration.get());
+  w->world = makeSpeedLimitedWorld(w->dispatcher.get(), w->broadphase.get(), w->solver.get(), w->configuration.get());
   w->world->getPairCache()->setOverlapFilterCallback(&w->filter);
   w->world->setGravity(s.gravity);
   gCalculateCombinedFrictionCallback = &combinedFriction;

@@ -208,6 +208,56 @@ TEST_F(ShapesAndBodies, SpeedsAreLimitedAndNonFiniteValuesIgnored) {
   EXPECT_TRUE(std::isfinite(bodyPosition(body).y()));
 }
 
+// Speeds far past the limit, from an impulse or a setter, still give a body that is stopped by a
+// thick wall (at 500 m/s it moves 8.3 m a step) and that goes on moving afterwards (Bullet takes a body it would carry past its broadphase
+// limits in one step out of the simulation for good).
+struct FastCase {
+  const char* what;
+  void (*push)(BodyId body);
+};
+const FastCase kFastCases[] = {
+    {"an impulse of 1e6 on 1 kg", [](BodyId body) { physicsApplyImpulse(body, 1e6f, 0, 0); }},
+    {"an impulse of 1e8 on 1 kg", [](BodyId body) { physicsApplyImpulse(body, 1e8f, 0, 0); }},
+    {"a velocity of 4e19", [](BodyId body) { physicsSetLinearVelocity(body, 4e19f, 0, 0); }},
+};
+
+TEST_F(ShapesAndBodies, FastBodiesKeepTheLimitStopAtWallsAndStayInTheSimulation) {
+  for (const FastCase& c : kFastCases) {
+    SCOPED_TRACE(c.what);
+    physicsConfigure(0, 0, 0, 0);
+    const EntityId wall = entityAt(40, 0, 0);
+    const BodyId fixed = physicsCreateBox(wall, 20, 10, 10, 0, 0);
+    const EntityId ball = entityAt(0, 0, 0);
+    const BodyId body = physicsCreateSphere(ball, 0.5f, 2, 1);
+    c.push(body);
+    frames(60);
+    float v[3] = {};
+    physicsGetLinearVelocity(body, v);
+    EXPECT_LE(std::hypot(v[0], v[1], v[2]), 500.01f);
+    EXPECT_LT(bodyPosition(body).x(), 60) << "through the wall";
+    EXPECT_GT(bodyPosition(body).x(), 15) << "stopped short of the wall";
+
+    // Still simulated: gravity moves it again once it is set still elsewhere.
+    physicsConfigure(0, -9.81f, 0, 0);
+    physicsSetLinearVelocity(body, 0, 0, 0);
+    physicsSetBodyPosition(body, 0, 10, 0);
+    frames(30);
+    EXPECT_LT(bodyPosition(body).y(), 9) << "the body no longer falls";
+    physicsRemoveBody(body);
+    physicsRemoveBody(fixed);
+  }
+}
+
+TEST_F(ShapesAndBodies, AHugeVelocityIsLimitedInItsDirectionNotZeroed) {
+  physicsConfigure(0, 0, 0, 0);
+  const BodyId body = physicsCreateSphere(createEntity(), 0.5f, 2, 1);
+  physicsSetLinearVelocity(body, 4e19f, 0, 3e19f);
+  float v[3] = {};
+  physicsGetLinearVelocity(body, v);
+  EXPECT_NEAR(v[0], 400, 1e-2);
+  EXPECT_NEAR(v[2], 300, 1e-2);
+}
+
 TEST(PhysicsWithoutEngine, EveryFunctionAnswersZeroAndChangesNothing) {
   resetLayer();
   installPhysicsHooks();
