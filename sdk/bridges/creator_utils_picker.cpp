@@ -43,6 +43,8 @@ void CreatorUtilsHandler::addPickerEntries() {
         if (!call.boolean(2)) {
           self.filePicker->openFilePicker(std::move(accept), [onComplete](std::optional<FileResponse> file) {
             JSContextRef world = onComplete.context();
+            // A world released while the chooser was open takes no bytes into the store.
+            if (isWorldReleased(world)) return;
             if (!file) {
               onComplete.call();
               return;
@@ -54,6 +56,7 @@ void CreatorUtilsHandler::addPickerEntries() {
         } else {
           self.filePicker->openFilePickerMultiple(std::move(accept), [onComplete](std::vector<FileResponse> files) {
             JSContextRef world = onComplete.context();
+            if (isWorldReleased(world)) return;
             std::vector<JSValueRef> entries;
             for (FileResponse& file : files) entries.push_back(pickedEntry(world, file));
             const JSValueRef list = JSObjectMakeArray(world, entries.size(), entries.data(), nullptr);

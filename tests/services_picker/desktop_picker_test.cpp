@@ -110,6 +110,28 @@ TEST_F(DesktopPicker, CancelsGiveNoArgumentOrAnEmptyList) {
   EXPECT_EQ(waitForReports(3), (std::vector<std::string>{"none", "[]", "[]"}));
 }
 
+// The files answer the chooser one after another: the new world's pick reports after the
+// released world's picks were completed.
+TEST_F(DesktopPicker, AWorldReleasedWhileTheChooserIsOpenTakesNoBytesIntoTheStore) {
+  const std::string one = uriOf(makeFile("one.txt", "first file"));
+  engine->run("var booted = true;");
+  eval("_creatorUtils.openFilePicker(function () {}, null, false);"
+       "_creatorUtils.openFilePicker(function () {}, null, true);");
+  ASSERT_TRUE(waitForRequests(2));
+  eval("_creatorUtils.restart();");
+  pump();
+  const int64_t before = store("mark");
+  answer(0, std::vector<std::string>{one});
+  answer(1, std::vector<std::string>{one, one});
+  eval(std::string(kShow) + "_creatorUtils.openFilePicker(show, null, false);");
+  ASSERT_TRUE(waitForRequests(3));
+  answer(2, std::vector<std::string>{one});
+  const std::vector<std::string> got = waitForReports(1);
+  ASSERT_EQ(got.size(), 1u);
+  const nlohmann::json list = nlohmann::json::parse(got[0]);
+  EXPECT_EQ(list[0][0].get<int64_t>(), before + 1) << "the released world's files went into the store";
+}
+
 TEST_F(DesktopPicker, NamesAreDecodedFromTheUri) {
   const char* names[] = {"with space.txt", "naïve ünïcödé 名前.txt", "100%.txt", "%41%2F.txt", "#hash?.txt"};
   std::vector<std::string> uris;

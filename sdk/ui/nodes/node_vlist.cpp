@@ -105,8 +105,17 @@ void NodeVList::nodeWillBeForgotten() {
   if (!registered_) return;
   // Unmounting forgets nodes; the list stays alive for it, its state stays until the end.
   const std::shared_ptr<pv::View> keep = shared_from_this();
-  while (!items_.empty()) unmount(items_.begin()->first);
+  // The core frees the item roots with the list (after a sync or item layout under way), not one
+  // by one here: a frame walk may be inside one of them.
   registered_ = false;
+  while (!items_.empty()) {
+    const std::string key = items_.begin()->first;  // a copy: unmount erases the map's own
+    unmount(key);
+  }
+  if (mounting_ > 0) {
+    freePending_ = true;
+    return;
+  }
   vlistFree(nodePtr());
 }
 
@@ -159,19 +168,33 @@ void NodeVList::mount(JSContextRef context, const std::string& key, JSValueRef v
   unmount(key);
   CUINodeRef root = vlistCreateItemRoot(nodePtr(), key.c_str());
   if (!root) return;
-  std::shared_ptr<NodeProtocol> view = screen->addNodeRecursive(context, object, root, 0);
-  if (!view) {
-    vlistItemUnmounted(nodePtr(), key.c_str());
+  // Building and laying out the item run script code, which may remove the list: its core state
+  // is then freed when the outermost mount is done with the item's layout nodes.
+  ++mounting_;
+  buildItem(*screen, context, key, object, root);
+  if (--mounting_ == 0 && freePending_) {
+    freePending_ = false;
+    vlistFree(nodePtr());
+  }
+}
+
+void NodeVList::buildItem(UIScreen& screen, JSContextRef context, const std::string& key, JSObjectRef object,
+                          CUINodeRef root) {
+  std::shared_ptr<NodeProtocol> view = screen.addNodeRecursive(context, object, root, 0);
+  if (!view || !live()) {
+    // Nothing built, or the build removed or hid the list: the subtree is forgotten while its
+    // layout nodes still exist; the root goes with it, or with the list's state.
+    if (view && !screen.removed) screen.removeNodeRecursive(context, object);
+    if (registered_) vlistItemUnmounted(nodePtr(), key.c_str());
     return;
   }
-  if (!live()) return;  // building ran script code that removed the list
   auto wrapper = pv::View::make();
   wrapper->addSubview(view->viewPtr());
   documentView().addSubview(wrapper);
   items_[key] = Item{root, wrapper, view->viewPtr(), ProtectedValue(context, object), false};
   vlistItemMounted(nodePtr(), key.c_str());
   if (!live()) return;
-  applyItemFrames(*screen, context, object, 0);
+  applyItemFrames(screen, context, object, 0);
   // A mount outside a window change (a replacement) is placed at once.
   if (!syncing_) refresh();
 }
@@ -212,7 +235,10 @@ void NodeVList::didScroll(double offset) {
 
 void NodeVList::applyFrame() {
   if (!live()) return;
+  const std::shared_ptr<pv::View> keep = shared_from_this();
   vlistUpdateLayout(nodePtr());
+  // The update's window change ran script code, which may have removed the list and its layout node.
+  if (!live()) return;
   NodeProtocol::applyFrame();
   scrollView().setFrame(bounds());
   refresh();

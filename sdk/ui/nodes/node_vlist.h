@@ -58,6 +58,7 @@ class NodeVList : public NodeScrollable, public NodeVListHandling, public NodeVL
 
  private:
   void unmount(const std::string& key);
+  void buildItem(UIScreen& screen, JSContextRef context, const std::string& key, JSObjectRef object, CUINodeRef root);
   bool live() const { return registered_ && show(); }
 
   std::map<std::string, Item> items_;
@@ -66,6 +67,10 @@ class NodeVList : public NodeScrollable, public NodeVListHandling, public NodeVL
   bool isAdjusting_ = false;
   bool syncing_ = false;     // inside `_syncWindow`: the sync places the items when it returns
   bool registered_ = false;  // the core holds the list's state
+  // Items being mounted: script code run by a build may remove the list, whose core state (the
+  // item roots among it) then stays until the outermost mount has let go of its subtree.
+  int mounting_ = 0;
+  bool freePending_ = false;
 };
 
 void registerVListNodeClass();

@@ -59,4 +59,28 @@ steps([
     _creatorUI.vlistSetKeys(list, ["a"], [10]);
     _creatorUI.command(list, "scrollToEnd");
   }],
+  [50, function () {
+    // A list's item holds a list whose first window change removes the outer list while the
+    // item is being built and laid out: the item, the inner list and its item are all forgotten.
+    var outer, inner, innerItem, nested;
+    inner = {type: "vlist", _keys: ["x"], _estimates: [20], _style: {height: 40, width: 100}};
+    inner._syncWindow = function (removed, added) {
+      if (outer._id) _creatorUI.removeNode(nested._id, outer);
+      added.forEach(function (key) {
+        innerItem = {type: "view", _style: {height: 20}};
+        _creatorUI.vlistMount(inner, key, innerItem);
+      });
+    };
+    var outerItem = {type: "view", _style: {height: 50}, children: [inner]};
+    outer = {type: "vlist", _keys: ["a"], _estimates: [50],
+             _style: {position: "absolute", left: 0, top: 0, width: 300, height: 500}};
+    outer._syncWindow = function (removed, added) {
+      added.forEach(function (key) { _creatorUI.vlistMount(outer, key, outerItem); });
+    };
+    nested = {type: "screen", _style: {width: "100%", height: "100%"}, children: [outer]};
+    _creatorUI.openScreen(nested);
+    same([outer._id, outerItem._id, inner._id, innerItem && innerItem._id].map(Boolean), [false, false, false, false],
+         "the removed list's item, nested list and its item are forgotten");
+  }],
+  [50, function () { _creatorUI.closeScreen(); }],
 ]);
