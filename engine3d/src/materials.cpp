@@ -116,7 +116,14 @@ std::optional<MaterialId> tryCreateMaterial(const uint8_t* package, size_t size)
     platform::printLine("[creator-gl] createMaterial: refused package (" + problem + ")");
     return std::nullopt;
   }
-  filament::Material* material = filament::Material::Builder().package(package, size).build(*state.engine);
+  // Filament 1.9 throws its own panic types (not std::exceptions, and no header for them is
+  // installed) for what it finds wrong while building; any throw refuses the package.
+  filament::Material* material = nullptr;
+  try {
+    material = filament::Material::Builder().package(package, size).build(*state.engine);
+  } catch (...) {
+    material = nullptr;
+  }
   if (material == nullptr) {
     platform::printLine("[creator-gl] createMaterial: refused package (Filament could not build it)");
     return std::nullopt;
