@@ -5,6 +5,7 @@
 #include "creator3d.h"
 #include "engine/script_value.h"
 #include "engine/script_world.h"
+#include "package_changes.h"
 #include "platform/main_loop.h"
 #include "quiet_scene_manager.h"
 #include "services/buffers.h"
@@ -120,6 +121,24 @@ TEST_F(MaterialBridge, StaleAndRefusedBuffersAnswerZeroAndAreNotCached) {
   EXPECT_EQ(std::count(refused.begin(), refused.end(), '\n'), 2) << "one line per refusal, not cached: " << refused;
   EXPECT_EQ(creator3d::materialCount(), 0u);
   EXPECT_EQ(creator3d::materialInstanceCount(), 0u);
+}
+
+// Each of these packages ended the process inside Filament before it was checked.
+TEST_F(MaterialBridge, ScriptsHandingOverChangedPackagesGetZeroAndKeepRunning) {
+  const std::vector<uint8_t> good = resource("test_params.filamat");
+  const auto changes = testing::paramsPackageChanges();
+  for (const testing::PackageChange& change : changes) {
+    const int64_t id = put(testing::changed(good, change));
+    CaptureStdout();
+    EXPECT_EQ(run("_creator.createMaterial(" + std::to_string(id) + ")"), "0") << change.what;
+    const std::string printed = GetCapturedStdout();
+    EXPECT_NE(printed.find("[creator-gl] createMaterial: refused package ("), std::string::npos)
+        << change.what << ": " << printed;
+  }
+  EXPECT_EQ(creator3d::materialCount(), 0u);
+  EXPECT_EQ(run("_creator.createMaterial(" + std::to_string(put(good)) + ")"), "0") << "the intact package's instance";
+  EXPECT_EQ(creator3d::materialCount(), 1u);
+  EXPECT_EQ(creator3d::materialInstanceCount(), 1u);
 }
 
 TEST_F(MaterialBridge, UniformCallsWithBadArgumentsDoNothing) {

@@ -2,6 +2,7 @@
 #include "layer_fixture.h"
 #include "material_package.h"
 #include "material_tables.h"
+#include "package_changes.h"
 
 #include <filament/Engine.h>
 #include <filament/Material.h>
@@ -111,6 +112,25 @@ TEST_F(Materials, PackagesAreCheckedBeforeFilamentReadsThem) {
   EXPECT_EQ(materialCount(), 0u) << "a refused package uses no id";
   EXPECT_EQ(tryCreateMaterial(good.data(), good.size()), std::optional<MaterialId>(0));
   EXPECT_EQ(tryCreateMaterial(good.data(), good.size()), std::optional<MaterialId>(1));
+}
+
+TEST_F(Materials, PackagesWithBytesChangedInsideAChunkAreRefused) {
+  const std::vector<uint8_t> good = readResource("test_params.filamat");
+  for (const vantrel::testing::PackageChange& change : vantrel::testing::paramsPackageChanges()) {
+    const std::vector<uint8_t> bytes = vantrel::testing::changed(good, change);
+    ASSERT_EQ(bytes.size(), good.size()) << change.what;
+    ASSERT_NE(bytes, good) << change.what;
+    CaptureStdout();
+    EXPECT_FALSE(tryCreateMaterial(bytes.data(), bytes.size()).has_value()) << change.what;
+    const std::string printed = GetCapturedStdout();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << change.what << ": " << printed;
+    EXPECT_EQ(printed.rfind("[creator-gl] createMaterial: refused package (", 0), 0u) << change.what << ": " << printed;
+    EXPECT_NE(printed.find(change.reason), std::string::npos) << change.what << ": " << printed;
+  }
+  EXPECT_EQ(materialCount(), 0u);
+  const auto intact = tryCreateMaterial(good.data(), good.size());
+  ASSERT_EQ(intact, std::optional<MaterialId>(0)) << "the unchanged package is still accepted";
+  EXPECT_NE(instanceAt(createMaterialInstance(*intact)), nullptr) << "and makes instances";
 }
 
 TEST_F(Materials, InstancesComeWithWhiteSamplersAndNumberedIds) {
