@@ -302,15 +302,46 @@ std::vector<uint32_t> readDictionary(Span span, std::string& problem) {
   return lengths;
 }
 
-// Variant bits Filament 1.9 never pairs with one stage: skinning is vertex-only, fog fragment-only.
+// The variant bits of Filament 1.9's surface shaders.
+constexpr uint8_t kDirectionalVariant = 0x01;
+constexpr uint8_t kDynamicVariant = 0x02;
+constexpr uint8_t kShadowReceiverVariant = 0x04;
 constexpr uint8_t kSkinningVariant = 0x08;
+constexpr uint8_t kDepthVariant = 0x10;
 constexpr uint8_t kFogVariant = 0x20;
+constexpr uint8_t kVsmVariant = 0x40;
 constexpr uint8_t kVariantCount = 0x80;
+constexpr uint8_t kLightVariants = kDirectionalVariant | kDynamicVariant;
+
+// Whether matc 1.9 ever writes this (variant, stage) for a surface material: skinning is
+// vertex-only and fog fragment-only, depth shaders carry only skinning and VSM, shadows need a
+// light, VSM needs shadows or depth (and depth on the vertex side), unlit materials without a
+// shadow multiplier carry no lighting bits. A key matc never writes stands for one Filament will
+// ask for and not find.
+bool surfaceVariantFits(uint8_t variant, uint8_t stage, bool lit) {
+  const bool vertex = stage == 0;
+  if (vertex ? (variant & kFogVariant) != 0 : (variant & kSkinningVariant) != 0) return false;
+  if ((variant & kDepthVariant) != 0 && (variant & ~(kDepthVariant | kSkinningVariant | kVsmVariant)) != 0) {
+    return false;
+  }
+  if ((variant & kShadowReceiverVariant) != 0 && (variant & kLightVariants) == 0) return false;
+  if ((variant & kVsmVariant) != 0) {
+    if ((variant & (kShadowReceiverVariant | kDepthVariant)) == 0) return false;
+    if (vertex && (variant & kDepthVariant) == 0) return false;
+  }
+  return lit || (variant & (kLightVariants | kShadowReceiverVariant)) == 0;
+}
 
 // The GLSL chunk: an index of (shader model, variant, stage, offset) entries, then the shader
 // bodies it points to, each a text size and that many dictionary line numbers. Filament reads a
 // body only when it first draws with it, without bounds checks; so every body is read here.
-std::string checkShaders(Span span, uint32_t shaderModels, const std::vector<uint32_t>& lines) {
+struct ShaderKinds {
+  uint32_t models = 0;   // bit per shader model
+  bool surface = true;   // not a post-processing material
+  bool lit = true;       // lit, or unlit with a shadow multiplier
+};
+
+std::string checkShaders(Span span, const ShaderKinds& kinds, const std::vector<uint32_t>& lines) {
   ChunkReader reader(span);
   uint64_t count = 0;
   if (!reader.read(count) || count == 0 || count > reader.left() / 7) return "the shader index is bad";
@@ -325,13 +356,12 @@ std::string checkShaders(Span span, uint32_t shaderModels, const std::vector<uin
     reader.read(entry.variant);
     reader.read(entry.stage);
     reader.read(entry.offset);
-    if (entry.model >= filament::backend::SHADER_MODEL_COUNT || (shaderModels & (1u << entry.model)) == 0) {
+    if (entry.model >= filament::backend::SHADER_MODEL_COUNT || (kinds.models & (1u << entry.model)) == 0) {
       return "a shader is for a shader model the material does not list";
     }
     if (entry.variant >= kVariantCount || entry.stage > 1) return "a shader has a bad variant or stage";
-    if ((entry.stage == 0 && (entry.variant & kFogVariant) != 0) ||
-        (entry.stage == 1 && (entry.variant & kSkinningVariant) != 0)) {
-      return "a shader has a variant its stage never has";
+    if (kinds.surface && !surfaceVariantFits(entry.variant, entry.stage, kinds.lit)) {
+      return "a shader has a variant matc never writes";
     }
     modelsSeen.insert(entry.model);
   }
@@ -349,7 +379,7 @@ std::string checkShaders(Span span, uint32_t shaderModels, const std::vector<uin
       return "the shader index is out of order";
     }
   }
-  if (modelsSeen.size() != static_cast<size_t>(std::popcount(shaderModels))) {
+  if (modelsSeen.size() != static_cast<size_t>(std::popcount(kinds.models))) {
     return "a listed shader model has no shaders";
   }
   // The bodies, shared between entries, must tile the rest of the chunk.
@@ -396,8 +426,13 @@ std::string checkContents(const Chunks& chunks) {
   if (!problem.empty()) return problem;
   const std::vector<uint32_t> lines = readDictionary(chunks.at(filamat::DictionaryText), problem);
   if (!problem.empty()) return problem;
-  const uint32_t shaderModels = readLittle<uint32_t>(chunks.at(filamat::MaterialShaderModels).data);
-  return checkShaders(chunks.at(filamat::MaterialGlsl), shaderModels, lines);
+  ShaderKinds kinds;
+  kinds.models = readLittle<uint32_t>(chunks.at(filamat::MaterialShaderModels).data);
+  kinds.surface = flagOf(chunks, filamat::MaterialDomain) == largestOf(filament::MaterialDomain::SURFACE);
+  kinds.lit = !chunks.contains(filamat::MaterialShading) ||
+              flagOf(chunks, filamat::MaterialShading) != largestOf(filament::Shading::UNLIT) ||
+              flagOf(chunks, filamat::MaterialShadowMultiplier) != 0;
+  return checkShaders(chunks.at(filamat::MaterialGlsl), kinds, lines);
 }
 
 }  // namespace
