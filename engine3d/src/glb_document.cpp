@@ -4,6 +4,7 @@
 #include "glb_document.h"
 
 #include "platform/image/decode_rgba.h"
+#include "platform/print_line.h"
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
@@ -249,13 +250,23 @@ json parseJson(std::span<const uint8_t> text) {
   return document;
 }
 
+void refuse(const std::string& reason) { platform::printLine("[GLB] model refused: " + reason); }
+
 }  // namespace
 
 std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes) {
   const std::optional<Chunks> chunks = splitGlb(bytes);
   if (!chunks) return std::nullopt;
+  if (!nestingWithin(chunks->json, kGlbNestingLimit)) {
+    refuse("JSON nests deeper than " + std::to_string(kGlbNestingLimit) + " levels");
+    return std::nullopt;
+  }
   json document = parseJson(chunks->json);
   if (document.is_discarded() || !document.is_object() || !buffersInside(document)) return std::nullopt;
+  if (const std::optional<std::string> fault = glbRangeFault(document, chunks->bin)) {
+    refuse(*fault);
+    return std::nullopt;
+  }
   GlbDocument prepared;
   const bool changed = dropUndecodableImages(document, chunks->bin, prepared.droppedImages);
   const size_t requiredBefore = document.value("extensionsRequired", json::array()).size();

@@ -1,10 +1,13 @@
 #pragma once
 // GLB bytes made safe for gltfio 1.9 before it sees them. Internal.
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace creator3d {
@@ -18,7 +21,23 @@ struct GlbDocument {
 // The GLB as the loader may see it: every image that is not a decodable PNG or JPEG (KTX2 and
 // other formats, broken files, files outside the GLB) is dropped with the textures and texture
 // references that use it, and extensions naming such images go. Nothing when the bytes are not
-// a well-formed GLB 2.0 or a buffer lies outside the GLB.
+// a well-formed GLB 2.0, a buffer lies outside the GLB, the JSON nests deeper than
+// kGlbNestingLimit, or a range it names reaches past its data (glbRangeFault); those refusals
+// print one "[GLB] model refused: ..." line.
 std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes);
+
+// Deepest nesting of lists and objects a GLB's JSON may have: the parsers recurse per level.
+inline constexpr size_t kGlbNestingLimit = 64;
+
+// True when the JSON text nests lists and objects no deeper than limit (brackets inside strings
+// do not count). One pass, no recursion.
+bool nestingWithin(std::span<const uint8_t> text, size_t limit);
+
+// Why the loader must not see the document, or nothing: buffers no longer than their data (the
+// BIN chunk for buffer 0 without a URI), buffer views inside their buffers, accessors and their
+// sparse parts inside their views with known component types and types, sparse indices naming
+// elements that exist, primitives whose attributes agree in length, inverse bind matrices for
+// every joint, and animation samplers with a value of the channel's shape for every time.
+std::optional<std::string> glbRangeFault(const nlohmann::json& document, std::span<const uint8_t> bin);
 
 }  // namespace creator3d

@@ -194,7 +194,13 @@ std::vector<uint8_t> build(const Model& model) {
   doc["buffers"] = {buffer};
   if (model.externalBuffer) doc["buffers"].push_back({{"byteLength", 4}, {"uri", "outside.bin"}});
 
+  if (model.edit) model.edit(doc);
+
   std::string text = doc.dump();
+  if (model.extrasNesting > 0) {
+    const auto depth = static_cast<size_t>(model.extrasNesting);
+    text.insert(1, "\"extras\":" + std::string(depth, '[') + std::string(depth, ']') + ",");
+  }
   while (text.size() % 4 != 0) text.push_back(' ');
   std::vector<uint8_t> out;
   putU32LE(out, 0x46546C67);

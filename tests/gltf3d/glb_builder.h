@@ -3,7 +3,10 @@
 // move node 0 along x (x = seconds into the animation, so a pose shows its time), and images of
 // several kinds.
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,13 @@ struct Model {
   int imageSide = 2;
   // Moves the bounding box the model declares along x (the geometry stays), for culling.
   float boundsShift = 0;
+  // Lists nested this deep under the document's "extras" (written as text, not through a JSON
+  // library that would recurse).
+  int extrasNesting = 0;
+  // Changes the finished document before it is written (damaged offsets, lengths, indices...).
+  // Accessors: 0 positions, 1 UVs (3 each), then per animation its times (2 floats) and values
+  // for node 0 and the other nodes (2 VEC3 each). Without an image buffer view i holds accessor i.
+  std::function<void(nlohmann::json&)> edit;
 };
 
 std::vector<uint8_t> build(const Model& model);

@@ -1,13 +1,16 @@
 // Preparing GLB bytes for the loader, on hostile input too (also run under the sanitizers):
 // what is kept, what is dropped, and that nothing malformed is read past its end.
 #include "glb_builder.h"
+#include "glb_damage.h"
 #include "glb_document.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <string_view>
 
 namespace creator3d {
 namespace {
@@ -133,16 +136,16 @@ TEST(GlbDocument, ImageAndTextureIndicesOutOfRangeAreDroppedNotFollowed) {
     ASSERT_TRUE(prepared.has_value()) << view;
     EXPECT_EQ(prepared->droppedImages, 1u) << view;
   }
-  // A view reaching past the BIN chunk, a source index past the images, a reference past the
-  // textures.
+  // A source index past the images, a reference past the textures. (An image view reaching past
+  // the BIN chunk refuses the whole model, like any view that does.)
   json document = base;
-  document["bufferViews"][document["images"][0]["bufferView"].get<size_t>()]["byteLength"] = 1u << 30;
   document["textures"].push_back({{"source", 7}});
   document["materials"][0]["emissiveTexture"] = {{"index", 40}};
   const std::optional<GlbDocument> prepared = prepareGlb(withDocument(glb, document));
   ASSERT_TRUE(prepared.has_value());
   const json out = documentOf(prepared->bytes);
-  EXPECT_TRUE(out["textures"].empty());
+  ASSERT_EQ(out["textures"].size(), 1u) << "the texture with its image stays, the other goes";
+  EXPECT_EQ(out["textures"][0]["source"], 0);
   EXPECT_FALSE(out["materials"][0].contains("emissiveTexture"));
 }
 
@@ -160,6 +163,37 @@ TEST(GlbDocument, RandomDamageIsRefusedOrPreparedWithoutReadingPastTheEnd) {
     ASSERT_TRUE(again.has_value()) << round;
     EXPECT_EQ(again->droppedImages, 0u) << round;
   }
+}
+
+TEST(GlbDocument, DocumentsNamingRangesPastTheirDataAreRefused) {
+  for (const gltf_fixture::Damage& damage : gltf_fixture::refusedDamage()) {
+    testing::internal::CaptureStdout();
+    const std::optional<GlbDocument> prepared = prepareGlb(gltf_fixture::build(damage.model));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(prepared.has_value()) << damage.name;
+    EXPECT_EQ(printed, "[GLB] model refused: " + damage.reason + "\n") << damage.name;
+  }
+  for (const gltf_fixture::Damage& oddity : gltf_fixture::soundOddities()) {
+    const std::vector<uint8_t> glb = gltf_fixture::build(oddity.model);
+    const std::optional<GlbDocument> prepared = prepareGlb(glb);
+    ASSERT_TRUE(prepared.has_value()) << oddity.name;
+    EXPECT_EQ(prepared->bytes, glb) << oddity.name;
+  }
+}
+
+TEST(GlbDocument, NestingIsCountedOutsideStringsOnly) {
+  const auto within = [](std::string_view text, size_t limit) {
+    return nestingWithin({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, limit);
+  };
+  EXPECT_TRUE(within(R"({"a":[[1]]})", 3));
+  EXPECT_FALSE(within(R"({"a":[[1]]})", 2));
+  EXPECT_FALSE(within(R"([{}, [[{}]]])", 3));
+  EXPECT_TRUE(within(R"({"[[[[": "{{{{"})", 1));
+  EXPECT_TRUE(within(R"({"a\"[[[[": 1})", 1)) << "an escaped quote does not end the string";
+  EXPECT_TRUE(within(R"({"a\\": [1]})", 2)) << "an escaped backslash does not escape the quote";
+  EXPECT_FALSE(within(R"({"a\\": [[1]]})", 2));
+  EXPECT_TRUE(within("]]]]{", 1)) << "closing more than was opened counts from zero";
+  EXPECT_TRUE(within("\"\\", 0)) << "a text ending inside an escape";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // culling, the animation list, refused bytes and dropped images.
 #include "glb_layer.h"
 
+#include "glb_damage.h"
 #include "glb_document.h"
 #include "glb_state.h"
 
@@ -77,6 +78,28 @@ TEST_F(GlbLoad, RefusesWhatIsNotALoadableGlb) {
   EXPECT_EQ(load({.externalBuffer = true}), 0u);
   EXPECT_TRUE(glbState().glbAssetsVec.empty());
   EXPECT_NE(load({}), 0u);
+}
+
+TEST_F(GlbLoad, DocumentsNamingRangesPastTheirDataLoadNothingAndSoundOnesStillAnimate) {
+  for (const gltf_fixture::Damage& damage : gltf_fixture::refusedDamage()) {
+    EXPECT_EQ(load(damage.model), 0u) << damage.name;
+  }
+  EXPECT_TRUE(glbState().glbAssetsVec.empty());
+  EXPECT_TRUE(glbState().glbInstances.empty());
+  EXPECT_TRUE(glbState().glbSources.empty());
+  for (const gltf_fixture::Damage& oddity : gltf_fixture::soundOddities()) {
+    const EntityId root = load(oddity.model);
+    ASSERT_NE(root, 0u) << oddity.name;
+    addEntityToScene(scene, root);
+    setAnimation(root, true, 0, 1);
+    applyGlbAnimations(0.25f);
+    EXPECT_NEAR(getAnimationTime(root), 0.25f, 1e-5) << oddity.name;
+    // Without a view node 0's values are zeros; a sparse part puts the first key's value (0) at 0.
+    const float expected = oddity.name == "accessor without a view" ? 0.0f : 0.25f;
+    EXPECT_NEAR(poseX(root), expected, 1e-5) << oddity.name;
+    EXPECT_NE(cloneEntity(root), 0u) << oddity.name;
+  }
+  EXPECT_EQ(glbState().glbAssetsVec.size(), gltf_fixture::soundOddities().size());
 }
 
 TEST_F(GlbLoad, NothingWithoutGlbSupport) {

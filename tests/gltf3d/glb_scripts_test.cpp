@@ -2,6 +2,7 @@
 // backend. Each script's folder holds the GLB fixtures built here and serves as the application's
 // resource folder; the script exits with its number of failed checks.
 #include "glb_builder.h"
+#include "glb_damage.h"
 #include "runner_script.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,21 @@ void writeFixtures(const std::filesystem::path& folder) {
   std::vector<uint8_t> junk(2048);
   for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 37 + 11);
   writeFile(folder / "junk.glb", junk);
+  const std::vector<gltf_fixture::Damage> damage = gltf_fixture::refusedDamage();
+  for (size_t n = 0; n < damage.size(); ++n) {
+    writeFile(folder / ("refused_" + std::to_string(n) + ".glb"), gltf_fixture::build(damage[n].model));
+  }
 }
 
 // The shared checks and the model loader in front of the script; the script's folder holds the
 // fixtures and is the application's resource folder, where fetchLocal finds the models.
 vantrel::testing::ScriptRun runScript(const std::string& name) {
+  // How many damaged models the folder holds, for the script.
+  const std::string counts = ::testing::TempDir() + "gltf3d_counts.js";
+  std::ofstream(counts) << "const REFUSED_COUNT = " << gltf_fixture::refusedDamage().size() << ";\n";
   vantrel::testing::RunnerScript script;
   script.name = name;
-  script.parts = {vantrel::testing::sharedChecksFile(), GLTF3D_SCRIPTS_DIR "/glb_loading.js",
+  script.parts = {vantrel::testing::sharedChecksFile(), GLTF3D_SCRIPTS_DIR "/glb_loading.js", counts,
                   std::string(GLTF3D_SCRIPTS_DIR "/") + name};
   script.environment = {"VANTREL_3D_BACKEND=noop"};
   script.folderIsAppResources = true;
@@ -56,6 +64,14 @@ TEST(GlbScripts, ListsAndLoading) {
   EXPECT_EQ(result.output.find("stale id 1.5"), std::string::npos) << "an id that is not whole names nothing";
   EXPECT_NE(result.output.find("GLB load time: "), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("[GLB] 1 image not PNG or JPEG dropped"), std::string::npos) << result.output;
+}
+
+TEST(GlbScripts, DamagedModelsAnswerZeroWithOneLineEachAndTheProcessGoesOn) {
+  const auto result = runScript("refused.js");
+  EXPECT_EQ(result.status, 0) << result.output;
+  for (const gltf_fixture::Damage& damage : gltf_fixture::refusedDamage()) {
+    EXPECT_NE(result.output.find("[GLB] model refused: " + damage.reason + "\n"), std::string::npos) << damage.name;
+  }
 }
 
 TEST(GlbScripts, PlaybackThroughFrames) {
