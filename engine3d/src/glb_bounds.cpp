@@ -303,8 +303,10 @@ class Checker {
         const Accessor* values = accessorOf(sampler, "output");
         if (times == nullptr || values == nullptr) return at("animation", a) + " names no accessor";
         const bool cubic = sampler.value("interpolation", json()) == "CUBICSPLINE";
-        const uint64_t needed = times->count * (cubic ? 3 : 1);  // counts fit in 64 bits: they cover bytes
-        if (values->count < needed) return at("animation", a) + " has fewer values than times";
+        uint64_t needed = 0;  // an accessor without a buffer view may claim any count
+        if (__builtin_mul_overflow(times->count, cubic ? 3 : 1, &needed) || values->count < needed) {
+          return at("animation", a) + " has fewer values than times";
+        }
         const std::string path = channel.contains("target") && channel["target"].is_object()
                                      ? channel["target"].value("path", std::string())
                                      : std::string();

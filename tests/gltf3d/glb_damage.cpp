@@ -118,6 +118,12 @@ std::vector<Damage> refusedDamage() {
               [](json& d) { d["accessors"][kAlong]["type"] = "VEC2"; }),
       refused("cubic spline without tangents", "animation 0 has fewer values than times",
               [](json& d) { d["animations"][0]["samplers"][0]["interpolation"] = "CUBICSPLINE"; }),
+      refused("cubic spline times without a view wrapping the needed count", "animation 0 has fewer values than times",
+              [](json& d) {
+                d["animations"][0]["samplers"][0]["interpolation"] = "CUBICSPLINE";
+                d["accessors"][kTimes].erase("bufferView");
+                d["accessors"][kTimes]["count"] = uint64_t{6148914691236517206};  // times 3 wraps to 2
+              }),
       refused("primitive attributes of different lengths", "mesh 0 has attributes of different lengths",
               [](json& d) { d["accessors"][kUvs]["count"] = 2; }),
       refused("skin with fewer matrices than joints", "skin 0 has too few matrices",
