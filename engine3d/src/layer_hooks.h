@@ -26,8 +26,8 @@ struct LayerHooks {
   void (*updateParticles)(float dt) = nullptr;
   // Shows (true) or hides again (false) the hidden entities of a scene around a warm-up.
   void (*setVisibleAll)(uint32_t scene, bool visible) = nullptr;
-  // Frees what an emitter record holds beyond itself, before a move drops the record.
-  void (*destroyParticleGeometry)(ParticleSystem& emitter) = nullptr;
+  // Before a move drops an entity's emitter record because the target scene keeps its own.
+  void (*dropMovedEmitter)(ParticleSystem& dropped, ParticleSystem& kept) = nullptr;
   // When the entity is the root of a loaded glTF instance: true, with the instance's entities.
   bool (*glbInstanceEntities)(uint32_t root, std::vector<utils::Entity>& entities) = nullptr;
 };

@@ -59,10 +59,9 @@ SceneStruct& getScene(EntityId entity) {
 void move_elements(EntityId entity, SceneStruct& from, SceneStruct& to) {
   if (&from == &to) return;
   const LayerHooks& hooks = layer().hooks;
-  if (auto dropped = from.particleSystems.find(entity);
-      dropped != from.particleSystems.end() && to.particleSystems.contains(entity) &&
-      hooks.destroyParticleGeometry != nullptr) {
-    hooks.destroyParticleGeometry(dropped->second);
+  if (auto dropped = from.particleSystems.find(entity), kept = to.particleSystems.find(entity);
+      dropped != from.particleSystems.end() && kept != to.particleSystems.end() && hooks.dropMovedEmitter != nullptr) {
+    hooks.dropMovedEmitter(dropped->second, kept->second);
   }
   moveRecord(entity, from.animations, to.animations);
   moveRecord(entity, from.particleSystems, to.particleSystems);

@@ -29,7 +29,7 @@ void destroyEmittersOf(EntityId entity) {
 
 void installParticleHooks() {
   layer().hooks.updateParticles = &updateParticles;
-  layer().hooks.destroyParticleGeometry = &destroyGeometry;
+  layer().hooks.dropMovedEmitter = &dropMovedEmitter;
   entityHooks().destroyParticleEmitter = &destroyEmittersOf;
 }
 

@@ -161,6 +161,15 @@ void ensureGeometry(ParticleSystem& emitter) {
   emitter.builtRenderMode = mode;
 }
 
+void dropMovedEmitter(ParticleSystem& dropped, ParticleSystem& kept) {
+  // Either emitter may have built the entity's renderable last: it goes before the buffers it
+  // draws, and the kept emitter builds both again at its next update.
+  if (filament::Engine* engine = layer().engine) engine->getRenderableManager().destroy(toEntity(kept.entity));
+  destroyGeometry(dropped);
+  destroyGeometry(kept);
+  kept.shown = false;
+}
+
 VertexArrays beginVertices(ParticleSystem& emitter) {
   UploadPool& pool = *emitter.uploads;
   // Updates without frames (nothing renders) would pile up arrays the driver has not released

@@ -49,6 +49,8 @@ void uploadVertices(ParticleSystem& emitter, uint32_t vertexCount, uint32_t inde
 uint32_t uploadsOutstanding(const ParticleSystem& emitter);
 // Destroys the emitter's buffers (the renderable stays).
 void destroyGeometry(ParticleSystem& emitter);
+// A move drops `dropped` for `kept`, both emitters of one entity.
+void dropMovedEmitter(ParticleSystem& dropped, ParticleSystem& kept);
 
 // Largest value the spawn and distance accumulators hold: a whole number of particles.
 constexpr float kMaxAccumulated = 16777216.0f;

@@ -274,11 +274,21 @@ bool alreadyDestroyed(const Buffer* buffer) {
   }
 }
 
-TEST_F(TwoRecords, AMoveThatDropsAnEmitterDestroysItsBuffers) {
+TEST_F(TwoRecords, AMoveThatDropsAnEmitterDestroysItsBuffersAndTheKeptOneBuildsItsAgain) {
+  const ParticleSystem* own = &layer().nullScene.particleSystems.at(entity);
   removeEntityFromScene(scene_, entity);
-  EXPECT_EQ(getParticleSystem(entity)->vertexBuffer, kept) << "the null scene keeps its own record";
+  EXPECT_EQ(getParticleSystem(entity), own) << "the null scene keeps its own record";
   EXPECT_TRUE(alreadyDestroyed(dropped)) << "the dropped emitter's buffers went with it";
   EXPECT_TRUE(alreadyDestroyed(droppedIndices));
+  // The entity's renderable drew the dropped emitter's buffers: it goes, and the kept emitter
+  // builds buffers and renderable anew once its entity is in the open scene again.
+  EXPECT_TRUE(alreadyDestroyed(kept));
+  EXPECT_FALSE(layer().engine->getRenderableManager().hasComponent(toEntity(entity)));
+  addEntityToScene(scene_, entity);
+  updateParticles(1);
+  EXPECT_NE(emitter(entity).vertexBuffer, nullptr);
+  EXPECT_TRUE(layer().engine->getRenderableManager().hasComponent(toEntity(entity)));
+  EXPECT_GT(state(entity).count, 0u);
 }
 
 TEST_F(TwoRecords, DestroyingTheEntityDestroysEveryEmittersBuffers) {
