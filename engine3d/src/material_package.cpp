@@ -351,6 +351,7 @@ std::string checkShaders(Span span, const ShaderKinds& kinds, const std::vector<
   };
   std::vector<Entry> entries(count);
   std::set<uint32_t> modelsSeen;
+  bool anyLit = false;
   for (Entry& entry : entries) {
     reader.read(entry.model);
     reader.read(entry.variant);
@@ -364,7 +365,11 @@ std::string checkShaders(Span span, const ShaderKinds& kinds, const std::vector<
       return "a shader has a variant matc never writes";
     }
     modelsSeen.insert(entry.model);
+    anyLit = anyLit || (entry.variant & kLightVariants) != 0;
   }
+  // Filament draws a lit material in light with its lit variants: without any, the package is not
+  // what its shading chunk says.
+  if (kinds.surface && kinds.lit && !anyLit) return "a lit material has no lit shaders";
   // Entries come grouped by shader model, each group in rising (variant, stage) order; a changed
   // key breaks the order and would leave a variant Filament asks for without its shader.
   std::set<uint8_t> groupsClosed;

@@ -100,6 +100,8 @@ inline std::vector<PackageChange> paramsPackageChanges() {
       {"specular anti-aliasing without its uniforms", "MAT_SPAA", atOffset(0), {1}, "_specularAntiAliasingVariance"},
       {"double-sided without its uniform", "MAT_DOSS", atOffset(0), {1}, "_doubleSided"},
       {"masked blending without its uniform", "MAT_BLEN", atOffset(0), {3}, "_maskThreshold"},
+      {"unlit package marked lit", "MAT_SHAD", atOffset(0), {1}, "no lit shaders"},
+      {"unlit package marked shadow-receiving", "MAT_SHML", atOffset(0), {1}, "no lit shaders"},
       {"blending mode unknown", "MAT_BLEN", atOffset(0), {0x7F}, "blending mode"},
       {"culling mode unknown", "MAT_CUMO", atOffset(0), {9}, "culling mode"},
       {"flag neither 0 nor 1", "MAT_DWRI", atOffset(0), {2}, "depth write"},
