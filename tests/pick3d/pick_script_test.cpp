@@ -6,13 +6,17 @@
 
 namespace {
 
-using vantrel::testing::runCheckedScript;
 using vantrel::testing::scriptTestName;
 
 class PickScripts : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PickScripts, PassEveryCheck) {
-  const auto result = runCheckedScript(PICK3D_SCRIPTS_DIR, GetParam(), {"VANTREL_3D_BACKEND=noop"});
+  vantrel::testing::RunnerScript script;
+  script.name = GetParam();
+  script.parts = {vantrel::testing::sharedChecksFile(), PICK3D_SCRIPTS_DIR "/pick_scene.js",
+                  std::string(PICK3D_SCRIPTS_DIR "/") + GetParam()};
+  script.environment = {"VANTREL_3D_BACKEND=noop"};
+  const auto result = vantrel::testing::runScript(script);
   EXPECT_EQ(result.status, 0) << result.output;
 }
 

@@ -9,18 +9,6 @@ var camera = c.createEntity();
 c.attachCameraToAR(scene, camera);
 _creatorUI.openScreen({type: "screen", _style: {width: "100%", height: "100%"}, children: []});
 
-function entityAt(x, y, z) {
-  var e = c.createEntity();
-  c.setPosition(e, x, y, z);
-  c.addEntityToScene(scene, e);
-  return e;
-}
-// The view point (root points, 800 x 600 at density 1) where the camera at the origin sees (x, y, z).
-function pointOf(x, y, z) {
-  var t = Math.tan(Math.PI / 6), u = (x / -z) / (800 / 600 * t), v = (y / -z) / t;
-  return [(u + 1) * 400, (1 - v) * 300];
-}
-
 var box = entityAt(0, 0, -10);
 c.setColliderBox(box, 0, 0, 0, 1, 1, 1);
 var ball = entityAt(3, 0, -10);

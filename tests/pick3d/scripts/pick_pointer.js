@@ -8,16 +8,6 @@ c.attachCameraToAR(scene, camera);
 var label = {type: "view", _style: {position: "absolute", left: 0, top: 0, width: 100, height: 40}};
 _creatorUI.openScreen({type: "screen", _style: {width: "100%", height: "100%"}, children: [label]});
 
-function entityAt(x, y, z) {
-  var e = c.createEntity();
-  c.setPosition(e, x, y, z);
-  c.addEntityToScene(scene, e);
-  return e;
-}
-function pointOf(x, y, z) {
-  var t = Math.tan(Math.PI / 6), u = (x / -z) / (800 / 600 * t), v = (y / -z) / t;
-  return [(u + 1) * 400, (1 - v) * 300];
-}
 var box = entityAt(0, 0, -10);
 c.setColliderBox(box, 0, 0, 0, 1, 1, 1);
 var ball = entityAt(3, 0, -10);
