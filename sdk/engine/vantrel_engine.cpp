@@ -165,7 +165,8 @@ void VantrelEngine::run(std::string code) {
 
 void VantrelEngine::openLauncher(std::optional<std::string> url) {
   if (bootCode_.empty()) return;
-  swapWorld(bootCode_, bootProjectUuid_, true, url ? LaunchUrlChange::set(*url) : LaunchUrlChange::clear(), {});
+  swapWorld(bootCode_, bootProjectUuid_, true, url ? LaunchUrlChange::set(*url) : LaunchUrlChange::clear(), {},
+            StorageScope::local());
 }
 
 void VantrelEngine::openProject(const std::string& code, std::optional<std::string> identity, LaunchUrlChange url,
@@ -178,23 +179,24 @@ void VantrelEngine::openProject(const std::string& code, std::optional<std::stri
   } else {
     identity.reset();
   }
-  swapWorld({code}, std::move(identity), trusted, url, onReject);
+  StorageScope storage = scopeOfOpenedProject(creatorUtilsHandler_->localStorage().scope(), identity);
+  swapWorld({code}, std::move(identity), trusted, url, onReject, std::move(storage));
 }
 
 void VantrelEngine::onRestart(LaunchUrlChange url, JSContextRef caller) {
   if (caller == nullptr || JSContextGetGlobalContext(caller) != currentContext_ || !currentCode_) return;
   const std::vector<std::string> code = *currentCode_;
-  swapWorld(code, currentProjectUuid_, currentWorldTrusted_, url, {});
+  swapWorld(code, currentProjectUuid_, currentWorldTrusted_, url, {}, creatorUtilsHandler_->localStorage().scope());
 }
 
 void VantrelEngine::onQuit(JSContextRef caller) {
   if (caller == nullptr || JSContextGetGlobalContext(caller) != currentContext_ || bootCode_.empty()) return;
   const std::vector<std::string> code = bootCode_;
-  swapWorld(code, bootProjectUuid_, true, LaunchUrlChange::clear(), {});
+  swapWorld(code, bootProjectUuid_, true, LaunchUrlChange::clear(), {}, StorageScope::local());
 }
 
 void VantrelEngine::swapWorld(const std::vector<std::string>& code, std::optional<std::string> identity, bool trusted,
-                              const LaunchUrlChange& url, const ProtectedValue& onReject) {
+                              const LaunchUrlChange& url, const ProtectedValue& onReject, StorageScope storage) {
   AppEvents& appEvents = creatorUtilsHandler_->appEvents();
   const std::optional<std::string> previousUrl = appEvents.launchUrl();
   switch (url.kind) {
@@ -208,6 +210,8 @@ void VantrelEngine::swapWorld(const std::vector<std::string>& code, std::optiona
   const double t0 = wallClock_();
   JSGlobalContextRef next = newScriptContext();
   configure(next);
+  // The new world starts in its own "default" store, once the old world's changes are on disk.
+  LocalStorage::Selection previousStore = creatorUtilsHandler_->localStorage().select({std::move(storage), "default"});
   const double t1 = wallClock_();
 
   // Every uncaught exception of the new world while its code runs counts, including those of
@@ -228,6 +232,7 @@ void VantrelEngine::swapWorld(const std::vector<std::string>& code, std::optiona
     currentProjectUuid_ = std::move(previousUuid);
     currentWorldTrusted_ = previousTrusted;
     releaseResources(next);
+    creatorUtilsHandler_->localStorage().select(std::move(previousStore));
     const std::string text = exceptionText(*captured);
     captured->reset();
     if (onReject) {

@@ -10,6 +10,7 @@
 #include "engine/protected_value.h"
 #include "bridges/rovivur_uziveruvu.h"
 #include "services/services.h"
+#include "services/storage/storage_scope.h"
 #include "services/system/file_picker.h"
 #include "ui/native_views.h"
 #include "viewer/graphics_device.h"
@@ -131,8 +132,9 @@ class VantrelEngine {
 
   void configure(JSGlobalContextRef context);
   void applyCallback(const Registration& registration, JSGlobalContextRef context);
+  // `storage`: the scope of the new world's stores.
   void swapWorld(const std::vector<std::string>& code, std::optional<std::string> identity, bool trusted,
-                 const LaunchUrlChange& url, const ProtectedValue& onReject);
+                 const LaunchUrlChange& url, const ProtectedValue& onReject, StorageScope storage);
   void releaseResources(JSContextRef context);
   // Lets go of a world that is no longer used, after the current main-loop turn, so that a
   // script still running in it is never pulled from under itself.
