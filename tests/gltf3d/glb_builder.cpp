@@ -237,4 +237,18 @@ std::vector<uint8_t> build(const Model& model) {
   return out;
 }
 
+std::vector<uint8_t> withJsonText(const std::vector<uint8_t>& glb, std::string text) {
+  while (text.size() % 4 != 0) text.push_back(' ');
+  uint32_t oldLength = 0;
+  std::memcpy(&oldLength, &glb[12], 4);
+  std::vector<uint8_t> out(glb.begin(), glb.begin() + 12);
+  putU32LE(out, static_cast<uint32_t>(text.size()));
+  putU32LE(out, 0x4E4F534A);
+  out.insert(out.end(), text.begin(), text.end());
+  out.insert(out.end(), glb.begin() + 20 + oldLength, glb.end());
+  const auto total = static_cast<uint32_t>(out.size());
+  std::memcpy(&out[8], &total, 4);
+  return out;
+}
+
 }  // namespace gltf_fixture

@@ -53,6 +53,9 @@ struct Model {
 
 std::vector<uint8_t> build(const Model& model);
 
+// The GLB with its JSON chunk replaced by the text (the BIN chunk kept).
+std::vector<uint8_t> withJsonText(const std::vector<uint8_t>& glb, std::string text);
+
 // A small image: 2 x 2 opaque pixels of the colour.
 std::vector<uint8_t> png(uint8_t r, uint8_t g, uint8_t b, int side = 2);
 

@@ -304,28 +304,6 @@ std::vector<Damage> repairedOddities() {
   return oddities;
 }
 
-namespace {
-
-// The GLB with its JSON chunk replaced by the text (the BIN chunk kept).
-std::vector<uint8_t> withJsonText(const std::vector<uint8_t>& glb, std::string text) {
-  while (text.size() % 4 != 0) text.push_back(' ');
-  uint32_t oldLength = 0;
-  std::memcpy(&oldLength, &glb[12], 4);
-  std::vector<uint8_t> out(glb.begin(), glb.begin() + 12);
-  const auto put = [&out](uint32_t v) {
-    for (int s = 0; s < 32; s += 8) out.push_back(static_cast<uint8_t>(v >> s));
-  };
-  put(static_cast<uint32_t>(text.size()));
-  put(0x4E4F534A);
-  out.insert(out.end(), text.begin(), text.end());
-  out.insert(out.end(), glb.begin() + 20 + oldLength, glb.end());
-  const auto total = static_cast<uint32_t>(out.size());
-  std::memcpy(&out[8], &total, 4);
-  return out;
-}
-
-}  // namespace
-
 std::vector<RefusedFile> refusedFiles() {
   std::vector<RefusedFile> files;
   for (const Damage& damage : refusedDamage()) files.push_back({damage.name, build(damage.model), damage.reason});

@@ -31,25 +31,8 @@ json documentOf(const std::vector<uint8_t>& glb) {
   return json::parse(glb.begin() + 20, glb.begin() + 20 + length);
 }
 
-// The GLB with its JSON chunk replaced (the BIN chunk kept).
-std::vector<uint8_t> withText(const std::vector<uint8_t>& glb, std::string text) {
-  while (text.size() % 4 != 0) text.push_back(' ');
-  const uint32_t oldLength = readU32(&glb[12]);
-  std::vector<uint8_t> out(glb.begin(), glb.begin() + 12);
-  auto put = [&out](uint32_t v) {
-    for (int s = 0; s < 32; s += 8) out.push_back(static_cast<uint8_t>(v >> s));
-  };
-  put(static_cast<uint32_t>(text.size()));
-  put(0x4E4F534A);
-  out.insert(out.end(), text.begin(), text.end());
-  out.insert(out.end(), glb.begin() + 20 + oldLength, glb.end());
-  const auto total = static_cast<uint32_t>(out.size());
-  std::memcpy(&out[8], &total, 4);
-  return out;
-}
-
 std::vector<uint8_t> withDocument(const std::vector<uint8_t>& glb, const json& document) {
-  return withText(glb, document.dump());
+  return gltf_fixture::withJsonText(glb, document.dump());
 }
 
 TEST(GlbDocument, KeepsDecodablePngsAndDropsTheRestWithTheirTextures) {
@@ -150,7 +133,7 @@ TEST(GlbDocument, TextThatIsNotUtf8IsReadLenientlyAndPassedOnAsItIs) {
   const std::vector<uint8_t> glb = gltf_fixture::build({.animations = {{"Walk", 1}}});
   std::string text = documentOf(glb).dump();
   text.replace(text.find("Walk"), 4, "W\xFF\xC3k");
-  const std::vector<uint8_t> odd = withText(glb, text);
+  const std::vector<uint8_t> odd = gltf_fixture::withJsonText(glb, text);
   const std::optional<GlbDocument> prepared = prepareGlb(odd);
   ASSERT_TRUE(prepared.has_value());
   EXPECT_EQ(prepared->bytes, odd);
