@@ -2,95 +2,18 @@
 // follow indices into the document's lists but read buffer views, accessors, sparse indices and
 // animation keys without comparing them with the bytes behind them, so a document that lies about
 // a length makes the loader read (and for sparse accessors write) past its buffers.
-#include <glib.h>
+#include "glb_document.h"
+#include "glb_fields.h"
+
+#include <nlohmann/json.hpp>
 
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string_view>
-
-#include "glb_document.h"
 
 namespace creator3d {
 namespace {
 
 using nlohmann::json;
-
-// A whole non-negative number under key; fallback when the key is missing, nothing when it holds
-// anything else (negative, fractional, too large, not a number).
-std::optional<uint64_t> whole(const json& object, const char* key, std::optional<uint64_t> fallback = std::nullopt) {
-  const auto found = object.find(key);
-  if (found == object.end()) return fallback;
-  if (!found->is_number_unsigned()) return std::nullopt;
-  return found->get<uint64_t>();
-}
-
-// The list under key, empty when missing; nothing when it is no list of objects.
-const json* objectsOf(const json& object, const char* key) {
-  static const json kNone = json::array();
-  const auto found = object.find(key);
-  if (found == object.end()) return &kNone;
-  if (!found->is_array()) return nullptr;
-  for (const json& item : *found) {
-    if (!item.is_object()) return nullptr;
-  }
-  return &*found;
-}
-
-// first + second <= limit, without wrapping.
-bool fits(uint64_t first, uint64_t second, uint64_t limit) { return first <= limit && second <= limit - first; }
-
-uint64_t componentSize(uint64_t componentType) {
-  switch (componentType) {
-    case 5120:  // byte
-    case 5121:  // unsigned byte
-      return 1;
-    case 5122:  // short
-    case 5123:  // unsigned short
-      return 2;
-    case 5125:  // unsigned int
-    case 5126:  // float
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-uint64_t componentCount(std::string_view type) {
-  constexpr std::pair<std::string_view, uint64_t> kTypes[] = {{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4},
-                                                              {"MAT2", 4},   {"MAT3", 9}, {"MAT4", 16}};
-  for (const auto& [name, count] : kTypes) {
-    if (name == type) return count;
-  }
-  return 0;
-}
-
-// Bytes of one element; matrix columns start on 4-byte boundaries, as the loader reads them.
-uint64_t elementSize(uint64_t componentType, std::string_view type) {
-  const uint64_t size = componentSize(componentType);
-  if (type == "MAT2" && size == 1) return 8;
-  if (type == "MAT3" && size == 1) return 12;
-  if (type == "MAT3" && size == 2) return 24;
-  return size * componentCount(type);
-}
-
-// Bytes a base64 data URI decodes to; nothing when it is no base64 data URI.
-std::optional<uint64_t> dataUriLength(std::string_view uri) {
-  const size_t comma = uri.find(',');
-  if (uri.rfind("data:", 0) != 0 || comma == std::string_view::npos) return std::nullopt;
-  if (uri.substr(0, comma).find(";base64") == std::string_view::npos) return std::nullopt;
-  std::string_view payload = uri.substr(comma + 1);
-  for (int pad = 0; pad < 2 && !payload.empty() && payload.back() == '='; ++pad) payload.remove_suffix(1);
-  return uint64_t{payload.size()} * 6 / 8;
-}
-
-std::vector<uint8_t> decodeDataUri(const std::string& uri) {
-  const std::string payload = uri.substr(uri.find(',') + 1);
-  gsize length = 0;
-  guchar* decoded = g_base64_decode(payload.c_str(), &length);
-  std::vector<uint8_t> out(decoded, decoded + length);
-  g_free(decoded);
-  return out;
-}
 
 std::string at(const char* list, size_t index) { return std::string(list) + " " + std::to_string(index); }
 
@@ -193,9 +116,9 @@ class Checker {
     if (!bytes) return name + " has sparse indices in unreadable data";
     const std::span<const uint8_t> read = bytes->subspan(*indexOffset);
     for (uint64_t entry = 0; entry < *entries; ++entry) {
-      uint64_t value = 0;
-      for (uint64_t b = 0; b < indexSize; ++b) value |= uint64_t{read[entry * indexSize + b]} << (8 * b);
-      if (value >= count) return name + " has a sparse index past its elements";
+      if (readUnsigned(&read[entry * indexSize], indexSize) >= count) {
+        return name + " has a sparse index past its elements";
+      }
     }
     return std::nullopt;
   }

@@ -3,6 +3,8 @@
 // is no KTX2 decoder at all, so such images are taken out of the document beforehand.
 #include "glb_document.h"
 
+#include "glb_buffers.h"
+#include "glb_geometry.h"
 #include "platform/image/decode_rgba.h"
 #include "platform/print_line.h"
 
@@ -86,18 +88,12 @@ std::vector<uint8_t> fromBase64(std::string_view text) {
   return out;
 }
 
-// The bytes of an image: a view of the BIN chunk or a data URI; nothing for anything else.
-std::optional<std::vector<uint8_t>> imageBytes(const json& document, const json& image, std::span<const uint8_t> bin) {
+// The bytes of an image: a buffer view or a data URI; nothing for anything else.
+std::optional<std::vector<uint8_t>> imageBytes(const json& image, GlbBuffers& buffers) {
   if (const auto view = indexIn(image, "bufferView")) {
-    const auto views = document.find("bufferViews");
-    if (views == document.end() || !views->is_array() || *view >= views->size()) return std::nullopt;
-    const json& bufferView = (*views)[*view];
-    const auto buffer = indexIn(bufferView, "buffer");
-    const auto length = indexIn(bufferView, "byteLength");
-    const size_t offset = indexIn(bufferView, "byteOffset").value_or(0);
-    if (!buffer || *buffer != 0 || !length || offset > bin.size() || *length > bin.size() - offset) return std::nullopt;
-    const std::span<const uint8_t> slice = bin.subspan(offset, *length);
-    return std::vector<uint8_t>(slice.begin(), slice.end());
+    const std::optional<std::span<const uint8_t>> slice = buffers.view(*view);
+    if (!slice) return std::nullopt;
+    return std::vector<uint8_t>(slice->begin(), slice->end());
   }
   if (!image.is_object() || !image.contains("uri") || !image["uri"].is_string()) return std::nullopt;
   const std::string& uri = image["uri"].get_ref<const std::string&>();
@@ -115,21 +111,20 @@ bool isPngOrJpeg(std::span<const uint8_t> bytes) {
   return png || jpeg;
 }
 
-bool keepImage(const json& document, const json& image, std::span<const uint8_t> bin) {
-  const std::optional<std::vector<uint8_t>> bytes = imageBytes(document, image, bin);
+bool keepImage(const json& image, GlbBuffers& buffers) {
+  const std::optional<std::vector<uint8_t>> bytes = imageBytes(image, buffers);
   // Decoded once here: a file that fails now would fail inside the loader.
   return bytes && isPngOrJpeg(*bytes) && platform::image::decodeRGBA(*bytes).has_value();
 }
 
-// Every buffer but the GLB's own chunk must be a data URI: nothing is read from files.
+// Every buffer but the GLB's own chunk must be a data URI: nothing is read from files. (Buffers
+// that are no objects, or URIs that are no text, are refused by the range check.)
 bool buffersInside(const json& document) {
   const auto found = document.find("buffers");
-  if (found == document.end()) return true;
-  if (!found->is_array()) return false;
+  if (found == document.end() || !found->is_array()) return true;
   for (const json& buffer : *found) {
-    if (!buffer.is_object()) return false;
-    if (!buffer.contains("uri")) continue;
-    if (!buffer["uri"].is_string() || buffer["uri"].get_ref<const std::string&>().rfind("data:", 0) != 0) return false;
+    if (!buffer.is_object() || !buffer.contains("uri") || !buffer["uri"].is_string()) continue;
+    if (buffer["uri"].get_ref<const std::string&>().rfind("data:", 0) != 0) return false;
   }
   return true;
 }
@@ -172,13 +167,13 @@ void dropExtensionNames(json& document, const char* list) {
 
 // Drops the images it cannot decode, and the textures left without an image; true when the
 // document changed.
-bool dropUndecodableImages(json& document, std::span<const uint8_t> bin, size_t& dropped) {
+bool dropUndecodableImages(json& document, GlbBuffers& buffers, size_t& dropped) {
   bool changed = false;
   std::vector<long> imageMap;
   if (document.contains("images") && document["images"].is_array()) {
     json kept = json::array();
     for (const json& image : document["images"]) {
-      if (keepImage(document, image, bin)) {
+      if (keepImage(image, buffers)) {
         imageMap.push_back(static_cast<long>(kept.size()));
         kept.push_back(image);
       } else {
@@ -215,21 +210,70 @@ bool dropUndecodableImages(json& document, std::span<const uint8_t> bin, size_t&
   return changed;
 }
 
-std::vector<uint8_t> buildGlb(const std::string& text, const Chunks& chunks) {
+// Texture references to a coordinate set past 7 (or to one that is no whole number) go: gltfio
+// 1.9 keeps eight sets per material in an array on the stack and writes past it for them. It
+// draws two sets at most, so such a texture never showed.
+size_t dropFarTextureSets(json& node) {
+  size_t dropped = 0;
+  if (node.is_array()) {
+    for (json& element : node) dropped += dropFarTextureSets(element);
+    return dropped;
+  }
+  if (!node.is_object()) return 0;
+  for (auto entry = node.begin(); entry != node.end();) {
+    if (endsWith(entry.key(), "Texture") && entry->is_object() && entry->contains("texCoord")) {
+      const json& set = (*entry)["texCoord"];
+      if (!set.is_number_unsigned() || set.get<uint64_t>() >= kGlbTextureSets) {
+        entry = node.erase(entry);
+        ++dropped;
+        continue;
+      }
+    }
+    dropped += dropFarTextureSets(*entry);
+    ++entry;
+  }
+  return dropped;
+}
+
+// A document without scenes gets one holding every node that is no other node's child: gltfio
+// 1.9 follows a null scene otherwise.
+bool addDefaultScene(json& document) {
+  if (document.contains("scenes") && !(document["scenes"].is_array() && document["scenes"].empty())) return false;
+  const json* nodes = document.contains("nodes") && document["nodes"].is_array() ? &document["nodes"] : nullptr;
+  std::vector<bool> child(nodes != nullptr ? nodes->size() : 0, false);
+  for (size_t i = 0; i < child.size(); ++i) {
+    const json& node = (*nodes)[i];
+    if (!node.is_object() || !node.contains("children") || !node["children"].is_array()) continue;
+    for (const json& index : node["children"]) {
+      if (index.is_number_unsigned() && index.get<uint64_t>() < child.size()) child[index.get<uint64_t>()] = true;
+    }
+  }
+  json roots = json::array();
+  for (size_t i = 0; i < child.size(); ++i) {
+    if (!child[i]) roots.push_back(i);
+  }
+  json scene = json::object();
+  if (!roots.empty()) scene["nodes"] = std::move(roots);
+  document["scenes"] = json::array({std::move(scene)});
+  document["scene"] = uint64_t{0};
+  return true;
+}
+
+std::vector<uint8_t> buildGlb(const std::string& text, std::span<const uint8_t> bin, const Chunks& chunks) {
   std::string jsonText = text;
   while (jsonText.size() % 4 != 0) jsonText.push_back(' ');
   std::vector<uint8_t> out;
-  out.reserve(kHeaderSize + kChunkHeaderSize * 2 + jsonText.size() + chunks.bin.size() + chunks.rest.size() + 4);
+  out.reserve(kHeaderSize + kChunkHeaderSize * 2 + jsonText.size() + bin.size() + chunks.rest.size() + 4);
   appendU32(out, kMagic);
   appendU32(out, 2);
   appendU32(out, 0);  // total, below
   appendU32(out, static_cast<uint32_t>(jsonText.size()));
   appendU32(out, kJsonChunk);
   out.insert(out.end(), jsonText.begin(), jsonText.end());
-  if (!chunks.bin.empty() || !chunks.rest.empty()) {
-    appendU32(out, static_cast<uint32_t>(chunks.bin.size()));
+  if (!bin.empty() || !chunks.rest.empty()) {
+    appendU32(out, static_cast<uint32_t>(bin.size()));
     appendU32(out, kBinChunk);
-    out.insert(out.end(), chunks.bin.begin(), chunks.bin.end());
+    out.insert(out.end(), bin.begin(), bin.end());
     out.insert(out.end(), chunks.rest.begin(), chunks.rest.end());
   }
   const auto total = static_cast<uint32_t>(out.size());
@@ -250,36 +294,53 @@ json parseJson(std::span<const uint8_t> text) {
   return document;
 }
 
-void refuse(const std::string& reason) { platform::printLine("[GLB] model refused: " + reason); }
-
 }  // namespace
+
+void refuseGlb(const std::string& reason) { platform::printLine("[GLB] model refused: " + reason); }
 
 std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes) {
   const std::optional<Chunks> chunks = splitGlb(bytes);
-  if (!chunks) return std::nullopt;
+  if (!chunks) {
+    refuseGlb("not a GLB 2.0 file");
+    return std::nullopt;
+  }
   if (!nestingWithin(chunks->json, kGlbNestingLimit)) {
-    refuse("JSON nests deeper than " + std::to_string(kGlbNestingLimit) + " levels");
+    refuseGlb("JSON nests deeper than " + std::to_string(kGlbNestingLimit) + " levels");
     return std::nullopt;
   }
   json document = parseJson(chunks->json);
-  if (document.is_discarded() || !document.is_object() || !buffersInside(document)) return std::nullopt;
+  if (document.is_discarded() || !document.is_object()) {
+    refuseGlb("its JSON chunk holds no JSON object");
+    return std::nullopt;
+  }
+  if (!buffersInside(document)) {
+    refuseGlb("a buffer names data outside the GLB");
+    return std::nullopt;
+  }
   if (const std::optional<std::string> fault = glbRangeFault(document, chunks->bin)) {
-    refuse(*fault);
+    refuseGlb(*fault);
     return std::nullopt;
   }
   GlbDocument prepared;
-  const bool changed = dropUndecodableImages(document, chunks->bin, prepared.droppedImages);
+  GlbBuffers buffers(document, chunks->bin);
+  bool changed = dropUndecodableImages(document, buffers, prepared.droppedImages);
   const size_t requiredBefore = document.value("extensionsRequired", json::array()).size();
   const size_t usedBefore = document.value("extensionsUsed", json::array()).size();
   dropExtensionNames(document, "extensionsRequired");
   dropExtensionNames(document, "extensionsUsed");
-  const bool namesChanged = document.value("extensionsRequired", json::array()).size() != requiredBefore ||
-                            document.value("extensionsUsed", json::array()).size() != usedBefore;
-  if (!changed && !namesChanged) {
+  changed = changed || document.value("extensionsRequired", json::array()).size() != requiredBefore ||
+            document.value("extensionsUsed", json::array()).size() != usedBefore;
+  if (document.contains("materials")) prepared.droppedTextureSets = dropFarTextureSets(document["materials"]);
+  changed = addDefaultScene(document) || prepared.droppedTextureSets != 0 || changed;
+  if (const std::optional<std::string> fault = repairGeometry(document, buffers, changed)) {
+    refuseGlb(*fault);
+    return std::nullopt;
+  }
+  if (!changed) {
     prepared.bytes.assign(bytes.begin(), bytes.begin() + readU32(bytes.data() + 8));
     return prepared;
   }
-  prepared.bytes = buildGlb(document.dump(), *chunks);
+  prepared.bytes = buildGlb(document.dump(), buffers.bin(), *chunks);
   return prepared;
 }
 

@@ -16,15 +16,26 @@ struct GlbDocument {
   std::vector<uint8_t> bytes;
   // Images dropped because they are no decodable PNG or JPEG.
   size_t droppedImages = 0;
+  // Texture references dropped because they name a coordinate set past kGlbTextureSets - 1.
+  size_t droppedTextureSets = 0;
 };
+
+// Texture coordinate sets a material of the loader can name.
+inline constexpr uint64_t kGlbTextureSets = 8;
 
 // The GLB as the loader may see it: every image that is not a decodable PNG or JPEG (KTX2 and
 // other formats, broken files, files outside the GLB) is dropped with the textures and texture
-// references that use it, and extensions naming such images go. Nothing when the bytes are not
-// a well-formed GLB 2.0, a buffer lies outside the GLB, the JSON nests deeper than
-// kGlbNestingLimit, or a range it names reaches past its data (glbRangeFault); those refusals
-// print one "[GLB] model refused: ..." line.
+// references that use it, and extensions naming such images go; texture references to sets the
+// loader cannot hold go; a document without scenes gets one of its root nodes; meshes and skins
+// are made into what the loader takes (repairGeometry). Nothing when the bytes are not a
+// well-formed GLB 2.0 holding a JSON object, a buffer lies outside the GLB, the JSON nests deeper
+// than kGlbNestingLimit, a range it names reaches past its data (glbRangeFault) or its meshes
+// cannot be drawn safely (repairGeometry); each refusal prints one "[GLB] model refused: ..."
+// line.
 std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes);
+
+// Prints the one line of a model's refusal: "[GLB] model refused: " and the reason.
+void refuseGlb(const std::string& reason);
 
 // Deepest nesting of lists and objects a GLB's JSON may have: the parsers recurse per level.
 inline constexpr size_t kGlbNestingLimit = 64;

@@ -53,8 +53,12 @@ void loadLater(int64_t buffer, const ProtectedValue& onLoaded) {
     return;
   }
   const auto start = std::chrono::steady_clock::now();
-  const creator3d::EntityId root =
-      bytes->size() <= INT32_MAX ? creator3d::loadGlb(bytes->data(), static_cast<int32_t>(bytes->size())) : 0;
+  creator3d::EntityId root = 0;
+  if (bytes->size() <= INT32_MAX) {
+    root = creator3d::loadGlb(bytes->data(), static_cast<int32_t>(bytes->size()));
+  } else {
+    platform::printLine("[GLB] model refused: larger than 2 GiB");  // the layer takes lengths as int32
+  }
   JSObjectRef function = onLoaded.object();
   if (function != nullptr && JSObjectIsFunction(onLoaded.context(), function)) {
     const JSValueRef argument = JSValueMakeNumber(onLoaded.context(), root);

@@ -60,14 +60,30 @@ TEST_F(GlbLoad, LoadsAnInstanceUnderItsRootWithNodeNames) {
   EXPECT_TRUE(drawn.hasEntity(toEntity(getChild(getChild(node0, 0), 0))));
 }
 
+// What loading printed, and its root.
+std::pair<EntityId, std::string> loadPrinting(const uint8_t* bytes, int32_t length) {
+  testing::internal::CaptureStdout();
+  const EntityId root = loadGlb(bytes, length);
+  return {root, testing::internal::GetCapturedStdout()};
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 TEST_F(GlbLoad, RefusesWhatIsNotALoadableGlb) {
   std::vector<uint8_t> junk(4096);
   for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 131 + 7);
   EXPECT_EQ(loadGlb(junk.data(), static_cast<int32_t>(junk.size())), 0u);
   std::vector<uint8_t> glb = gltf_fixture::build({});
-  EXPECT_EQ(loadGlb(glb.data(), 0), 0u);
-  EXPECT_EQ(loadGlb(glb.data(), -5), 0u);
-  EXPECT_EQ(loadGlb(nullptr, 100), 0u);
+  for (const int32_t length : {0, -5}) {
+    const auto [root, printed] = loadPrinting(glb.data(), length);
+    EXPECT_EQ(root, 0u);
+    EXPECT_EQ(printed, "[GLB] model refused: no bytes\n");
+  }
+  EXPECT_EQ(loadPrinting(nullptr, 100).second, "[GLB] model refused: no bytes\n");
   // Cut short: the header's length runs past the bytes.
   EXPECT_EQ(loadGlb(glb.data(), static_cast<int32_t>(glb.size() - 9)), 0u);
   // A JSON chunk that is not JSON.
@@ -105,7 +121,35 @@ TEST_F(GlbLoad, DocumentsNamingRangesPastTheirDataLoadNothingAndSoundOnesStillAn
 TEST_F(GlbLoad, NothingWithoutGlbSupport) {
   destroyGlbResources();
   EXPECT_FALSE(hasGlbSupport());
-  EXPECT_EQ(load({}), 0u);
+  const std::vector<uint8_t> glb = gltf_fixture::build({});
+  const auto [root, printed] = loadPrinting(glb.data(), static_cast<int32_t>(glb.size()));
+  EXPECT_EQ(root, 0u);
+  EXPECT_EQ(printed, "[GLB] model refused: no glTF support (createEngine without \"uberarchive\")\n");
+}
+
+TEST_F(GlbLoad, EveryRefusalPrintsItsOneLineAndKeepsNothing) {
+  for (const gltf_fixture::RefusedFile& file : gltf_fixture::refusedFiles()) {
+    const auto [root, printed] = loadPrinting(file.bytes.data(), static_cast<int32_t>(file.bytes.size()));
+    EXPECT_EQ(root, 0u) << file.name;
+    EXPECT_NE(printed.find("[GLB] model refused: " + file.reason + "\n"), std::string::npos) << file.name << ": " << printed;
+    EXPECT_EQ(countOf(printed, "[GLB]"), 1u) << file.name << ": " << printed;
+  }
+  EXPECT_TRUE(glbState().glbAssetsVec.empty());
+  EXPECT_TRUE(glbState().glbInstances.empty());
+  EXPECT_TRUE(glbState().glbSources.empty());
+}
+
+// Each of these ended the process inside the loader, or loaded drawing nothing, before the
+// document was made into one it takes.
+TEST_F(GlbLoad, SoundDocumentsTheLoaderCannotTakeAsTheyAreLoadAndClone) {
+  for (const gltf_fixture::Damage& oddity : gltf_fixture::repairedOddities()) {
+    const EntityId root = load(oddity.model);
+    ASSERT_NE(root, 0u) << oddity.name;
+    addEntityToScene(scene, root);
+    EXPECT_NE(getChildCount(root), 0u) << oddity.name;
+    EXPECT_NE(cloneEntity(root), 0u) << oddity.name;
+  }
+  EXPECT_EQ(glbState().glbAssetsVec.size(), gltf_fixture::repairedOddities().size());
 }
 
 TEST_F(GlbLoad, ImagesThatAreNotDecodablePngOrJpegAreDroppedBeforeTheLoader) {
