@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         },
         &timedOut, nullptr);
 
-    engine.run(*code);
+    engine.run(*code, *path);
     platform::runMainLoop();
     if (!timedOut) g_source_remove(timeout);
     if (!test.exitStatus) {
