@@ -30,7 +30,6 @@ Environment:
   VANTREL_APP_RESOURCES
                        the application's resource folder (default: "resources" beside the executable)
   VANTREL_SCREENSHOT   save the window to this PNG file after VANTREL_SCREENSHOT_SECONDS (default 3)
-  VANTREL_UPDATE_URL   where the bundle updater looks (overrides "VantrelUpdateURL" in Info.json)
   VANTREL_AUDIO_SINK   "fake" plays media without a sound device
   VANTREL_2D_GL        surfaceless, device, default or none: the GL path of the 2D renderer
   VANTREL_3D_BACKEND   "noop" runs 3D scenes without drawing
