@@ -30,6 +30,10 @@ namespace {
 
 bool startsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
+// Shown wherever no screen or scene view paints. Dark, so that the default white text of an
+// unstyled screen can be read.
+const pv::Color kBackdrop = pv::Color::rgba8(0x1e, 0x20, 0x26);
+
 // A project named on the command line that cannot be opened: "PATH: REASON"; empty when there
 // is none. The launch argument (a path ending ".js") must be a readable file, and no other
 // argument may name a folder (a project folder given instead of its script).
@@ -92,10 +96,10 @@ int ApplicationShell::start() {
   }
 
   std::string windowError;
-  window_ = pv::Window::open({kWindowTitle, kWindowWidth, kWindowHeight, true, pv::Color::white()}, &windowError);
+  window_ = pv::Window::open({kWindowTitle, kWindowWidth, kWindowHeight, true, kBackdrop}, &windowError);
   if (!window_) {
     platform::printErrorLine("vantrel: cannot open a window (" + windowError +
-                             "); no display is available? Run it under Xvfb or set DISPLAY.");
+                             "). Set DISPLAY to a running X server, or run it under Xvfb (xvfb-run -a vantrel ...).");
     return 1;
   }
   std::shared_ptr<pv::View> container = pv::View::make(pv::Rect(0, 0, kWindowWidth, kWindowHeight));

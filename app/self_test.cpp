@@ -110,7 +110,7 @@ bool SelfTest::runBundle() {
   platform::printLine("[VantrelApp] createEngine([" + list + "])");
   engine_.run("_creator.createEngine([" + list + "])");
   platform::printLine("[VantrelApp] running bundle (" + std::to_string(characterCount(*source)) + " chars)");
-  engine_.run(std::move(*source));
+  engine_.run(std::move(*source), (resourceFolder_ / "bundle.js").string());
   platform::printLine("[VantrelApp] bundle returned");
   return true;
 }

@@ -48,7 +48,8 @@
     children: [
       button("Next screen", function () { ui.routerPush(back); }),
       text("Vantrel self-test", {fontSize: 28, color: "#1d2230", marginTop: 12}),
-      {type: "input", _style: {width: 320, height: 36, marginTop: 12, fontSize: 16, placeholder: "Type here"},
+      {type: "input", _style: {width: 320, height: 36, marginTop: 12, fontSize: 16, color: "#1d2230",
+                               placeholder: "Type here"},
        cl: [function (value) { typed.push(value); }]},
       {type: "scrollable", _style: {width: 320, height: 160, marginTop: 12, flexShrink: 0}, children: rows(20)}
     ]

@@ -103,8 +103,9 @@ VantrelEngine::VantrelEngine(Options options)
   std::weak_ptr<VantrelEngine*> weakSelf = self_;
   creatorUtilsHandler_->openProject = [weakSelf](const std::string& code, std::optional<std::string> identity,
                                                  LaunchUrlChange url, JSContextRef caller,
-                                                 const ProtectedValue& onReject) {
-    if (auto self = weakSelf.lock(); self && *self) (*self)->openProject(code, std::move(identity), std::move(url), caller, onReject);
+                                                 const ProtectedValue& onReject, const std::string& sourceName) {
+    if (auto self = weakSelf.lock(); self && *self)
+      (*self)->openProject(code, std::move(identity), std::move(url), caller, onReject, sourceName);
   };
   creatorUtilsHandler_->onRestart = [weakSelf](LaunchUrlChange url, JSContextRef caller) {
     if (auto self = weakSelf.lock(); self && *self) (*self)->onRestart(std::move(url), caller);
@@ -147,20 +148,20 @@ void VantrelEngine::applyCallback(const Registration& registration, JSGlobalCont
   CallbackRegistry::shared().install(context, registration.path, registration.callback);
 }
 
-void VantrelEngine::run(std::string code) {
+void VantrelEngine::run(std::string code, std::string sourceName) {
   if (!platform::isMainThread()) {
     std::weak_ptr<VantrelEngine*> weakSelf = self_;
-    platform::postToMain([weakSelf, code = std::move(code)]() mutable {
-      if (auto self = weakSelf.lock(); self && *self) (*self)->run(std::move(code));
+    platform::postToMain([weakSelf, code = std::move(code), sourceName = std::move(sourceName)]() mutable {
+      if (auto self = weakSelf.lock(); self && *self) (*self)->run(std::move(code), std::move(sourceName));
     });
     return;
   }
   // Quit and openLauncher rebuild the boot world from all of its texts, in order.
-  bootCode_.push_back(code);
+  bootCode_.push_back({code, sourceName});
   currentCode_ = bootCode_;
   currentProjectUuid_ = bootProjectUuid_;
   currentWorldTrusted_ = true;
-  evaluateScript(currentContext_, code);
+  evaluateScript(currentContext_, code, sourceName);
 }
 
 void VantrelEngine::openLauncher(std::optional<std::string> url) {
@@ -170,7 +171,7 @@ void VantrelEngine::openLauncher(std::optional<std::string> url) {
 }
 
 void VantrelEngine::openProject(const std::string& code, std::optional<std::string> identity, LaunchUrlChange url,
-                                JSContextRef caller, const ProtectedValue& onReject) {
+                                JSContextRef caller, const ProtectedValue& onReject, const std::string& sourceName) {
   // A world that is no longer current has no say (its work may still be queued).
   if (caller == nullptr || JSContextGetGlobalContext(caller) != currentContext_) return;
   bool trusted = false;
@@ -180,22 +181,22 @@ void VantrelEngine::openProject(const std::string& code, std::optional<std::stri
     identity.reset();
   }
   StorageScope storage = scopeOfOpenedProject(creatorUtilsHandler_->localStorage().scope(), identity);
-  swapWorld({code}, std::move(identity), trusted, url, onReject, std::move(storage));
+  swapWorld({{code, sourceName}}, std::move(identity), trusted, url, onReject, std::move(storage));
 }
 
 void VantrelEngine::onRestart(LaunchUrlChange url, JSContextRef caller) {
   if (caller == nullptr || JSContextGetGlobalContext(caller) != currentContext_ || !currentCode_) return;
-  const std::vector<std::string> code = *currentCode_;
+  const std::vector<ScriptText> code = *currentCode_;
   swapWorld(code, currentProjectUuid_, currentWorldTrusted_, url, {}, creatorUtilsHandler_->localStorage().scope());
 }
 
 void VantrelEngine::onQuit(JSContextRef caller) {
   if (caller == nullptr || JSContextGetGlobalContext(caller) != currentContext_ || bootCode_.empty()) return;
-  const std::vector<std::string> code = bootCode_;
+  const std::vector<ScriptText> code = bootCode_;
   swapWorld(code, bootProjectUuid_, true, LaunchUrlChange::clear(), {}, StorageScope::local());
 }
 
-void VantrelEngine::swapWorld(const std::vector<std::string>& code, std::optional<std::string> identity, bool trusted,
+void VantrelEngine::swapWorld(const std::vector<ScriptText>& code, std::optional<std::string> identity, bool trusted,
                               const LaunchUrlChange& url, const ProtectedValue& onReject, StorageScope storage) {
   AppEvents& appEvents = creatorUtilsHandler_->appEvents();
   const std::optional<std::string> previousUrl = appEvents.launchUrl();
@@ -220,8 +221,8 @@ void VantrelEngine::swapWorld(const std::vector<std::string>& code, std::optiona
   setExceptionHandler(next, [captured](JSContextRef context, JSValueRef exception) {
     *captured = ProtectedValue(context, exception);
   });
-  for (const std::string& text : code) {
-    evaluateScript(next, text);
+  for (const ScriptText& text : code) {
+    evaluateScript(next, text.code, text.sourceName);
     if (*captured) break;  // the swap has failed; later texts would build on a broken world
   }
   setExceptionHandler(next, defaultExeptionHandler);
@@ -234,11 +235,13 @@ void VantrelEngine::swapWorld(const std::vector<std::string>& code, std::optiona
     releaseResources(next);
     creatorUtilsHandler_->localStorage().select(std::move(previousStore));
     const std::string text = exceptionText(*captured);
+    const std::optional<ScriptLocation> where = exceptionLocation(captured->context(), captured->value());
     captured->reset();
     if (onReject) {
-      call_reject(onReject.context(), onReject.value(), text);
+      call_reject(onReject.context(), onReject.value(), text, where ? &*where : nullptr);
     } else {
       platform::printLine("Vantrel: world swap failed — keeping the current world: " + text);
+      if (where) platform::printLine(locationLine(*where));
     }
     dropWorld(next);
     return;

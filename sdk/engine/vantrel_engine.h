@@ -54,9 +54,16 @@ class VantrelEngine {
   VantrelEngine(const VantrelEngine&) = delete;
   VantrelEngine& operator=(const VantrelEngine&) = delete;
 
+  // Script code with the name it is evaluated under (a file path or URL; may be empty), which
+  // error locations name.
+  struct ScriptText {
+    std::string code;
+    std::string sourceName;
+  };
+
   // Evaluates boot code in the current world and marks it the trusted boot world. Any thread:
   // off the main thread the call is queued to it. Every text is kept, in order, as boot code.
-  void run(std::string code);
+  void run(std::string code, std::string sourceName = {});
   // Back to the boot world, rebuilt in a fresh world, with this launch URL (none clears it).
   void openLauncher(std::optional<std::string> url = std::nullopt);
 
@@ -85,7 +92,7 @@ class VantrelEngine {
   // Script entry points, reached through _creatorUtils.run, restart and quit with the calling
   // world. Each acts only for the current world.
   void openProject(const std::string& code, std::optional<std::string> identity, LaunchUrlChange url,
-                   JSContextRef caller, const ProtectedValue& onReject);
+                   JSContextRef caller, const ProtectedValue& onReject, const std::string& sourceName = {});
   void onRestart(LaunchUrlChange url, JSContextRef caller);
   void onQuit(JSContextRef caller);
 
@@ -133,7 +140,7 @@ class VantrelEngine {
   void configure(JSGlobalContextRef context);
   void applyCallback(const Registration& registration, JSGlobalContextRef context);
   // `storage`: the scope of the new world's stores.
-  void swapWorld(const std::vector<std::string>& code, std::optional<std::string> identity, bool trusted,
+  void swapWorld(const std::vector<ScriptText>& code, std::optional<std::string> identity, bool trusted,
                  const LaunchUrlChange& url, const ProtectedValue& onReject, StorageScope storage);
   void releaseResources(JSContextRef context);
   // Lets go of a world that is no longer used, after the current main-loop turn, so that a
@@ -157,8 +164,8 @@ class VantrelEngine {
   std::optional<std::string> bootProjectUuid_;
   std::optional<std::string> currentProjectUuid_;
   bool currentWorldTrusted_ = true;
-  std::optional<std::vector<std::string>> currentCode_;
-  std::vector<std::string> bootCode_;  // every run() text, in order
+  std::optional<std::vector<ScriptText>> currentCode_;
+  std::vector<ScriptText> bootCode_;  // every run() text, in order
 
   ConsoleHandler console_;
   std::function<double()> wallClock_;

@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr unsigned long kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kWhite = 0xffffff;
+// kBackdrop: the application window's colour where nothing paints.
+constexpr unsigned long kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kBackdrop = 0x1e2026;
 
 nlohmann::json stage(const ChildProcess& app, const std::string& name) {
   return nlohmann::json::parse(app.after("[fixture] " + name + " "), nullptr, false);
@@ -97,9 +98,9 @@ TEST_F(Window2D, ShowsTheSceneBeneathTheScreenAndKeepsTheLoopsRate) {
   for (const Probe& p : resized) EXPECT_EQ(at(p.x, p.y), p.rgb) << p.what;
 
   ASSERT_TRUE(app.waitForLine("[fixture] closed", 30s)) << "the application did not get through the close";
-  // Gone with its scene: the screen over the window's white.
+  // Gone with its scene: the screen over the window's backdrop.
   EXPECT_EQ(at(50, 50), kGreen);
-  EXPECT_EQ(at(350, 200), kWhite);
+  EXPECT_EQ(at(350, 200), kBackdrop);
 
   // While the view owns the clock its draws tick the loops, once a frame (not also the display
   // link's); after it leaves, the display link does. 60 a second, less on a busy machine.
