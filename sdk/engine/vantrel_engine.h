@@ -55,9 +55,18 @@ class VantrelEngine {
 
   // Evaluates boot code in the current world and marks it the trusted boot world. Any thread:
   // off the main thread the call is queued to it. Every text is kept, in order, as boot code.
-  void run(std::string code);
+  // Quit and openLauncher rebuild the boot world from these texts, with `onReopen` in place of
+  // `code` when it is given: a launch call delivers the command line once, not at every return.
+  void run(std::string code, std::optional<std::string> onReopen = std::nullopt);
   // Back to the boot world, rebuilt in a fresh world, with this launch URL (none clears it).
   void openLauncher(std::optional<std::string> url = std::nullopt);
+  // Whether quit or openLauncher has rebuilt the boot world (true from the moment the rebuild
+  // starts; false again when it fails): the launch arguments are spent, and a host that hands
+  // them out (getArgv) hands out none from then on.
+  bool launcherReopened() const { return launcherReopened_; }
+  // Called on the main thread whenever a world swap is over, whether the new world was kept or
+  // not. Input made meanwhile was aimed at what was on show before; the host may drop it.
+  void setWorldSwapEndedHook(std::function<void()> hook) { worldSwapEnded_ = std::move(hook); }
 
   void setLanguage(std::string language);
   void setLaunchUrl(std::optional<std::string> url);
@@ -131,8 +140,11 @@ class VantrelEngine {
 
   void configure(JSGlobalContextRef context);
   void applyCallback(const Registration& registration, JSGlobalContextRef context);
-  void swapWorld(const std::vector<std::string>& code, std::optional<std::string> identity, bool trusted,
+  // Whether the new world was kept.
+  bool swapWorld(const std::vector<std::string>& code, std::optional<std::string> identity, bool trusted,
                  const LaunchUrlChange& url, const ProtectedValue& onReject);
+  // Quit and openLauncher: the boot world again, from its texts as they are replayed.
+  void reopenLauncher(const LaunchUrlChange& url);
   void releaseResources(JSContextRef context);
   // Lets go of a world that is no longer used, after the current main-loop turn, so that a
   // script still running in it is never pulled from under itself.
@@ -157,6 +169,9 @@ class VantrelEngine {
   bool currentWorldTrusted_ = true;
   std::optional<std::vector<std::string>> currentCode_;
   std::vector<std::string> bootCode_;  // every run() text, in order
+  std::vector<std::string> reopenCode_;  // the same texts as quit and openLauncher replay them
+  bool launcherReopened_ = false;
+  std::function<void()> worldSwapEnded_;
 
   ConsoleHandler console_;
   std::function<double()> wallClock_;
