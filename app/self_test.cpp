@@ -168,6 +168,12 @@ int SelfTest::runLauncherTest() {
       }
       if (content.sceneWasOpened()) {
         platform::printLine("[launcher] playground opened: 3D (Bullet)");
+        // The view opens for any scene id; a playground whose scene the 3D layer refused (no
+        // usable 3D engine) has not opened.
+        if (!engine_.rovivurUZIveruvu().currentSceneId()) {
+          platform::printLine("[launcher] failed check: the 3D layer refused the scene (no usable 3D engine)");
+          result = false;
+        }
       } else if (content.scene2dWasOpened()) {
         platform::printLine("[launcher] playground opened: 2D (Box2D)");
       } else {

@@ -367,6 +367,25 @@ struct LauncherCase {
 
 const char* const kKeysOk = "[launcher] inputKey: A-down=true D-down=false A-up=false -> OK";
 
+// Without a display, the playground's 3D scene opens a view but no scene: the launcher test fails
+// and says why.
+TEST_F(VerifyApp, WithoutADisplayTheLauncherPlaygroundFails) {
+  ChildProcess child(VANTREL_APP_BINARY, {"--verify-launcher"},
+                     {"VANTREL_APP_RESOURCES=" + fixture("launcher_3d_button").string(), "DISPLAY"});
+  const int status = child.end(0, std::chrono::seconds(60));
+  child.waitForLine("\x01", std::chrono::milliseconds(200));
+  EXPECT_EQ(status, 1) << child.transcript();
+  std::vector<std::string> lines;
+  for (const auto& line : child.lines()) {
+    if (line.rfind("[launcher]", 0) == 0) lines.push_back(line);
+  }
+  expectLines(lines,
+              {"[launcher] UI rendered", "[launcher] playground opened: 3D (Bullet)",
+               "[launcher] failed check: the 3D layer refused the scene (no usable 3D engine)", kKeysOk,
+               "[launcher] FAILED"},
+              "launcher_3d_button without a display");
+}
+
 TEST_F(VerifyApp, LauncherBranchesPrintTheirLinesInOrderAndExitWithTheVerdict) {
   const LauncherCase cases[] = {
       {"launcher_3d_button", {}, {"[launcher] UI rendered", "[launcher] playground opened: 3D (Bullet)", kKeysOk, "[launcher] OK"}, 0},
