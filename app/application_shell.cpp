@@ -68,8 +68,10 @@ ApplicationShell::~ApplicationShell() {
   if (screenshotSource_ != 0) g_source_remove(screenshotSource_);
   // The store's hooks hold the content host weakly; the host goes before the engine and window.
   if (engine_) engine_->creatorUI().eventDispatcher = nullptr;
+  if (engine_) engine_->setWorldSwapEndedHook(nullptr);
   content_.reset();
   engine_.reset();
+  swapInput_.reset();
   window_.reset();
 }
 
@@ -147,6 +149,9 @@ int ApplicationShell::start() {
     }
   });
   vantrel::KeyboardState::shared().installMonitor(window_->events());
+  // Clicks and keys made while a project loads are not for the project's first screen.
+  swapInput_ = std::make_unique<SwapInputFilter>();
+  engine_->setWorldSwapEndedHook([filter = swapInput_.get()] { filter->dropPendingInput(); });
 
   runLauncher(*engine_, arguments_, resourceFolder_);
   scheduleScreenshot();

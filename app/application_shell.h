@@ -4,6 +4,7 @@
 
 #include "engine/vantrel_engine.h"
 #include "platform/view/window.h"
+#include "swap_input_filter.h"
 #include "ui/hosting/window_content_host.h"
 
 #include <filesystem>
@@ -35,6 +36,7 @@ class ApplicationShell {
   std::unique_ptr<vantrel::VantrelEngine> engine_;
   std::unique_ptr<platform::view::Window> window_;
   std::shared_ptr<vantrel::WindowContentHost> content_;
+  std::unique_ptr<SwapInputFilter> swapInput_;
   unsigned screenshotSource_ = 0;
 
   // With VANTREL_SCREENSHOT set: the window's frame is saved to that PNG file after

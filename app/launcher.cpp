@@ -19,7 +19,9 @@ std::string runLauncher(vantrel::VantrelEngine& engine, const std::vector<std::s
     // JSON text is a script expression, so no argument can become code.
     const std::string json = argumentsJson(arguments);
     platform::printLine("[VantrelApp] launch(" + json + ")");
-    engine.run("launch(" + json + ")");
+    // Back from a project, the launcher starts as if the command line named none.
+    const std::vector<std::string> executableOnly(arguments.begin(), arguments.begin() + (arguments.empty() ? 0 : 1));
+    engine.run("launch(" + json + ")", {}, "launch(" + argumentsJson(executableOnly) + ")");
     return "launcher.js";
   }
   platform::printLine("[VantrelApp] no Resources/initial.js or launcher.js found");

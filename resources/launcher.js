@@ -9,17 +9,34 @@
     return { type: "text", _text: value, _style: style || {} };
   }
 
+  // A button's colour while it is held, and after its click while what it opens is starting.
+  var PRESSED = "#1f4fb8";
+  // Opening a project holds the window until the project is on show, so the click's pressed
+  // look is drawn first: the action waits this long (a few frames). Clicks meanwhile do nothing.
+  var DRAWN_FIRST_MS = 50;
+  var acting = false;
+
   function button(label, onClick) {
-    return {
+    var node = {
       type: "button",
       _style: {
         backgroundColor: "#2f6fed", borderRadius: 8, paddingTop: 10, paddingBottom: 10,
-        paddingLeft: 18, paddingRight: 18, marginTop: 12, alignItems: "center"
+        paddingLeft: 18, paddingRight: 18, marginTop: 12, alignItems: "center",
+        onPressed: { backgroundColor: PRESSED }
       },
       children: [text(label, { color: "#ffffff", fontSize: 16 })],
       _emitTouchStart: function () { return null; },
-      _emitClick: function () { onClick(); }
+      _emitClick: function () {
+        if (acting) return;
+        acting = true;
+        ui.updateStyle(node._id, "backgroundColor", PRESSED);
+        setTimeout(function () {
+          acting = false;
+          onClick();
+        }, DRAWN_FIRST_MS);
+      }
     };
+    return node;
   }
 
   // "at FILE:LINE:COLUMN" for an error that says where it happened; "" otherwise.

@@ -178,25 +178,30 @@ void RovivurUZIveruvu::activateScene(JSContextRef context, uint32_t scene) {
   currentSceneId_ = scene;
 }
 
-void RovivurUZIveruvu::openScene(JSContextRef context, uint32_t scene) {
-  activateScene(context, scene);
+void RovivurUZIveruvu::openScene(JSContextRef context, std::optional<uint32_t> scene) {
+  if (scene) {
+    activateScene(context, *scene);
+  } else {
+    currentSceneContext_ = JSContextGetGlobalContext(context);
+  }
   sceneManager_.setRenderPaused(false);
   sceneManager_.onOpenScene();
 }
 
 void RovivurUZIveruvu::deactivateScene() {
-  if (!currentSceneId_) return;
-  ar_->stopScene(*currentSceneId_);
-  if (ar_->activeARController && ar_->activeARController->sceneId == *currentSceneId_) {
-    ar_->activeARController.reset();
+  if (currentSceneId_) {
+    ar_->stopScene(*currentSceneId_);
+    if (ar_->activeARController && ar_->activeARController->sceneId == *currentSceneId_) {
+      ar_->activeARController.reset();
+    }
+    creator3d::closeScene();
+    currentSceneId_.reset();
   }
-  creator3d::closeScene();
-  currentSceneId_.reset();
   currentSceneContext_ = nullptr;
 }
 
 void RovivurUZIveruvu::closeScene() {
-  if (!currentSceneId_) return;
+  if (currentSceneContext_ == nullptr) return;
   deactivateScene();
   sceneManager_.setReadyToRender(false);
   sceneManager_.onCloseScene();
@@ -209,7 +214,7 @@ void RovivurUZIveruvu::releaseSession(JSContextRef context) {
        {&slots.animationComplete, &slots.traverse, &slots.earlyUpdate, &slots.lateUpdate, &slots.physicsEvent}) {
     if (slot->isIn(context)) slot->reset();
   }
-  if (currentSceneId_ && currentSceneContext_ == JSContextGetGlobalContext(context)) closeScene();
+  if (currentSceneContext_ != nullptr && currentSceneContext_ == JSContextGetGlobalContext(context)) closeScene();
 }
 
 }  // namespace vantrel

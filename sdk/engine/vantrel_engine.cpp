@@ -37,6 +37,18 @@ std::string seconds(double value) {
   return text;
 }
 
+// Runs its work when the scope ends, however it ends.
+class ScopeExit {
+ public:
+  explicit ScopeExit(std::function<void()> work) : work_(std::move(work)) {}
+  ~ScopeExit() { work_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  std::function<void()> work_;
+};
+
 bool namesSomething(const std::string& path) { return path.find_first_not_of('.') != std::string::npos; }
 
 // The exception's own text, without handing a failing conversion to any handler.
@@ -148,16 +160,20 @@ void VantrelEngine::applyCallback(const Registration& registration, JSGlobalCont
   CallbackRegistry::shared().install(context, registration.path, registration.callback);
 }
 
-void VantrelEngine::run(std::string code, std::string sourceName) {
+void VantrelEngine::run(std::string code, std::string sourceName, std::optional<std::string> onReopen) {
   if (!platform::isMainThread()) {
     std::weak_ptr<VantrelEngine*> weakSelf = self_;
-    platform::postToMain([weakSelf, code = std::move(code), sourceName = std::move(sourceName)]() mutable {
-      if (auto self = weakSelf.lock(); self && *self) (*self)->run(std::move(code), std::move(sourceName));
+    platform::postToMain([weakSelf, code = std::move(code), sourceName = std::move(sourceName),
+                          onReopen = std::move(onReopen)]() mutable {
+      if (auto self = weakSelf.lock(); self && *self) {
+        (*self)->run(std::move(code), std::move(sourceName), std::move(onReopen));
+      }
     });
     return;
   }
   // Quit and openLauncher rebuild the boot world from all of its texts, in order.
   bootCode_.push_back({code, sourceName});
+  reopenCode_.push_back({onReopen ? std::move(*onReopen) : code, sourceName});
   currentCode_ = bootCode_;
   currentProjectUuid_ = bootProjectUuid_;
   currentWorldTrusted_ = true;
@@ -165,9 +181,15 @@ void VantrelEngine::run(std::string code, std::string sourceName) {
 }
 
 void VantrelEngine::openLauncher(std::optional<std::string> url) {
-  if (bootCode_.empty()) return;
-  swapWorld(bootCode_, bootProjectUuid_, true, url ? LaunchUrlChange::set(*url) : LaunchUrlChange::clear(), {},
-            StorageScope::local());
+  if (reopenCode_.empty()) return;
+  reopenLauncher(url ? LaunchUrlChange::set(*url) : LaunchUrlChange::clear());
+}
+
+void VantrelEngine::reopenLauncher(const LaunchUrlChange& url) {
+  const std::vector<ScriptText> code = reopenCode_;
+  // Spent before the boot texts run again, so that they find no launch arguments.
+  const bool wasReopened = std::exchange(launcherReopened_, true);
+  if (!swapWorld(code, bootProjectUuid_, true, url, {}, StorageScope::local())) launcherReopened_ = wasReopened;
 }
 
 void VantrelEngine::openProject(const std::string& code, std::optional<std::string> identity, LaunchUrlChange url,
@@ -191,13 +213,16 @@ void VantrelEngine::onRestart(LaunchUrlChange url, JSContextRef caller) {
 }
 
 void VantrelEngine::onQuit(JSContextRef caller) {
-  if (caller == nullptr || JSContextGetGlobalContext(caller) != currentContext_ || bootCode_.empty()) return;
-  const std::vector<ScriptText> code = bootCode_;
-  swapWorld(code, bootProjectUuid_, true, LaunchUrlChange::clear(), {}, StorageScope::local());
+  if (caller == nullptr || JSContextGetGlobalContext(caller) != currentContext_ || reopenCode_.empty()) return;
+  reopenLauncher(LaunchUrlChange::clear());
 }
 
-void VantrelEngine::swapWorld(const std::vector<ScriptText>& code, std::optional<std::string> identity, bool trusted,
+bool VantrelEngine::swapWorld(const std::vector<ScriptText>& code, std::optional<std::string> identity, bool trusted,
                               const LaunchUrlChange& url, const ProtectedValue& onReject, StorageScope storage) {
+  // The host hears of the end of every swap, kept or failed, after everything else.
+  const ScopeExit swapEnded([hook = worldSwapEnded_] {
+    if (hook) hook();
+  });
   AppEvents& appEvents = creatorUtilsHandler_->appEvents();
   const std::optional<std::string> previousUrl = appEvents.launchUrl();
   switch (url.kind) {
@@ -244,7 +269,7 @@ void VantrelEngine::swapWorld(const std::vector<ScriptText>& code, std::optional
       if (where) platform::printLine(locationLine(*where));
     }
     dropWorld(next);
-    return;
+    return false;
   }
 
   JSGlobalContextRef old = std::exchange(currentContext_, next);
@@ -256,6 +281,7 @@ void VantrelEngine::swapWorld(const std::vector<ScriptText>& code, std::optional
     platform::printLine("Vantrel: world swap took " + seconds(t3 - t0) + " (context+configure " + seconds(t1 - t0) +
                         ", evaluate " + seconds(t2 - t1) + ", release old world " + seconds(t3 - t2) + ")");
   }
+  return true;
 }
 
 void VantrelEngine::releaseResources(JSContextRef context) {
