@@ -173,6 +173,11 @@ void c2dSetClearColor(float r, float g, float b, float a);
 // body and shape call is ignored and the queries answer zeros. Non-finite numbers are ignored
 // the same way, so they can never reach the simulation, as are bodies placed and shapes reaching
 // farther than 100 km (in the world's metres) from the origin, where Box2D loses its precision.
+//
+// Time advances in fixed steps of 1/60 s: forces act for one step, and the events of each step
+// are queued in the order contact begins, contact ends, sensor begins, sensor ends. Bodies move
+// at most 400 metres per second, that is 400 × unitsPerMeter world units per second: a faster
+// velocity, set or reached, is cut to that speed in its direction at the next step.
 
 typedef int32_t Body2DId;
 
