@@ -209,7 +209,9 @@ Body2DId c2dPhysicsCreateBody(Entity2DId entity, int32_t type);
 void c2dPhysicsRemoveBody(Body2DId body);
 
 // Shapes in body space. density ≤ 0 means 1. A shape whose size is not positive, or whose
-// friction or restitution is negative, adds nothing.
+// friction or restitution is negative, adds nothing; so does one whose density, radius (in
+// metres) or mass is positive but below the normal float range (about 1.2e-38), which Box2D
+// cannot divide by.
 void c2dPhysicsAddBox(Body2DId body, float halfW, float halfH, float offX, float offY,
                       float density, float friction, float restitution, bool isSensor);
 void c2dPhysicsAddCircle(Body2DId body, float radius, float cx, float cy, float density,
