@@ -148,9 +148,9 @@ void c2dRender(double nowMs);
 // unknown target or a buffer shorter than that.
 bool c2dReadTarget(int32_t target, uint8_t* out, int64_t outLength);
 
-// A texture from encoded image bytes (PNG, JPEG, HDR, ...); 0 when they do not decode, the image
-// is too large (above 16384 per side, 64 Mi pixels or the context's limit), length is not in
-// 1 .. 2^31 - 1, or GL is out of memory. A refusal uses no id.
+// A texture from encoded image bytes (PNG, JPEG or Radiance HDR); 0 when they do not decode,
+// the image is too large (above 16384 per side, 64 Mi pixels or the context's limit), length is
+// not in 1 .. 2^31 - 1, or GL is out of memory. A refusal uses no id.
 Texture2DId c2dCreateTexture(const void* bytes, int64_t length);
 // A texture from straight RGBA8 pixels, width × height × 4 bytes, top row first; 0 for a size
 // outside the limits above.
