@@ -271,10 +271,11 @@ NativeResult render2d(RunnerTest& test, JSContextRef context, Args arguments) {
   }
   Rezazad2OView* view = test.root.view2d();
   if (view == nullptr || view->superview() == nullptr || view->isHidden()) return nlohmann::json(0);
-  // A frame may close the scene: the view is then dropped by the host, and its frames end.
-  const std::shared_ptr<pv::View> shown = view->shared_from_this();
+  // A frame may close the scene: the host then drops the view (which sees its own frame to the
+  // end), and the frames end.
+  const std::weak_ptr<pv::View> shown = view->weak_from_this();
   int drawn = 0;
-  for (int i = 0; i < frames && view->superview() != nullptr; ++i) {
+  for (int i = 0; i < frames && !shown.expired() && view->superview() != nullptr; ++i) {
     test.clock2dMs += kFrameMs;
     if (view->drawFrame(test.clock2dMs)) ++drawn;
   }
