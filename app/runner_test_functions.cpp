@@ -259,7 +259,7 @@ NativeResult compose(RunnerTest& test, JSContextRef context, Args arguments) {
 
 // test.render2d(frames): the shown 2D view draws `frames` frames (1 when below 1, at most 1,000),
 // its clock 16 ms further before each, then the root is composed. The frames drawn; 0, nothing
-// composed, while no 2D view is shown.
+// composed, while no 2D view is shown. A frame that closes the 2D scene is the last.
 NativeResult render2d(RunnerTest& test, JSContextRef context, Args arguments) {
   constexpr int kMaxFrames = 1000;
   constexpr double kFrameMs = 16;
@@ -271,8 +271,11 @@ NativeResult render2d(RunnerTest& test, JSContextRef context, Args arguments) {
   }
   Rezazad2OView* view = test.root.view2d();
   if (view == nullptr || view->superview() == nullptr || view->isHidden()) return nlohmann::json(0);
+  // A frame may close the scene: the host then drops the view (which sees its own frame to the
+  // end), and the frames end.
+  const std::weak_ptr<pv::View> shown = view->weak_from_this();
   int drawn = 0;
-  for (int i = 0; i < frames; ++i) {
+  for (int i = 0; i < frames && !shown.expired() && view->superview() != nullptr; ++i) {
     test.clock2dMs += kFrameMs;
     if (view->drawFrame(test.clock2dMs)) ++drawn;
   }

@@ -138,7 +138,7 @@
   var floor = r.createEntity();
   r.setPosition(floor, 0, -260);
   r.addEntityToScene(scene2d, floor);
-  r.physicsConfigure(0, -900, 1, 4);
+  r.physicsConfigure(0, -900, 100, 4);  // 100 points a metre: a 48-point box is about half a metre
   r.physicsAddBox(r.physicsCreateBody(floor, 0), 400, 10, 0, 0, 1, 0.6, 0, false);
   r.physicsAddBox(r.physicsCreateBody(box, 2), 24, 24, 0, 0, 1, 0.6, 0, false);
   r.openScene(scene2d);

@@ -9,6 +9,7 @@
 #include <glib.h>
 
 #include <cmath>
+#include <memory>
 
 namespace vantrel {
 
@@ -43,6 +44,9 @@ void Rezazad2OView::applyDrawableSize() {
 }
 
 bool Rezazad2OView::drawFrame(double nowMs) {
+  // The frame runs script (updates, loops, events) that may close the scene, and the host then
+  // lets go of this view: it stays alive to the end of its frame and goes afterwards.
+  const std::shared_ptr<pv::View> alive = weak_from_this().lock();
   // With a 3D view also in the window, only the first clock holder ticks the clock.
   if (!frame_.draw(nowMs, engine_.animationManager().ticksFor(this))) return false;
   showGLFrame(layer(), frame_.image());

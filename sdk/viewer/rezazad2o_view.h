@@ -24,6 +24,7 @@ class Rezazad2OView : public platform::view::View {
   double pixelRatio() const;
 
   // One frame at `nowMs` of the engine's media clock, then shown; false when nothing was drawn.
+  // A close of the scene during the frame takes effect after it: the view lives to its end.
   bool drawFrame(double nowMs);
   const Frame2D& frame() const { return frame_; }
   bool ownsClock() const { return timer_ != 0; }

@@ -35,7 +35,9 @@ class Window2D : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "vantrel-2d-window-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder = pattern;
-    fs::copy_file(std::string(FIXTURES_2D_DIR) + "/scene_2d_window.js", folder / "initial.js");
+  }
+  void useFixture(const std::string& name) {
+    fs::copy_file(std::string(FIXTURES_2D_DIR) + "/" + name, folder / "initial.js");
   }
   void TearDown() override {
     std::error_code ignored;
@@ -45,6 +47,7 @@ class Window2D : public ::testing::Test {
 };
 
 TEST_F(Window2D, ShowsTheSceneBeneathTheScreenAndKeepsTheLoopsRate) {
+  useFixture("scene_2d_window.js");
   ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" + folder.string()});
   ASSERT_TRUE(app.waitForLine("[fixture] shown")) << "the application did not show the scene";
   TestDisplay display;
@@ -115,6 +118,17 @@ TEST_F(Window2D, ShowsTheSceneBeneathTheScreenAndKeepsTheLoopsRate) {
   EXPECT_GT(afterLoops, 15) << after.dump();
   EXPECT_LT(afterLoops, 70) << after.dump();
   EXPECT_EQ(after["updates"].get<double>(), 0) << "no 2D frames after the close";
+  EXPECT_EQ(app.end(SIGTERM), 0);
+}
+
+// The view's own timer draws the frames in which script closes the scene: each close takes
+// effect after its frame, and the application goes on to open and close the scene again.
+TEST_F(Window2D, ClosingTheSceneInsideTheViewsOwnFrames) {
+  useFixture("close_in_frame_2d_window.js");
+  ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" + folder.string()});
+  ASSERT_TRUE(app.waitForLine("[fixture] done", 30s)) << app.transcript();
+  for (const char* how : {"update", "loop", "physics event", "animation event"})
+    EXPECT_EQ(app.count(std::string("[fixture] closed ") + how), 1) << how << "\n" << app.transcript();
   EXPECT_EQ(app.end(SIGTERM), 0);
 }
 

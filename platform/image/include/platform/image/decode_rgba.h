@@ -1,6 +1,6 @@
 #pragma once
-// Encoded images (PNG, JPEG, GIF, BMP, HDR and the other formats stb_image reads) to straight
-// RGBA8 pixels, four bytes per pixel, rows from the top.
+// Encoded images (PNG, JPEG and Radiance HDR, the latter reduced to 8 bits) to straight RGBA8
+// pixels, four bytes per pixel, rows from the top. Other formats are refused.
 
 #include <cstdint>
 #include <functional>
