@@ -34,6 +34,7 @@ namespace vantrel {
 
 class CreatorCanvasHandler;
 class MediaPlayerManager;
+class NativeViews;
 class NodeImageStyling;
 class UIScreen;
 class WidgetHost;
@@ -68,6 +69,8 @@ class CreatorUIStore : public SceneManager, public std::enable_shared_from_this<
   platform::view::EventDispatcher* eventDispatcher = nullptr;
 
   MediaPlayerManager* mediaPlayerManager = nullptr;
+  // The native view plug-ins that "native" nodes show; none: such nodes stay empty.
+  std::weak_ptr<NativeViews> nativeViews;
   std::weak_ptr<CreatorCanvasHandler> canvasHandler;
 
   // Node handles of the button views held down now.
