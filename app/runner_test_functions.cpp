@@ -420,6 +420,7 @@ constexpr TestFunction kTestFunctions[] = {
     {"test.clickFirstButton", clickFirstButton},
     {"test.scrollFirst", scrollFirst},
     {"test.typeFirstInput", typeFirstInput},
+    {"test.swatches", [](RunnerTest& t, JSContextRef, Args) { return NativeResult(t.swatches.counts()); }},
     {"test.headless3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::headless3d(t.engine, c, a); }},
     {"test.viewport3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::viewport3d(t.engine, c, a); }},
     {"test.frame3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::frame3d(t.engine, c, a); }},
@@ -432,6 +433,7 @@ constexpr TestFunction kTestFunctions[] = {
 
 void registerRunnerTestFunctions(RunnerTest& test) {
   test.engine.registerARController(RunnerARFake::kFactoryName, test.arFake.factory());
+  test.swatches.registerWith(test.engine);
   for (const TestFunction& function : kTestFunctions) {
     test.engine.registerCallback(function.name, [&test, body = function.body](JSContextRef context, Args arguments) {
       return body(test, context, arguments);
