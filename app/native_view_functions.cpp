@@ -20,8 +20,6 @@ JSValueRef argument(std::span<const JSValueRef> arguments, size_t index) {
 
 void installNativeViewFunctions(vantrel::VantrelEngine& engine) {
   vantrel::VantrelEngine* owner = &engine;
-  // "native" UI nodes make their live views through the same registry.
-  engine.creatorUI().nativeViews = engine.nativeViews().weak_from_this();
   engine.registerCallback("_creatorUtils.createNativeView", [owner](JSContextRef context,
                                                                     std::span<const JSValueRef> arguments) {
     JSValueRef type = argument(arguments, 0);
