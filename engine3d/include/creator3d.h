@@ -192,9 +192,10 @@ bool getParticleState(EntityId entity, ParticleState* out);
 // ---- Rigid bodies, shapes, contact events, characters, ray casts ---------------------------
 // One process-wide physics world, built with the engine and torn down with it. Units are
 // metres, seconds, kilograms; positions and rotations are world space. Ids count from 1 and are
-// never reused; 0 means failure. Without an engine every function below does nothing and answers
-// 0, zeros or ground state 3. Non-finite numbers are refused: shapes answer 0, setters do
-// nothing, ray casts miss.
+// never reused; 0 means failure. Without an engine every function below except physicsConfigure,
+// setPhysicsInterpolation and setPhysicsEventFunc does nothing and answers 0, zeros or ground
+// state 3; those three are kept for the world the next engine builds. Non-finite numbers are
+// refused: shapes answer 0, setters do nothing, ray casts miss.
 
 using ShapeId = uint32_t;
 using BodyId = uint32_t;
@@ -203,8 +204,9 @@ using CharacterId = uint32_t;
 // Given (entity A, entity B, kind): kind 0 when two bodies start touching, 1 when they part.
 using PhysicsEventFunc = void (*)(EntityId entityA, EntityId entityB, int32_t kind);
 
-// Gravity (also for the next world); a capacity other than 0 (at most 65,536) is stored and
-// rebuilds a world that has no bodies, dropping its shapes and characters.
+// Gravity (also for the next world, and kept while no engine exists); a capacity other than 0
+// (at most 65,536) is stored and rebuilds a world that has no bodies, dropping its shapes and
+// characters.
 void physicsConfigure(float gx, float gy, float gz, uint32_t capacity);
 // On: poses blended between the last two steps every frame; off: raw poses in frames that stepped.
 void setPhysicsInterpolation(bool on);
