@@ -88,9 +88,11 @@ void init() {
     engine = filament::Engine::create(filament::Engine::Backend::NOOP);
     state.postProcessing = true;
   } else {
-    const DisplayProbe probe = probeDisplay();
-    if (probe.opens) engine = filament::Engine::create(filament::Engine::Backend::OPENGL);
-    state.postProcessing = !probe.softwareRenderer;
+    // The probe's connection stays open until Engine::create has returned, by which time the
+    // driver thread has opened its own.
+    const DisplayProbe probe;
+    if (probe.opens()) engine = filament::Engine::create(filament::Engine::Backend::OPENGL);
+    state.postProcessing = !probe.softwareRenderer();
   }
   if (engine == nullptr) {
     platform::printLine(kCreationFailed);
