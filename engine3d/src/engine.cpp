@@ -1,6 +1,7 @@
 // The engine's start and teardown.
 #include "display_probe.h"
 #include "layer_state.h"
+#include "output_encoding.h"
 #include "warm_up.h"
 
 #include "platform/print_line.h"
@@ -114,6 +115,7 @@ void destroyEngine() {
   // scene.
   warmCleanup();
   destroySwapChain();
+  destroyOutputEncoding();
   state.currentScene = nullptr;
   for (auto& record : state.scenes) destroySceneObjects(engine, *record);
   destroyCameras(engine, state.scenes);

@@ -2,6 +2,7 @@
 #include "frame.h"
 
 #include "layer_state.h"
+#include "output_encoding.h"
 
 #include <filament/Renderer.h>
 
@@ -44,10 +45,10 @@ void updateFrame(int64_t timeMs) {
 
 void renderSceneViews(filament::Renderer& renderer, SceneStruct& scene) {
   // A View without a camera cannot be drawn.
-  if (scene.camera != nullptr) renderer.render(scene.view);
+  if (scene.camera != nullptr) drawView(renderer, *scene.view);
   for (SceneId linked : scene.linkedScenes) {
     SceneStruct* other = sceneAt(linked);
-    if (other != nullptr && other->camera != nullptr) renderer.render(other->view);
+    if (other != nullptr && other->camera != nullptr) drawView(renderer, *other->view);
   }
 }
 

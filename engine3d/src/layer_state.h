@@ -6,6 +6,7 @@
 #include "records.h"
 
 #include <filament/Viewport.h>
+#include <math/vec3.h>
 #include <utils/Entity.h>
 #include <utils/NameComponentManager.h>
 
@@ -115,6 +116,10 @@ uint32_t adoptMaterialInstance(filament::MaterialInstance* instance);
 void publishProjectionScale();
 
 utils::Entity toEntity(EntityId id);
+
+// A skybox of one colour given in sRGB, as every colour scripts give is; Filament draws the
+// skybox's colour as linear light.
+filament::Skybox* solidSkybox(filament::Engine& engine, filament::math::float3 srgb);
 
 }  // namespace creator3d
 

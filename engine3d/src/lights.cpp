@@ -2,6 +2,7 @@
 #include "ktx1_check.h"
 #include "layer_state.h"
 
+#include <filament/Color.h>
 #include <filament/Engine.h>
 #include <filament/IndirectLight.h>
 #include <filament/LightManager.h>
@@ -29,14 +30,18 @@ uint32_t shadowMapSize(uint8_t quality) {
 
 }  // namespace
 
+filament::Skybox* solidSkybox(filament::Engine& engine, filament::math::float3 srgb) {
+  const filament::LinearColor linear = filament::Color::toLinear<filament::ACCURATE>(filament::sRGBColor(srgb));
+  return filament::Skybox::Builder().color({linear.r, linear.g, linear.b, 1.0f}).build(engine);
+}
+
 void setSkybox(SceneId sceneId, uint32_t rgb) {
   LayerState& state = layer();
   SceneStruct* scene = sceneAt(sceneId);
   if (scene == nullptr) return;
-  const filament::math::float3 colour = unpackRgb(rgb);
   scene->scene->setSkybox(nullptr);
   if (scene->skybox != nullptr) state.engine->destroy(scene->skybox);
-  scene->skybox = filament::Skybox::Builder().color({colour.r, colour.g, colour.b, 1.0f}).build(*state.engine);
+  scene->skybox = solidSkybox(*state.engine, unpackRgb(rgb));
   scene->scene->setSkybox(scene->skybox);
 }
 

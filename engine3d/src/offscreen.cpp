@@ -1,6 +1,7 @@
 // Rendering the open scene and reading its pixels back into memory.
 #include "frame.h"
 #include "layer_state.h"
+#include "output_encoding.h"
 
 #include <backend/PixelBufferDescriptor.h>
 #include <filament/Renderer.h>
@@ -54,7 +55,7 @@ void render_to_offscreen(int64_t timeMs, uint8_t* destination) {
   const filament::Viewport& viewport = scene.view->getViewport();
   const uint32_t width = viewport.width;
   const uint32_t height = viewport.height;
-  if (scene.camera != nullptr) state.renderer->render(scene.view);
+  if (scene.camera != nullptr) drawView(*state.renderer, *scene.view);
   if (destination != nullptr && width != 0 && height != 0) {
     const size_t size = size_t{width} * height * 4;
     auto* readBack = new ReadBack{destination, width, height};

@@ -30,7 +30,7 @@ SceneId createScene() {
   auto record = std::make_unique<SceneStruct>();
   record->scene = engine.createScene();
   record->view = engine.createView();
-  record->skybox = filament::Skybox::Builder().color({0.1f, 0.25f, 0.57f, 1.0f}).build(engine);
+  record->skybox = solidSkybox(engine, {0.1f, 0.25f, 0.57f});
   record->scene->setSkybox(record->skybox);
   record->view->setScene(record->scene);
   record->view->setPostProcessingEnabled(state.postProcessing);
