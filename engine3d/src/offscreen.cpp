@@ -46,9 +46,16 @@ void render_to_offscreen(int64_t timeMs, uint8_t* destination) {
     return;
   }
   if (state.lastTime != 0 && state.hooks.applyGlbAnimations != nullptr) {
+    const FrameMark mark = FrameMark::now();
     // A clock that went back (a headless render restarting at 0 after a view drew) is no time.
     state.hooks.applyGlbAnimations(timeMs > state.lastTime ? static_cast<float>(timeMs - state.lastTime) / 1000.0f
                                                            : 0.0f);
+    // An animation's completion may have closed the scene or taken the frame's renderer.
+    if (!mark.sameRenderer()) return;
+    if (state.currentScene == nullptr) {
+      state.renderer->endFrame();
+      return;
+    }
   }
   state.lastTime = timeMs;
   SceneStruct& scene = *state.currentScene;
