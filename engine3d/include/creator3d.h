@@ -108,8 +108,10 @@ bool setSwapChainAside();
 void restoreSwapChain();
 
 // ---- Entities, hierarchy, transforms, visibility ---------------------------------------------
-// An entity id that names no live entity with a transform component names nothing: calls on it
-// do nothing and answer 0, false or leave the output untouched.
+// Scripts name only their own entities: those made by createEntity (clones included), what hangs
+// below them, and loaded glTF instances. Any other id (one that names nothing, or an entity that
+// Filament or the layer made for its own use) names nothing, here and in every function below
+// that takes an entity: calls on it do nothing and answer 0, false or leave the output untouched.
 
 // A traversal callback, given each descendant in turn.
 using TraverseFunc = void (*)(EntityId entity);

@@ -130,6 +130,7 @@ void destroyEngine() {
   state.textures.clear();
   state.scenes.clear();
   state.lastAddedScene.clear();
+  state.scriptEntities.clear();
   state.ncm.reset();
   filament::Engine::destroy(&state.engine);
   state.engine = nullptr;

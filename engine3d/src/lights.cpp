@@ -70,7 +70,7 @@ void createSunLight(EntityId entity, float dirX, float dirY, float dirZ, float i
                     uint8_t shadowQuality) {
   LayerState& state = layer();
   const utils::Entity e = toEntity(entity);
-  if (state.engine == nullptr || entity == 0 || !utils::EntityManager::get().isAlive(e)) return;
+  if (!isScriptEntity(entity)) return;
   filament::LightManager& lights = state.engine->getLightManager();
   if (lights.hasComponent(e)) lights.destroy(e);
   filament::LightManager::ShadowOptions shadows;
