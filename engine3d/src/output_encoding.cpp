@@ -223,6 +223,13 @@ void drawView(filament::Renderer& renderer, filament::View& view) {
   renderer.render(encoding->view);
 }
 
+void releaseOutputTarget() {
+  std::unique_ptr<Encoding>& slot = encodingSlot();
+  LayerState& state = layer();
+  if (slot == nullptr || state.engine != slot->engine || state.engineSerial != slot->engineSerial) return;
+  destroyTarget(*state.engine, slot->target);
+}
+
 void destroyOutputEncoding() {
   std::unique_ptr<Encoding>& slot = encodingSlot();
   if (slot == nullptr) return;

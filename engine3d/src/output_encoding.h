@@ -15,6 +15,8 @@ namespace creator3d {
 void prepareOutputEncoding();
 // Draws the View in the renderer's current frame.
 void drawView(filament::Renderer& renderer, filament::View& view);
+// Lets go of the linear target while no scene shows (closeScene): its memory is the view's size.
+void releaseOutputTarget();
 // Lets go of the final pass's objects; the engine's teardown calls it before the engine goes.
 void destroyOutputEncoding();
 

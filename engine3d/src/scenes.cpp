@@ -1,6 +1,7 @@
 // The scene table, the open scene, the shared viewport and pixel density.
 #include "camera.h"
 #include "layer_state.h"
+#include "output_encoding.h"
 
 #include <filament/Engine.h>
 #include <filament/Scene.h>
@@ -49,7 +50,10 @@ void openScene(SceneId sceneId) {
   setViewportOfLinked(*scene, sharedViewport());
 }
 
-void closeScene() { layer().currentScene = nullptr; }
+void closeScene() {
+  layer().currentScene = nullptr;
+  releaseOutputTarget();
+}
 
 bool currentSceneId(SceneId* out) {
   const SceneStruct* scene = layer().currentScene;
