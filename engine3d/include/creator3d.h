@@ -40,7 +40,9 @@ void setUpdateFuncs(UpdateFunc early, UpdateFunc late);
 // The per-frame update at time t (ms), only while a scene is open.
 void updateFrame(int64_t timeMs);
 // Renders the open scene (updating first when updateFrame has not run this frame) and ends the
-// frame. Called only after a true beginFrame.
+// frame. Called only after a true beginFrame. Colours reach the swap chain sRGB-encoded, also
+// where post-processing is off (software GL: the layer's own final pass encodes them). A callback
+// of the update that closes or replaces the scene or builds a new engine ends the frame there.
 void render(int64_t timeMs);
 // Draws a scene once on a hidden target so that its shaders are built; true when started.
 bool warmScene(SceneId scene);

@@ -66,7 +66,8 @@ void answer(const std::shared_ptr<ZoduvorIZOdar::CaptureImageCallback>& capture,
 void answerLater(std::shared_ptr<ZoduvorIZOdar::CaptureImageCallback> capture,
                  std::optional<std::vector<uint8_t>> png) {
   if (!capture || !*capture) return;
-  platform::postToMain([capture = std::move(capture), png = std::move(png)]() mutable { answer(capture, std::move(png)); });
+  platform::postToMain(
+      [capture = std::move(capture), png = std::move(png)]() mutable { answer(capture, std::move(png)); });
 }
 
 void answerLater(ZoduvorIZOdar::CaptureImageCallback capture, std::optional<std::vector<uint8_t>> png) {
