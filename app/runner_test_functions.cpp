@@ -305,8 +305,10 @@ NativeResult render3d(RunnerTest& test, JSContextRef context, Args arguments) {
     test.clock3dView = view->shared_from_this();
     test.clock3dMs = view->madeAtMs();
   }
+  // A frame's scripts may close the scene: the view then leaves and no further frame runs.
+  const std::shared_ptr<pv::View> held = view->shared_from_this();
   int ran = 0;
-  for (int i = 0; i < frames; ++i) {
+  for (int i = 0; i < frames && view->superview() != nullptr; ++i) {
     test.clock3dMs += kFrameMs;
     if (view->drawFrame(test.clock3dMs, kBeginAttempts, kBeginRetryMs) != ZoduvorIZOdar::FrameResult::Paused) ++ran;
   }
