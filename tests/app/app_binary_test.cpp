@@ -306,4 +306,25 @@ console.log("[fixture] shown");
   }
 }
 
+TEST_F(AppBinary, TheExampleShowsItsFirstFrameBeforeItsGlStackAnd3DEngineStart) {
+  const fs::path shot = folder / "first.png";
+  const std::string line = "[VantrelApp] screenshot saved: " + shot.string();
+  const AppRun run = runApp({std::string(VANTREL_SOURCE_RESOURCES) + "/examples/showcase/app.js"},
+                            {"VANTREL_APP_RESOURCES=" VANTREL_SOURCE_RESOURCES, "VANTREL_SCREENSHOT=" + shot.string(),
+                             "VANTREL_SCREENSHOT_SECONDS=0"},
+                            line);
+  ASSERT_TRUE(run.has(line));
+  const int shown = run.indexOf("[example] home screen shown");
+  ASSERT_GE(shown, 0);
+  EXPECT_LT(shown, run.indexOf(line));
+  const int engine = run.indexOf("Vantrel: createEngine took");
+  EXPECT_TRUE(engine < 0 || engine > run.indexOf(line)) << "the engine started before the first frame";
+  for (const char* library : {"libfilament", "libGL.so", "_dri.so", "libLLVM"}) {
+    EXPECT_EQ(run.maps.find(library), std::string::npos) << library;
+  }
+  const platform::view::Image image = platform::view::readPng(shot.string());
+  ASSERT_FALSE(image.isNull());
+  EXPECT_NEAR(image.pixel(5, 5).r, 0xee, 3);  // the home screen is on it
+}
+
 }  // namespace
