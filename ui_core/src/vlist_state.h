@@ -1,6 +1,7 @@
 // The state of each virtual list and the steps its operations share.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -105,7 +106,7 @@ int64_t indexedPosition(const VListState& st, const std::string& key);
 // Height of item i: its measured height when known, else its estimate.
 inline float itemHeight(const VListState& st, size_t i) {
   const VListItem& item = st.items[i];
-  return item.measured == item.measured ? item.measured : item.estimate;
+  return std::isnan(item.measured) ? item.estimate : item.measured;
 }
 // The measured height of a key, listed or not; NaN when it has none.
 float measuredHeightOf(const VListState& st, const std::string& key);

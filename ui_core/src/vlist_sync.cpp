@@ -54,7 +54,7 @@ struct WindowChange {
   std::vector<size_t> mountPlaces;
 };
 
-// The places of [first, last] that are not in [from, to], in order, onto `out`.
+// Each place of [first, last] that `other` does not hold, in order.
 template <typename F>
 void eachPlaceOutside(size_t first, size_t last, bool empty, const SyncedWindow& other, F out) {
   if (empty) return;

@@ -299,7 +299,7 @@ void UIScreen::applyFrames() {
   for (const std::shared_ptr<NodeProtocol>& view : shown)
     if (view->show()) view->applyFrame();
   if (--framePasses_ > 0) return;
-  // Tasks queued by these tasks wait for the next pass.
+  // Run once the outermost pass is done; a pass a task starts runs what it queued itself.
   for (const std::function<void()>& task : std::exchange(afterFramePass_, {})) task();
 }
 
