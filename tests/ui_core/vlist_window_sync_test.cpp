@@ -193,27 +193,30 @@ class VListWindowSyncTest : public CoreTest {
   int unnoticedMoves_ = 0;
 };
 
-TEST_F(VListWindowSyncTest, ScrollingReportsWhatTheWholeWindowWouldWithAnObedientHost) {
-  host_.heights = {40, 55, 30, 40, 72, 40, 18};
-  vlistInit(list_, false, -1, 0, 0);
-  layOut(300, 400);
-  setKeys(0, 400);
-  walk(3000);
-  EXPECT_GT(host_.syncs, 500);
-  EXPECT_EQ(host_.mismatches, 0);
-  EXPECT_EQ(unnoticedMoves_, 0);
-}
-
-TEST_F(VListWindowSyncTest, ScrollingReportsWhatTheWholeWindowWouldWithAWaywardHost) {
-  host_.heights = {40, 10, 90, 40};
-  host_.wayward = true;
-  vlistInit(list_, false, 60, 0, 0);
-  layOut(300, 400);
-  setKeys(0, 400);
-  walk(3000);
-  EXPECT_GT(host_.syncs, 500);
-  EXPECT_EQ(host_.mismatches, 0);
-  EXPECT_EQ(unnoticedMoves_, 0);
+TEST_F(VListWindowSyncTest, ScrollingReportsWhatTheWholeWindowWould) {
+  struct Case {
+    const char* host;
+    std::vector<float> heights;  // of the rows, by key number
+    bool wayward;
+    float overscan;
+  };
+  const Case cases[] = {
+      {"obedient", {40, 55, 30, 40, 72, 40, 18}, false, -1},
+      {"wayward", {40, 10, 90, 40}, true, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    host_.heights = c.heights;
+    host_.wayward = c.wayward;
+    host_.syncs = host_.mismatches = unnoticedMoves_ = 0;
+    vlistInit(list_, false, c.overscan, 0, 0);
+    layOut(300, 400);
+    setKeys(0, 400);
+    walk(3000);
+    EXPECT_GT(host_.syncs, 500);
+    EXPECT_EQ(host_.mismatches, 0);
+    EXPECT_EQ(unnoticedMoves_, 0);
+  }
 }
 
 TEST_F(VListWindowSyncTest, InvertedListsWithKeysListedTwice) {
