@@ -179,6 +179,9 @@ void vlistOnScroll(CUINodeRef list, float offset);
 void vlistUpdateLayout(CUINodeRef list);
 // NaN for an unknown list or key.
 float vlistOffsetOf(CUINodeRef list, const char* key);
+// Changes whenever an item's offset or the content height may have changed, so that the host
+// moves its items only then; 0 for an unknown list.
+uint32_t vlistLayoutVersion(CUINodeRef list);
 
 #ifdef __cplusplus
 }

@@ -215,11 +215,22 @@ void NodeVList::refresh() {
   // Sizing the document may scroll, and the scroll listeners may remove the list.
   const std::shared_ptr<pv::View> keep = shared_from_this();
   const double width = bounds().width;
+  // Items move only when the core's layout changed; otherwise only new items get their place.
+  const std::uint32_t version = vlistLayoutVersion(nodePtr());
+  const bool moved = version != placedVersion_ || width != placedWidth_;
+  placedVersion_ = version;
+  placedWidth_ = width;
   for (auto& [key, item] : items_) {
-    const float offset = vlistOffsetOf(nodePtr(), key.c_str());
-    if (std::isnan(offset)) continue;
-    item.wrapper->setFrame({0, offset, width, item.contentView->frame().height});
-    item.placed = true;
+    const double height = item.contentView->frame().height;
+    if (moved || !item.placed) {
+      const float offset = vlistOffsetOf(nodePtr(), key.c_str());
+      if (std::isnan(offset)) continue;
+      item.wrapper->setFrame({0, offset, width, height});
+      item.placed = true;
+    } else if (const pv::Rect frame = item.wrapper->frame(); frame.height != height) {
+      // The item's own layout changed its height since (frames are applied after the list's).
+      item.wrapper->setFrame({frame.x, frame.y, frame.width, height});
+    }
   }
   const float height = getContentHeight(nodePtr());
   if (!std::isnan(height)) {
@@ -258,6 +269,13 @@ void NodeVList::applyFrame() {
   NodeProtocol::applyFrame();
   scrollView().setFrame(bounds());
   refresh();
+  // A screen's pass applies the items' frames after the list's: their wrappers take the items'
+  // new sizes once every frame is in.
+  if (std::shared_ptr<UIScreen> screen = ownerScreen_.lock(); screen && screen->inFramePass()) {
+    screen->afterFramePass([weak = weak_from_this()] {
+      if (std::shared_ptr<pv::View> self = weak.lock()) static_cast<NodeVList&>(*self).refresh();
+    });
+  }
 }
 
 void NodeVList::updateContentSize() { refresh(); }

@@ -288,13 +288,23 @@ void UIScreen::runLayoutPass(float width, float height) {
 }
 
 void UIScreen::applyFrames() {
-  // Listeners may change the tree: work on a snapshot and skip nodes forgotten meanwhile.
+  // Listeners may change the tree, or let the screen go: work on a snapshot and skip nodes
+  // forgotten meanwhile.
+  const std::shared_ptr<UIScreen> keep = weak_from_this().lock();
   std::vector<std::shared_ptr<NodeProtocol>> shown;
   shown.reserve(nodes.size());
   for (const NodeTable::Entry& entry : nodes)
     if (entry.second->show()) shown.push_back(entry.second);
+  ++framePasses_;
   for (const std::shared_ptr<NodeProtocol>& view : shown)
     if (view->show()) view->applyFrame();
+  if (--framePasses_ > 0) return;
+  // Run once the outermost pass is done; a pass a task starts runs what it queued itself.
+  for (const std::function<void()>& task : std::exchange(afterFramePass_, {})) task();
+}
+
+void UIScreen::afterFramePass(std::function<void()> task) {
+  if (inFramePass()) afterFramePass_.push_back(std::move(task));
 }
 
 void UIScreen::calculateLayout(float width, float height) {

@@ -14,6 +14,7 @@
 #include <JavaScriptCore/JavaScript.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -94,6 +95,11 @@ class UIScreen : public std::enable_shared_from_this<UIScreen> {
   void invokeOnOpen();
   void invokeOnClose();
 
+  // Whether a layout pass is applying its frames now.
+  bool inFramePass() const { return framePasses_ > 0; }
+  // Runs `task` once the frame pass under way has applied every frame (nothing outside a pass).
+  void afterFramePass(std::function<void()> task);
+
   NodeProtocol* node(CUINodeRef handle) const { return nodes.find(handleValue(handle)); }
   // The core children of a node of this screen, in order.
   const std::vector<CUINodeRef>* childrenOf(CUINodeRef handle) const;
@@ -119,6 +125,8 @@ class UIScreen : public std::enable_shared_from_this<UIScreen> {
   void clearQueuedIds();
 
   int buildDepth_ = 0;
+  int framePasses_ = 0;
+  std::vector<std::function<void()>> afterFramePass_;
   // Removals under way, and the node objects whose ids they will clear.
   int removing_ = 0;
   std::vector<ProtectedValue> idsToClear_;
