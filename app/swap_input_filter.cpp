@@ -19,6 +19,8 @@ void SwapInputFilter::dropPendingInput() {
   // Whatever reached the display until now, in order, is in SDL's queue after this.
   SDL_PumpEvents();
   SDL_FilterEvents(&SwapInputFilter::dropMadeBefore, this);
+  const std::lock_guard<std::mutex> guard(lock_);
+  dropRepeatedClicks_ = true;
 }
 
 int SwapInputFilter::dropMadeBefore(void* data, SDL_Event* event) {
@@ -61,8 +63,17 @@ int SwapInputFilter::dropFollowUps(void* data, SDL_Event* event) {
     const std::lock_guard<std::mutex> guard(self.lock_);
     switch (event->type) {
       case SDL_MOUSEBUTTONDOWN:
+        if (event->button.which == SDL_TOUCH_MOUSEID) break;
+        // The second click of a double click begun before the swap continues that gesture,
+        // however fast the swap was: it goes with its drags and release. A first click ends
+        // the rule.
+        if (self.dropRepeatedClicks_ && event->button.clicks > 1) {
+          self.droppedButtons_ |= buttonBit(event->button.button);
+          return 0;
+        }
+        self.dropRepeatedClicks_ = false;
         // A new press of a button whose release went unseen (it was let go elsewhere) counts.
-        if (event->button.which != SDL_TOUCH_MOUSEID) self.droppedButtons_ &= ~buttonBit(event->button.button);
+        self.droppedButtons_ &= ~buttonBit(event->button.button);
         break;
       case SDL_MOUSEBUTTONUP:
         if (self.droppedButtons_ & buttonBit(event->button.button)) {

@@ -194,6 +194,32 @@ TEST_F(AppClicks, ADoubleClickOnTheLauncherButtonLeavesTheExampleOpen) {
   EXPECT_TRUE(colourAtRest(*window, kToTheLauncherGrey)) << "the example is on show";
 }
 
+// At a user's usual pace the example has started before the second click of the pair arrives:
+// that click continues a gesture begun on the launcher, so it is not the example's either.
+TEST_F(AppClicks, ADoubleClickAtAUsualPaceLeavesTheExampleOpen) {
+  for (const auto gap : {150ms, 300ms}) {
+    SCOPED_TRACE(std::to_string(gap.count()) + " ms between the clicks");
+    ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" VANTREL_SOURCE_RESOURCES});
+    ASSERT_TRUE(app.waitForLine("[launcher] home screen shown")) << app.transcript();
+    const std::optional<Window> window = display.windowOf(app.pid());
+    ASSERT_TRUE(window) << "no window of the application on the display";
+    const std::optional<std::pair<int, int>> button = colourAtRest(*window, kFirstButtonBlue);
+    ASSERT_TRUE(button) << "the launcher's button never showed";
+    display.raise(*window);
+    display.moveTo(*window, button->first, button->second);
+
+    click();
+    std::this_thread::sleep_for(gap);
+    click();
+    ASSERT_TRUE(app.waitForLine("[example] home screen shown", 10s)) << app.transcript();
+    readOn(app, 1500ms);
+    EXPECT_EQ(app.count("[launcher] home screen shown"), 1) << app.transcript();
+    EXPECT_EQ(app.count("[launcher] opening the example project"), 1) << app.transcript();
+    EXPECT_TRUE(colourAtRest(*window, kToTheLauncherGrey)) << "the example is on show";
+    app.end(SIGTERM);
+  }
+}
+
 TEST_F(AppClicks, AProjectNamedOnTheCommandLineQuitsToTheLauncherHome) {
   ChildProcess app(VANTREL_APP_BINARY, {fixture("quit_button.js")},
                    {"VANTREL_APP_RESOURCES=" VANTREL_SOURCE_RESOURCES});
