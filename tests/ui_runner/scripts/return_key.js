@@ -36,14 +36,17 @@ steps([
     same(taken(), "field cl Hello!", "no focus change was reported");
     test.key("Enter");
     same(taken(), "field bl Hello!", "each Return ends the editing again");
+    test.key("NumpadEnter");
+    same(taken(), "field bl Hello!", "the keypad's Enter ends it too");
     // Leaving the field later is a blur of its own.
     press(area);
     same(taken(), "field bl Hello!|area fl", "leaving the field");
     test.text("one");
     test.key("Enter");
     test.text("two");
-    same(value(area), "one\ntwo", "Return in a text area breaks the line");
-    same(taken(), "area cl one|area cl one\n|area cl one\ntwo", "and reports the edits, no blur");
+    test.key("NumpadEnter");
+    same(value(area), "one\ntwo\n", "Return in a text area breaks the line, on the keypad too");
+    same(taken(), "area cl one|area cl one\n|area cl one\ntwo|area cl one\ntwo\n", "and reports the edits, no blur");
   }],
   // A blur listener that removes its own field on Return: nothing of it is touched afterwards.
   [30, function () {
