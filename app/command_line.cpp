@@ -17,7 +17,7 @@ PROJECT is the script to open:
                            http only from this machine (localhost, 127.x.x.x, [::1])
 Without PROJECT the launcher opens app.js beside the executable or in the resource folder,
 else it shows its home screen. Every argument, the executable first, reaches the launcher
-script's launch() as a JSON array.
+script's launch() as a JSON array. Switches go before PROJECT: what follows it is the project's.
 
 Switches:
   --verify             run the bundled self-test without a window: "[verify] ..." lines, exit 0 or 1
@@ -47,7 +47,8 @@ std::string versionText() {
 }
 
 std::optional<std::string> informationText(const std::vector<std::string>& arguments) {
-  for (size_t i = 1; i < arguments.size(); ++i) {
+  // Switches stand before the project; from the project on, every argument is the project's.
+  for (size_t i = 1; i < arguments.size() && arguments[i].starts_with('-'); ++i) {
     if (arguments[i] == "--help" || arguments[i] == "-h") return usageText();
     if (arguments[i] == "--version") return versionText();
   }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-// The text to print for the first informing switch among the arguments after the executable;
-// nothing when there is none.
+// The text to print for the first informing switch among the switches before the project
+// argument; nothing when there is none (a "--help" after the project is the project's own).
 std::optional<std::string> informationText(const std::vector<std::string>& arguments);
 
 std::string usageText();

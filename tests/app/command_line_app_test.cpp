@@ -49,7 +49,7 @@ TEST(CommandLine, HelpAndVersionPrintAndExitBeforeAnythingStarts) {
   const Case cases[] = {
       {{"--help"}, "Usage: vantrel [PROJECT] [ARGUMENT...]"},
       {{"-h"}, "Usage: vantrel [PROJECT] [ARGUMENT...]"},
-      {{"app.js", "--help"}, "Usage: vantrel [PROJECT] [ARGUMENT...]"},
+      {{"--verify", "-h", "app.js"}, "Usage: vantrel [PROJECT] [ARGUMENT...]"},
       {{"--version"}, version},
       {{"--verify", "--version"}, version},
   };
@@ -79,18 +79,19 @@ TEST(CommandLine, HelpNamesTheArgumentsSwitchesAndEnvironment) {
   }
 }
 
-// Arguments that only look like switches are the project's own.
+// Arguments that only look like switches are the project's own, and so is every argument after
+// the project, informing switches included.
 TEST(CommandLine, OtherArgumentsStillReachTheLauncher) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs the test display";
   std::string pattern = (fs::temp_directory_path() / "vantrel-command-line-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path folder = pattern;
   std::ofstream(folder / "launcher.js") << "function launch(argv) { console.log('[fixture] argv ' + JSON.stringify(argv)); }\n";
-  ChildProcess app(VANTREL_APP_BINARY, {"--helpful", "-hv", "--version2", "plain"},
+  ChildProcess app(VANTREL_APP_BINARY, {"--helpful", "-hv", "--version2", "plain", "--version", "--help"},
                    {"VANTREL_APP_RESOURCES=" + folder.string()});
   EXPECT_TRUE(app.waitForLine("[fixture] argv ")) << app.transcript();
-  EXPECT_EQ(app.after("[fixture] argv "),
-            std::string("[\"") + VANTREL_APP_BINARY + "\",\"--helpful\",\"-hv\",\"--version2\",\"plain\"]");
+  EXPECT_EQ(app.after("[fixture] argv "), std::string("[\"") + VANTREL_APP_BINARY +
+                                              "\",\"--helpful\",\"-hv\",\"--version2\",\"plain\",\"--version\",\"--help\"]");
   app.end(SIGTERM);
   std::error_code error;
   fs::remove_all(folder, error);
