@@ -170,4 +170,18 @@ TEST(Guide, HasExamples) {
   EXPECT_GE(vantrel::testing::guideExamples(*text).size(), 15u);
 }
 
+// A reader never sees a hidden note, so one left in the guide is a section left unwritten.
+TEST(Guide, LeavesNothingToBeWritten) {
+  const std::optional<std::string> text = vantrel::testing::readGuide();
+  ASSERT_TRUE(text.has_value()) << "docs/scripting.md cannot be read";
+  std::istringstream lines(*text);
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    for (const char* marker : {"PENDING", "TODO", "FIXME"}) {
+      EXPECT_EQ(line.find(marker), std::string::npos) << "line " << number << ": " << line;
+    }
+  }
+}
+
 }  // namespace
