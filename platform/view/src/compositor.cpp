@@ -69,7 +69,7 @@ void forgetDrawn(Layer& layer) {
 }
 
 // Collects damage and records where every layer is now. Returns the subtree's box.
-Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage, double now) {
+Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage) {
   Layer::DrawRecord& record = layer.drawRecord();
   if (!shows(layer)) {
     if (record.drawn) damage.add(record.subtreeBox);
@@ -86,7 +86,7 @@ Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage
   }
   // Animated layers count as changed even when nobody advanced the animations since.
   const bool changed = !record.drawn || record.version != layer.version() ||
-                       (layer.hasAnimations() && layer.presentationMayChange(now));
+                       (layer.hasAnimations() && layer.presentationMayChange(animationClock().now()));
   if (changed && record.drawn) damage.add(record.subtreeBox);
   else if (record.drawn && record.box != box) {
     damage.add(record.box);
@@ -95,7 +95,7 @@ Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage
   const Point origin = layer.boundsOrigin();
   const AffineTransform childToTarget = toTarget.concatenatedAfter(AffineTransform::translation(-origin.x, -origin.y));
   Rect subtree = box;
-  for (const auto& child : layer.sublayers()) subtree = subtree.united(collect(*child, childToTarget, damage, now));
+  for (const auto& child : layer.sublayers()) subtree = subtree.united(collect(*child, childToTarget, damage));
   if (layer.masksToBounds()) subtree = box;
   if (changed) damage.add(subtree);
   record.box = box;
@@ -181,10 +181,12 @@ const Image& Compositor::compose(Layer& root, Size size, double scale) {
   scale_ = scale;
   if (target_.isNull()) return target_;
 
+  // Every layer at one instant, and no clock reading at all while nothing animates.
+  const OneInstantScope instant;
   Damage damage;
   for (const Rect& r : root.pendingDamage()) damage.add(r);
   root.pendingDamage().clear();
-  collect(root, AffineTransform::identity(), damage, animationClock().now());
+  collect(root, AffineTransform::identity(), damage);
 
   const bool full = fullRedraw_ || damage.rects.size() > kMaxDamageRects;
   fullRedraw_ = false;
