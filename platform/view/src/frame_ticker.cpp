@@ -5,6 +5,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform::view {
@@ -71,11 +72,10 @@ void FrameTicker::step() {
   g_source_set_ready_time(source_, -1);
   tick();
   if (hasRunningAnimations() || (needsFrames_ && needsFrames_())) {
-    // The next grid point still ahead: a slow tick is followed by one tick, not a burst.
-    const std::int64_t now = g_get_monotonic_time();
-    std::int64_t next = lastTickUs_ + kTickUs;
-    if (next <= now) next += ((now - next) / kTickUs + 1) * kTickUs;
-    scheduleAt(next);
+    // A tick that took longer than a tick is followed by the next one at once, and the grid
+    // starts again from there: one late tick, never a burst of catch-up ticks, and no wait
+    // for a grid point that would halve the rate of a frame just over a tick long.
+    scheduleAt(std::max(lastTickUs_ + kTickUs, g_get_monotonic_time()));
     return;
   }
   ticking_ = false;

@@ -4,8 +4,9 @@
 // `afterFrame` (presenting). Every host of views - the window and headless roots alike - drives
 // its animations through one of these, so animations behave the same everywhere.
 //
-// Ticks fall on a steady grid of kTickMilliseconds from the previous one; a tick that ran late
-// is followed by the next grid point still ahead, never by a burst of catch-up ticks.
+// Ticks fall on a steady grid, kTickMilliseconds apart, however long each one takes; a tick that
+// takes longer than that is followed by the next at once (the grid starting again from there),
+// never by a burst of catch-up ticks.
 //
 // Idle: the ticks run while an animation runs or `needsFrames` answers true, and stop when a tick
 // finds neither; the next change of any layer (or start()) wakes them. A wake more than a tick
