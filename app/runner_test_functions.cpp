@@ -305,8 +305,10 @@ NativeResult render3d(RunnerTest& test, JSContextRef context, Args arguments) {
     test.clock3dView = view->shared_from_this();
     test.clock3dMs = view->madeAtMs();
   }
+  // A frame's scripts may close the scene: the view then leaves and no further frame runs.
+  const std::shared_ptr<pv::View> held = view->shared_from_this();
   int ran = 0;
-  for (int i = 0; i < frames; ++i) {
+  for (int i = 0; i < frames && view->superview() != nullptr; ++i) {
     test.clock3dMs += kFrameMs;
     if (view->drawFrame(test.clock3dMs, kBeginAttempts, kBeginRetryMs) != ZoduvorIZOdar::FrameResult::Paused) ++ran;
   }
@@ -420,6 +422,7 @@ constexpr TestFunction kTestFunctions[] = {
     {"test.clickFirstButton", clickFirstButton},
     {"test.scrollFirst", scrollFirst},
     {"test.typeFirstInput", typeFirstInput},
+    {"test.swatches", [](RunnerTest& t, JSContextRef, Args) { return NativeResult(t.swatches.counts()); }},
     {"test.headless3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::headless3d(t.engine, c, a); }},
     {"test.viewport3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::viewport3d(t.engine, c, a); }},
     {"test.frame3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::frame3d(t.engine, c, a); }},
@@ -432,6 +435,7 @@ constexpr TestFunction kTestFunctions[] = {
 
 void registerRunnerTestFunctions(RunnerTest& test) {
   test.engine.registerARController(RunnerARFake::kFactoryName, test.arFake.factory());
+  test.swatches.registerWith(test.engine);
   for (const TestFunction& function : kTestFunctions) {
     test.engine.registerCallback(function.name, [&test, body = function.body](JSContextRef context, Args arguments) {
       return body(test, context, arguments);

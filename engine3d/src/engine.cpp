@@ -1,6 +1,7 @@
 // The engine's start and teardown.
 #include "display_probe.h"
 #include "layer_state.h"
+#include "output_encoding.h"
 #include "warm_up.h"
 
 #include "platform/print_line.h"
@@ -88,9 +89,11 @@ void init() {
     engine = filament::Engine::create(filament::Engine::Backend::NOOP);
     state.postProcessing = true;
   } else {
-    const DisplayProbe probe = probeDisplay();
-    if (probe.opens) engine = filament::Engine::create(filament::Engine::Backend::OPENGL);
-    state.postProcessing = !probe.softwareRenderer;
+    // The probe's connection stays open until Engine::create has returned, by which time the
+    // driver thread has opened its own.
+    const DisplayProbe probe;
+    if (probe.opens()) engine = filament::Engine::create(filament::Engine::Backend::OPENGL);
+    state.postProcessing = !probe.softwareRenderer();
   }
   if (engine == nullptr) {
     platform::printLine(kCreationFailed);
@@ -112,6 +115,7 @@ void destroyEngine() {
   // scene.
   warmCleanup();
   destroySwapChain();
+  destroyOutputEncoding();
   state.currentScene = nullptr;
   for (auto& record : state.scenes) destroySceneObjects(engine, *record);
   destroyCameras(engine, state.scenes);
@@ -126,6 +130,7 @@ void destroyEngine() {
   state.textures.clear();
   state.scenes.clear();
   state.lastAddedScene.clear();
+  state.scriptEntities.clear();
   state.ncm.reset();
   filament::Engine::destroy(&state.engine);
   state.engine = nullptr;

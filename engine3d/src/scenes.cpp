@@ -1,6 +1,7 @@
 // The scene table, the open scene, the shared viewport and pixel density.
 #include "camera.h"
 #include "layer_state.h"
+#include "output_encoding.h"
 
 #include <filament/Engine.h>
 #include <filament/Scene.h>
@@ -30,7 +31,7 @@ SceneId createScene() {
   auto record = std::make_unique<SceneStruct>();
   record->scene = engine.createScene();
   record->view = engine.createView();
-  record->skybox = filament::Skybox::Builder().color({0.1f, 0.25f, 0.57f, 1.0f}).build(engine);
+  record->skybox = solidSkybox(engine, {0.1f, 0.25f, 0.57f});
   record->scene->setSkybox(record->skybox);
   record->view->setScene(record->scene);
   record->view->setPostProcessingEnabled(state.postProcessing);
@@ -49,7 +50,10 @@ void openScene(SceneId sceneId) {
   setViewportOfLinked(*scene, sharedViewport());
 }
 
-void closeScene() { layer().currentScene = nullptr; }
+void closeScene() {
+  layer().currentScene = nullptr;
+  releaseOutputTarget();
+}
 
 bool currentSceneId(SceneId* out) {
   const SceneStruct* scene = layer().currentScene;

@@ -1,5 +1,6 @@
 // The swap chain and renderer that frames go to.
 #include "layer_state.h"
+#include "output_encoding.h"
 
 #include <filament/Engine.h>
 #include <filament/Renderer.h>
@@ -53,6 +54,7 @@ void destroySwapChain() {
 bool beginFrame() {
   LayerState& state = layer();
   if (state.engine == nullptr || state.renderer == nullptr || state.swapChain == nullptr) return false;
+  prepareOutputEncoding();
   return state.renderer->beginFrame(state.swapChain);
 }
 

@@ -170,6 +170,8 @@ RovivurUZIveruvu::RovivurUZIveruvu(const GraphicsDevice& device, MediaPlayerMana
   }
 }
 
+RovivurUZIveruvu::~RovivurUZIveruvu() { creator3d::destroyEngine(); }
+
 void RovivurUZIveruvu::activateScene(JSContextRef context, uint32_t scene) {
   currentSceneContext_ = JSContextGetGlobalContext(context);
   // The session of the scene that stops being current stops with it.

@@ -24,6 +24,11 @@ class SceneManager;
 class RovivurUZIveruvu {
  public:
   RovivurUZIveruvu(const GraphicsDevice& device, MediaPlayerManager& mediaPlayerManager, SceneManager& sceneManager);
+  // Tears down the 3D engine the scripts built: the process must not end with Filament's driver
+  // thread still running while its static objects are destroyed.
+  ~RovivurUZIveruvu();
+  RovivurUZIveruvu(const RovivurUZIveruvu&) = delete;
+  RovivurUZIveruvu& operator=(const RovivurUZIveruvu&) = delete;
   JSObjectRef wrap(JSContextRef context) { return scriptClass_.wrap(context, *this); }
 
   // Per-world release: that world's AR sessions and script callbacks, and its open scene.

@@ -81,6 +81,8 @@ VantrelEngine::VantrelEngine(Options options)
   timerManager_ = std::make_shared<TimerManager>(*animationManager_);
   constructionOrder_.push_back("TimerManager");
   creatorUI_ = std::make_shared<CreatorUIStore>();
+  // "native" UI nodes make their views through the host's registered plug-ins.
+  creatorUI_->nativeViews = nativeViews_;
   constructionOrder_.push_back("CreatorUIStore");
   mediaPlayerManager_ = std::make_unique<MediaPlayerManager>();
   creatorUI_->mediaPlayerManager = mediaPlayerManager_.get();

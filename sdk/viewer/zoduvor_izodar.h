@@ -55,7 +55,8 @@ class ZoduvorIZOdar : public platform::view::View {
   // One frame at `timeMs` (the media clock in whole milliseconds): clock tick (when this view
   // ticks it), media copy, update, then render with a read-back when beginFrame agrees; it is
   // asked up to `beginAttempts` times, `retryMs` apart. A pending capture goes with the drawn
-  // frame. The frame shows once its read-back has landed.
+  // frame. The frame shows once its read-back has landed. A frame whose scripts took the view
+  // from its superview ends there (Refused).
   FrameResult drawFrame(int64_t timeMs, int beginAttempts = 1, unsigned retryMs = 8);
   // Read-backs queued and not yet landed.
   int pendingReadBacks() const;
@@ -64,8 +65,9 @@ class ZoduvorIZOdar : public platform::view::View {
   // The media clock in whole milliseconds when the view was made.
   int64_t madeAtMs() const { return madeAtMs_; }
 
-  // Set by the bridge: called once with the PNG of the next drawn frame. A callback still
-  // waiting is replaced and answered with none.
+  // Set by the bridge: called once with the PNG of the next drawn frame, on a later turn of the
+  // main loop (never inside a frame or inside the engine). A callback still waiting is replaced
+  // and answered with none at once; the view leaving answers waiting ones with none at once.
   void setCaptureImageCallback(CaptureImageCallback callback);
   bool hasCaptureImageCallback() const { return static_cast<bool>(captureImageCallback_); }
 
@@ -109,6 +111,8 @@ class ZoduvorIZOdar : public platform::view::View {
   bool madeSwapChain_ = false;
   unsigned timer_ = 0;
   int64_t madeAtMs_ = 0;
+  // Counts the times the view left its superview, so that a frame sees a leave its scripts caused.
+  uint64_t leaves_ = 0;
   // What the landed read-backs show; shared with them so that a late one finds it gone.
   std::shared_ptr<Shown> shown_;
 };

@@ -34,6 +34,29 @@ class RecordingSceneManager : public SceneManager {
 
 class BridgeWorlds : public vantrel::testing::CreatorWorlds<RecordingSceneManager> {};
 
+TEST(BridgeLifetime, TheEngineTheScriptsBuiltGoesWithTheBridge) {
+  setenv("VANTREL_3D_BACKEND", "noop", 1);
+  {
+    GraphicsDevice device = GraphicsDevice::systemDefault();
+    MediaPlayerManager players;
+    RecordingSceneManager store;
+    RovivurUZIveruvu bridge{device, players, store};
+    JSGlobalContextRef world = JSGlobalContextCreate(nullptr);
+    JSStringRef name = JSStringCreateWithUTF8CString("_creator");
+    JSObjectSetProperty(world, JSContextGetGlobalObject(world), name, bridge.wrap(world), kJSPropertyAttributeNone,
+                        nullptr);
+    JSStringRelease(name);
+    JSStringRef code = JSStringCreateWithUTF8CString(
+        "_creator.createEngine(null); const s = _creator.createScene(); _creator.openScene(s);");
+    JSEvaluateScript(world, code, nullptr, nullptr, 1, nullptr);
+    JSStringRelease(code);
+    EXPECT_TRUE(creator3d::hasEngine());
+    bridge.releaseSession(world);
+    JSGlobalContextRelease(world);
+  }
+  EXPECT_FALSE(creator3d::hasEngine()) << "the runtime went; its 3D engine must not outlive it";
+}
+
 TEST_F(BridgeWorlds, CreateEngineSetsCaptureSupportFromItsOptions) {
   const struct {
     const char* options;

@@ -10,6 +10,7 @@
 #include "ui/creator_ui_store.h"
 #include "viewer/zoduvor_izodar.h"
 
+#include <glib.h>
 #include <gmock/gmock.h>
 
 #include <cstdio>
@@ -44,6 +45,12 @@ class View3D : public EngineTestWorld {
     root->addSubview(view);
     fake.take();
     return view;
+  }
+
+  // Answers that the view gives on a later turn of the main loop arrive.
+  static void laterTurns() {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
   }
 
   // The capture answers, as "none" or the PNG's size and its pixel at (x, y) as 0xRRGGBBAA.
@@ -161,11 +168,14 @@ TEST_F(View3D, CapturesGoWithTheNextDrawnFrameAsTopFirstPng) {
   EXPECT_FALSE(view->hasCaptureImageCallback());
   EXPECT_THAT(answers, IsEmpty());  // the read-back has not landed
   fake.land([](uint32_t x, uint32_t y) { return x == 0 && y == 0 ? 0x112233ffu : 0u; });
+  EXPECT_THAT(answers, IsEmpty());  // landing happens inside the engine: the answer comes later
+  laterTurns();
   EXPECT_THAT(answers, ElementsAre("40x30 112233ff"));
 
   // The frame after a capture carries none.
   view->drawFrame(48);
   fake.land([](uint32_t, uint32_t) { return 0u; });
+  laterTurns();
   EXPECT_EQ(answers.size(), 1u);
 }
 
@@ -189,6 +199,7 @@ TEST_F(View3D, CapturesThatCannotBeMadeAnswerNone) {
     view->removeFromSuperview();
     EXPECT_THAT(answers, ElementsAre("none"));
     fake.land([](uint32_t, uint32_t) { return 0xffffffffu; });
+    laterTurns();
     EXPECT_THAT(answers, ElementsAre("none"));
   }
   answers.clear();
@@ -200,6 +211,8 @@ TEST_F(View3D, CapturesThatCannotBeMadeAnswerNone) {
     view->drawFrame(16);
     EXPECT_THAT(answers, IsEmpty());
     view->drawFrame(32);
+    EXPECT_THAT(answers, IsEmpty());  // answered after the frame
+    laterTurns();
     EXPECT_THAT(answers, ElementsAre("none"));
     fake.land([](uint32_t, uint32_t) { return 0u; });
   }
@@ -214,6 +227,8 @@ TEST_F(View3D, CapturesThatCannotBeMadeAnswerNone) {
     fake.engine = false;
     view->setCaptureImageCallback(recordCapture(answers));
     EXPECT_EQ(view->drawFrame(32), ZoduvorIZOdar::FrameResult::Refused);
+    EXPECT_THAT(answers, IsEmpty());
+    laterTurns();
     EXPECT_THAT(answers, ElementsAre("none", "none"));
     EXPECT_THAT(fake.take(), ElementsAre("update 16", "begin", "render 16", "update 32"));
   }

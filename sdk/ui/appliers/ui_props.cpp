@@ -5,6 +5,7 @@
 #include "ui/nodes/node_button.h"
 #include "ui/nodes/node_image.h"
 #include "ui/nodes/node_input.h"
+#include "ui/nodes/node_native.h"
 #include "ui/nodes/node_scrollable.h"
 #include "ui/nodes/node_text.h"
 #include "ui/nodes/node_text_area.h"
@@ -168,6 +169,7 @@ Report registerAll() {
   registerVListNodeClass();
   registerInputNodeClass();
   registerTextAreaNodeClass();
+  registerNativeNodeClass();
   return registerTable(impl);
 }
 

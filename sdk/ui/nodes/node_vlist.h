@@ -22,6 +22,7 @@ class NodeVList : public NodeScrollable, public NodeVListHandling, public NodeVL
  public:
   struct Item {
     CUINodeRef rootPtr = nullptr;
+    std::uint64_t handle = 0;  // the item's own node
     std::shared_ptr<platform::view::View> wrapper;
     std::shared_ptr<platform::view::View> contentView;
     ProtectedValue subtreeJS;
