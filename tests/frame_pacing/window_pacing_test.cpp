@@ -1,68 +1,17 @@
 // Frame pacing in a window on the test display, counted where it happens: frames the window
 // hands to the window system, against the changes a script makes and against the frames the 2D
 // view draws.
-#include "bridge_2d_world.h"
-
-#include "engine/callback_registry.h"
-#include "platform/view/window.h"
-#include "ui/creator_ui_store.h"
-#include "ui/hosting/window_content_host.h"
-#include "viewer/rezazad2o_view.h"
-
-#include <glib.h>
+#include "window_fixture.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace vantrel::testing {
 namespace {
 
 namespace pv = platform::view;
 using namespace std::chrono_literals;
-
-// Runs the main loop for `ms` milliseconds.
-void runFor(unsigned ms) {
-  bool done = false;
-  g_timeout_add(ms, [](gpointer flag) -> gboolean {
-    *static_cast<bool*>(flag) = true;
-    return G_SOURCE_REMOVE;
-  }, &done);
-  while (!done) g_main_context_iteration(nullptr, TRUE);
-}
-
-// A window whose content holds the UI store's screens and scene views, as the application's.
-// `test.mark()` notes the window's present count at the moment a script calls it.
-class WindowPacing : public Bridge2DWorld {
- protected:
-  void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs the test display";
-    Bridge2DWorld::SetUp();
-    window = pv::Window::open({"frame pacing", 640, 480, false, pv::Color::white()});
-    ASSERT_NE(window, nullptr);
-    container = pv::View::make(window->contentView()->bounds());
-    window->contentView()->addSubview(container);
-    host = std::make_shared<WindowContentHost>(container, engine->creatorUI().weak_from_this());
-    WindowContentHost::installHooks(host, engine->creatorUI());
-    host->layoutScreen();
-    engine->registerCallback("test.mark", [this](JSContextRef, std::span<const JSValueRef>) {
-      marks.push_back(window->presentCount());
-      return NativeResult{};
-    });
-  }
-  void TearDown() override {
-    host.reset();
-    container.reset();
-    window.reset();
-    Bridge2DWorld::TearDown();
-  }
-
-  std::unique_ptr<pv::Window> window;
-  std::shared_ptr<pv::View> container;
-  std::shared_ptr<WindowContentHost> host;
-  std::vector<std::uint64_t> marks;
-};
 
 // A view moved every 16 ms for 5 s: nearly every change reaches the screen on its own frame,
 // not one frame for every two changes.
@@ -80,7 +29,7 @@ TEST_F(WindowPacing, AViewChangedEveryTickIsPresentedOncePerChange) {
        "}, 16);");
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return marks.size() == 2; }, 60000ms)) << "the changes never ended";
   // Between the marks the window presented changes 1 to kChanges.
-  const double presents = static_cast<double>(marks[1] - marks[0]);
+  const double presents = static_cast<double>(marks[1].presents - marks[0].presents);
   EXPECT_GE(presents, 0.9 * kChanges) << presents << " presents for " << kChanges << " changes";
   EXPECT_LE(presents, kChanges + 1.0) << "nothing else changed";
 }
@@ -98,9 +47,8 @@ TEST_F(WindowPacing, ASlowSceneRendersNoMoreFramesThanArePresented) {
        "  _rezazad2o.setPosition(e, (i * 37) % 600 - 300, (i * 91) % 440 - 220);"
        "}"
        "_rezazad2o.openScene(scene);");
-  auto view = std::make_shared<Rezazad2OView>(*engine);
-  view->setFrame(container->bounds());
-  container->addSubview(view);
+  auto* view = dynamic_cast<Rezazad2OView*>(host->view2d().get());
+  ASSERT_NE(view, nullptr);
   ASSERT_TRUE(view->ownsClock());
   runFor(500);
   const std::uint64_t drawn0 = view->frame().drawCount();
@@ -112,7 +60,6 @@ TEST_F(WindowPacing, ASlowSceneRendersNoMoreFramesThanArePresented) {
   EXPECT_GT(drawn, 3u) << "the view draws";
   EXPECT_LE(drawn, presented) << drawn << " frames drawn, " << presented << " presented";
   EXPECT_EQ(number("updates") - updates0, static_cast<double>(drawn)) << "one update per drawn frame";
-  view->removeFromSuperview();
 }
 
 }  // namespace

@@ -63,6 +63,16 @@ bool sane(const Rect& r) {
 
 bool shows(const Layer& layer) { return !layer.isHidden() && layer.presentationOpacity() > 0; }
 
+// Sublayers in drawing order: by z position, ties in their order.
+std::vector<Layer*> inDrawingOrder(const Layer& layer) {
+  std::vector<Layer*> ordered;
+  ordered.reserve(layer.sublayers().size());
+  for (const auto& child : layer.sublayers()) ordered.push_back(child.get());
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); });
+  return ordered;
+}
+
 void forgetDrawn(Layer& layer) {
   layer.drawRecord().drawn = false;
   for (const auto& child : layer.sublayers()) forgetDrawn(*child);
@@ -138,12 +148,7 @@ void drawTree(Layer& layer, cairo_t* cr, DrawContext& ctx) {
     cairo_save(cr);
     const Point origin = layer.boundsOrigin();
     cairo_translate(cr, -origin.x, -origin.y);
-    std::vector<Layer*> ordered;
-    ordered.reserve(layer.sublayers().size());
-    for (const auto& child : layer.sublayers()) ordered.push_back(child.get());
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); });
-    for (Layer* child : ordered) drawTree(*child, cr, ctx);
+    for (Layer* child : inDrawingOrder(layer)) drawTree(*child, cr, ctx);
     cairo_restore(cr);
   }
   layer.drawBorder(cr, rounded);
@@ -160,7 +165,63 @@ void drawTree(Layer& layer, cairo_t* cr, DrawContext& ctx) {
   cairo_restore(cr);
 }
 
+struct CoverSearch {
+  const Layer* target = nullptr;
+  bool reached = false;
+  Rect shown;  // the part of the target that its ancestors let show, in root points
+  bool hidden = false;
+};
+
+// Whether `layer`, drawn at `box` (already clipped) with `opacity` along its ancestors, paints
+// every pixel of `area`.
+bool paintsOver(const Layer& layer, const AffineTransform& toRoot, const Rect& box, double opacity, const Rect& area) {
+  const std::optional<Color> background = layer.backgroundColor();
+  if (!background || background->alpha < 1 || opacity < 1) return false;
+  if (layer.clampedCornerRadius() > 0 && layer.maskedCorners() != 0) return false;
+  if (toRoot.b != 0 || toRoot.c != 0) return false;  // turned or sheared: its box is not its outline
+  return box.x <= area.x && box.y <= area.y && box.maxX() >= area.maxX() && box.maxY() >= area.maxY();
+}
+
+// Walks the tree in drawing order, as drawTree does, up to the target and on above it.
+// `roundedClip`: an ancestor clips to a rounded outline, which its box overstates.
+void searchCover(const Layer& layer, const AffineTransform& parentToRoot, const Rect& clip, double opacity,
+                 bool roundedClip, CoverSearch& search) {
+  if (search.hidden || !shows(layer)) return;
+  const AffineTransform toRoot = parentToRoot.concatenatedAfter(localToParent(layer));
+  const Rect f = layer.presentationFrame();
+  const Rect box = toRoot.applyToRect(Rect(0, 0, f.width, f.height));
+  if (!sane(f) || !sane(box) || !toRoot.invertible()) return;
+  const double shown = opacity * layer.presentationOpacity();
+  const Rect clipped = box.intersection(clip);
+  if (&layer == search.target) {
+    search.reached = true;
+    search.shown = clipped;
+    if (clipped.isEmpty()) {
+      search.hidden = true;
+      return;
+    }
+  } else if (search.reached && !roundedClip && paintsOver(layer, toRoot, clipped, shown, search.shown)) {
+    search.hidden = true;
+    return;
+  }
+  const Point origin = layer.boundsOrigin();
+  const AffineTransform childToRoot = toRoot.concatenatedAfter(AffineTransform::translation(-origin.x, -origin.y));
+  const Rect childClip = layer.masksToBounds() ? clipped : clip;
+  const bool childRounded = roundedClip || (layer.masksToBounds() && layer.clampedCornerRadius() > 0 &&
+                                            layer.maskedCorners() != 0);
+  for (Layer* child : inDrawingOrder(layer)) searchCover(*child, childToRoot, childClip, shown, childRounded, search);
+}
+
 }  // namespace
+
+bool layerShowsNothing(Layer& target) {
+  const OneInstantScope instant;
+  CoverSearch search;
+  search.target = &target;
+  const Rect everywhere(-kMaxCoordinate, -kMaxCoordinate, 2 * kMaxCoordinate, 2 * kMaxCoordinate);
+  searchCover(*target.rootLayer(), AffineTransform::identity(), everywhere, 1, false, search);
+  return !search.reached || search.hidden;
+}
 
 void Compositor::setClearColor(Color color) {
   if (color == clearColor_) return;
