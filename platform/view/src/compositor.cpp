@@ -63,14 +63,22 @@ bool sane(const Rect& r) {
 
 bool shows(const Layer& layer) { return !layer.isHidden() && layer.presentationOpacity() > 0; }
 
-// Sublayers in drawing order: by z position, ties in their order.
-std::vector<Layer*> inDrawingOrder(const Layer& layer) {
+// Calls `visit` with each sublayer in drawing order: by z position, ties in their order. Sublayers
+// already in that order (the usual case) are visited without a sorted copy.
+template <typename Visit>
+void inDrawingOrder(const Layer& layer, Visit visit) {
+  const auto byZ = [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); };
+  const auto& sublayers = layer.sublayers();
+  if (std::is_sorted(sublayers.begin(), sublayers.end(),
+                     [&byZ](const auto& a, const auto& b) { return byZ(a.get(), b.get()); })) {
+    for (const auto& child : sublayers) visit(*child);
+    return;
+  }
   std::vector<Layer*> ordered;
-  ordered.reserve(layer.sublayers().size());
-  for (const auto& child : layer.sublayers()) ordered.push_back(child.get());
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); });
-  return ordered;
+  ordered.reserve(sublayers.size());
+  for (const auto& child : sublayers) ordered.push_back(child.get());
+  std::stable_sort(ordered.begin(), ordered.end(), byZ);
+  for (Layer* child : ordered) visit(*child);
 }
 
 void forgetDrawn(Layer& layer) {
@@ -148,7 +156,7 @@ void drawTree(Layer& layer, cairo_t* cr, DrawContext& ctx) {
     cairo_save(cr);
     const Point origin = layer.boundsOrigin();
     cairo_translate(cr, -origin.x, -origin.y);
-    for (Layer* child : inDrawingOrder(layer)) drawTree(*child, cr, ctx);
+    inDrawingOrder(layer, [&](Layer& child) { drawTree(child, cr, ctx); });
     cairo_restore(cr);
   }
   layer.drawBorder(cr, rounded);
@@ -209,7 +217,7 @@ void searchCover(const Layer& layer, const AffineTransform& parentToRoot, const 
   const Rect childClip = layer.masksToBounds() ? clipped : clip;
   const bool childRounded = roundedClip || (layer.masksToBounds() && layer.clampedCornerRadius() > 0 &&
                                             layer.maskedCorners() != 0);
-  for (Layer* child : inDrawingOrder(layer)) searchCover(*child, childToRoot, childClip, shown, childRounded, search);
+  inDrawingOrder(layer, [&](Layer& child) { searchCover(child, childToRoot, childClip, shown, childRounded, search); });
 }
 
 }  // namespace
