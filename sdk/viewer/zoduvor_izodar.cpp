@@ -172,7 +172,9 @@ ZoduvorIZOdar::FrameResult ZoduvorIZOdar::drawFrame(int64_t timeMs, int beginAtt
 }
 
 bool ZoduvorIZOdar::needsRender() {
-  if (host() == nullptr || width_ == 0 || height_ == 0 || pv::layerShowsNothing(layer())) {
+  const auto* window = dynamic_cast<const pv::Window*>(host());
+  if (host() == nullptr || (window != nullptr && !window->isShown()) || width_ == 0 || height_ == 0 ||
+      pv::layerShowsNothing(layer())) {
     unseen_ = true;
     return false;
   }

@@ -8,11 +8,11 @@
 // (pointer 0, drag tracker 0); keys stop here.
 //
 // A frame at the window's tick always runs the clock, the media copy and the update with its
-// callbacks, but renders and reads back only when someone could see the result (the view shows
-// in its tree: see platform::view::layerShowsNothing) and the picture may differ from the last
-// one rendered (the 3D layer's change count moved, or an AR session runs). A capture waiting for
-// a frame always renders, and so does the first frame after the view shows again. The last
-// landed picture stays the layer's contents meanwhile.
+// callbacks, but renders and reads back only when someone could see the result (its window is
+// shown, and the view shows in its tree: see platform::view::layerShowsNothing) and the picture
+// may differ from the last one rendered (the 3D layer's change count moved, or an AR session
+// runs). A capture waiting for a frame always renders, and so does the first frame after the
+// view shows again. The last landed picture stays the layer's contents meanwhile.
 
 #include "platform/view/image.h"
 #include "platform/view/view.h"

@@ -5,6 +5,8 @@
 #include "platform/image/decode_rgba.h"
 #include "services/buffers.h"
 
+#include <SDL.h>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -105,6 +107,29 @@ TEST_F(Window3DFrames, ACoveredSceneRendersNothingButItsCaptures) {
   eval("_creatorUI.closeScreen();");
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return view3d()->renderCount() > rendered; }, 5000ms))
       << "shown again, the view renders";
+}
+
+// A minimised window shows nothing: the scene updates without renders until it is restored.
+TEST_F(Window3DFrames, AMinimisedWindowRendersNothing) {
+  eval("var x = 0; c.setEarlyUpdate(function () { x += 0.001; c.setPosition(square, x, 0, -1); });");
+  const auto windowEvent = [&](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = window->sdlWindowId();
+    e.window.event = what;
+    SDL_PushEvent(&e);
+  };
+  windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  runFor(300);
+  ASSERT_FALSE(window->isShown());
+  const Mark from = mark();
+  runFor(1000);
+  const Mark to = mark();
+  EXPECT_EQ(to.renders3d, from.renders3d) << "minimised: nothing rendered";
+  EXPECT_GT(to.updates3d - from.updates3d, 20u) << "the update keeps its rate";
+  windowEvent(SDL_WINDOWEVENT_RESTORED);
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return view3d()->renderCount() > to.renders3d; }, 5000ms))
+      << "restored, the view renders";
 }
 
 }  // namespace

@@ -76,6 +76,8 @@ class Window final : public ViewHost {
   // Called with false when the window is hidden or minimised, and with true when it is shown
   // or restored again; only changes are reported.
   void setVisibilityHandler(std::function<void(bool visible)> handler) { onVisibility_ = std::move(handler); }
+  // False while the window is hidden or minimised.
+  bool isShown() const { return visible_; }
 
   void setTitle(const std::string& title);
   // Pixels per point of the window's surface (1 on ordinary screens).
