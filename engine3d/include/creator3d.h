@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -282,6 +283,9 @@ bool hasGlbSupport();
 void destroyGlbResources();
 // The new instance's root (in no scene yet), or 0 when the bytes do not load or glTF is not set up.
 EntityId loadGlb(const uint8_t* bytes, int32_t length);
+// loadGlb on bytes the caller shares and never changes: a model the loader takes as it is keeps
+// them (for its clones) instead of a copy. At most INT32_MAX bytes.
+EntityId loadGlbShared(std::shared_ptr<const std::vector<uint8_t>> bytes);
 // A new instance of a loaded root's model; 0 for any other entity.
 EntityId cloneGlb(EntityId root);
 void setGlbCulling(EntityId root, bool enabled);

@@ -12,9 +12,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace creator3d {
 namespace {
@@ -88,19 +91,37 @@ std::vector<uint8_t> fromBase64(std::string_view text) {
   return out;
 }
 
+// An image's encoded bytes: where they lie in the GLB given to the check, else a copy.
+struct EncodedImage {
+  std::span<const uint8_t> bytes;
+  std::vector<uint8_t> owned;
+};
+
+bool within(std::span<const uint8_t> part, std::span<const uint8_t> whole) {
+  return !part.empty() && part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
+}
+
 // The bytes of an image: a buffer view or a data URI; nothing for anything else.
-std::optional<std::vector<uint8_t>> imageBytes(const json& image, GlbBuffers& buffers) {
+std::optional<EncodedImage> imageBytes(const json& image, GlbBuffers& buffers, std::span<const uint8_t> glb) {
+  EncodedImage encoded;
   if (const auto view = indexIn(image, "bufferView")) {
     const std::optional<std::span<const uint8_t>> slice = buffers.view(*view);
     if (!slice) return std::nullopt;
-    return std::vector<uint8_t>(slice->begin(), slice->end());
+    if (within(*slice, glb)) {
+      encoded.bytes = *slice;
+    } else {
+      encoded.owned.assign(slice->begin(), slice->end());
+    }
+  } else {
+    if (!image.is_object() || !image.contains("uri") || !image["uri"].is_string()) return std::nullopt;
+    const std::string& uri = image["uri"].get_ref<const std::string&>();
+    const size_t comma = uri.find(',');
+    if (uri.rfind("data:", 0) != 0 || comma == std::string::npos) return std::nullopt;
+    if (std::string_view(uri).substr(0, comma).find(";base64") == std::string_view::npos) return std::nullopt;
+    encoded.owned = fromBase64(std::string_view(uri).substr(comma + 1));
   }
-  if (!image.is_object() || !image.contains("uri") || !image["uri"].is_string()) return std::nullopt;
-  const std::string& uri = image["uri"].get_ref<const std::string&>();
-  const size_t comma = uri.find(',');
-  if (uri.rfind("data:", 0) != 0 || comma == std::string::npos) return std::nullopt;
-  if (std::string_view(uri).substr(0, comma).find(";base64") == std::string_view::npos) return std::nullopt;
-  return fromBase64(std::string_view(uri).substr(comma + 1));
+  if (!encoded.owned.empty()) encoded.bytes = encoded.owned;
+  return encoded;
 }
 
 bool isPngOrJpeg(std::span<const uint8_t> bytes) {
@@ -111,10 +132,33 @@ bool isPngOrJpeg(std::span<const uint8_t> bytes) {
   return png || jpeg;
 }
 
-bool keepImage(const json& image, GlbBuffers& buffers) {
-  const std::optional<std::vector<uint8_t>> bytes = imageBytes(image, buffers);
-  // Decoded once here: a file that fails now would fail inside the loader.
-  return bytes && isPngOrJpeg(*bytes) && platform::image::decodeRGBA(*bytes).has_value();
+// The image decoded, or nothing when it is no decodable PNG or JPEG: one that fails here would
+// fail inside the loader.
+std::optional<GlbDecodedImage> decodeImage(EncodedImage encoded) {
+  if (!isPngOrJpeg(encoded.bytes)) return std::nullopt;
+  try {
+    std::optional<platform::image::DecodedRGBA> pixels = platform::image::decodeRGBA(encoded.bytes);
+    if (!pixels) return std::nullopt;
+    return GlbDecodedImage{encoded.bytes, std::move(encoded.owned), std::move(*pixels)};
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+// Every image decoded at once, as the loader would decode them, one per core.
+std::vector<std::optional<GlbDecodedImage>> decodeImages(std::vector<std::optional<EncodedImage>> encoded) {
+  std::vector<std::optional<GlbDecodedImage>> decoded(encoded.size());
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < encoded.size(); i = next++) {
+      if (encoded[i]) decoded[i] = decodeImage(std::move(*encoded[i]));
+    }
+  };
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::jthread> helpers;
+  for (size_t i = 1; i < std::min(encoded.size(), cores); ++i) helpers.emplace_back(work);
+  work();
+  return decoded;
 }
 
 // Every buffer but the GLB's own chunk must be a data URI: nothing is read from files. (Buffers
@@ -167,15 +211,20 @@ void dropExtensionNames(json& document, const char* list) {
 
 // Drops the images it cannot decode, and the textures left without an image; true when the
 // document changed.
-bool dropUndecodableImages(json& document, GlbBuffers& buffers, size_t& dropped) {
+bool dropUndecodableImages(json& document, GlbBuffers& buffers, std::span<const uint8_t> glb, size_t& dropped,
+                           std::vector<GlbDecodedImage>& decoded) {
   bool changed = false;
   std::vector<long> imageMap;
   if (document.contains("images") && document["images"].is_array()) {
+    std::vector<std::optional<EncodedImage>> encoded;
+    for (const json& image : document["images"]) encoded.push_back(imageBytes(image, buffers, glb));
+    std::vector<std::optional<GlbDecodedImage>> images = decodeImages(std::move(encoded));
     json kept = json::array();
-    for (const json& image : document["images"]) {
-      if (keepImage(image, buffers)) {
+    for (size_t i = 0; i < images.size(); ++i) {
+      if (images[i]) {
         imageMap.push_back(static_cast<long>(kept.size()));
-        kept.push_back(image);
+        kept.push_back(document["images"][i]);
+        decoded.push_back(std::move(*images[i]));
       } else {
         imageMap.push_back(-1);
         ++dropped;
@@ -298,7 +347,7 @@ json parseJson(std::span<const uint8_t> text) {
 
 void refuseGlb(const std::string& reason) { platform::printLine("[GLB] model refused: " + reason); }
 
-std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes) {
+std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyWhenUnchanged) {
   const std::optional<Chunks> chunks = splitGlb(bytes);
   if (!chunks) {
     refuseGlb("not a GLB 2.0 file");
@@ -323,7 +372,7 @@ std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes) {
   }
   GlbDocument prepared;
   GlbBuffers buffers(document, chunks->bin);
-  bool changed = dropUndecodableImages(document, buffers, prepared.droppedImages);
+  bool changed = dropUndecodableImages(document, buffers, bytes, prepared.droppedImages, prepared.images);
   const size_t requiredBefore = document.value("extensionsRequired", json::array()).size();
   const size_t usedBefore = document.value("extensionsUsed", json::array()).size();
   dropExtensionNames(document, "extensionsRequired");
@@ -337,7 +386,8 @@ std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes) {
     return std::nullopt;
   }
   if (!changed) {
-    prepared.bytes.assign(bytes.begin(), bytes.begin() + readU32(bytes.data() + 8));
+    prepared.asGiven = readU32(bytes.data() + 8);
+    if (copyWhenUnchanged) prepared.bytes.assign(bytes.begin(), bytes.begin() + prepared.asGiven);
     return prepared;
   }
   prepared.bytes = buildGlb(document.dump(), buffers.bin(), *chunks);

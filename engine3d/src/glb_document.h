@@ -1,6 +1,8 @@
 #pragma once
 // GLB bytes made safe for gltfio 1.9 before it sees them. Internal.
 
+#include "glb_image_handover.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
@@ -13,11 +15,17 @@
 namespace creator3d {
 
 struct GlbDocument {
+  // The GLB for the loader; empty when it may take the first `asGiven` bytes given as they are
+  // and no copy was asked for.
   std::vector<uint8_t> bytes;
+  size_t asGiven = 0;
   // Images dropped because they are no decodable PNG or JPEG.
   size_t droppedImages = 0;
   // Texture references dropped because they name a coordinate set past kGlbTextureSets - 1.
   size_t droppedTextureSets = 0;
+  // The images kept, decoded, for the loader (GlbImageHandover); their encoded bytes may lie in
+  // those given to prepareGlb.
+  std::vector<GlbDecodedImage> images;
 };
 
 // Texture coordinate sets a material of the loader can name.
@@ -31,8 +39,8 @@ inline constexpr uint64_t kGlbTextureSets = 8;
 // well-formed GLB 2.0 holding a JSON object, a buffer lies outside the GLB, the JSON nests deeper
 // than kGlbNestingLimit, a range it names reaches past its data (glbRangeFault) or its meshes
 // cannot be drawn safely (repairGeometry); each refusal prints one "[GLB] model refused: ..."
-// line.
-std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes);
+// line. A model that needs no change is copied into `bytes` only with copyWhenUnchanged.
+std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyWhenUnchanged = true);
 
 // Prints the one line of a model's refusal: "[GLB] model refused: " and the reason.
 void refuseGlb(const std::string& reason);

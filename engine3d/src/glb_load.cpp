@@ -11,6 +11,8 @@
 #include <gltfio/FilamentInstance.h>
 #include <gltfio/ResourceLoader.h>
 
+#include <climits>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <string>
@@ -89,23 +91,52 @@ gltfio::Animator* glbAnimatorOf(EntityId root) {
   return instance == nullptr ? nullptr : instance->getAnimator();
 }
 
-EntityId loadGlb(const uint8_t* bytes, int32_t length) {
+namespace {
+
+// The model in `bytes` (shared, when the caller shares them) checked, loaded and recorded.
+EntityId loadChecked(std::span<const uint8_t> bytes, std::shared_ptr<const std::vector<uint8_t>> shared) {
   GlbState& glb = glbState();
   if (glb.assetsLoader == nullptr || layer().engine == nullptr) {
     refuseGlb("no glTF support (createEngine without \"uberarchive\")");
     return 0;
   }
-  if (bytes == nullptr || length <= 0) {
+  if (bytes.empty()) {
     refuseGlb("no bytes");
     return 0;
   }
-  std::optional<GlbDocument> document = prepareGlb({bytes, static_cast<size_t>(length)});
+  std::optional<GlbDocument> document = prepareGlb(bytes, shared == nullptr);
   if (!document) return 0;
   reportDropped(*document);
-  const LoadedInstance loaded = loadAsset(std::make_shared<const std::vector<uint8_t>>(std::move(document->bytes)));
+  if (document->bytes.empty() && (shared == nullptr || document->asGiven != shared->size())) {
+    document->bytes.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(document->asGiven));
+  }
+  if (!document->bytes.empty()) shared = std::make_shared<const std::vector<uint8_t>>(std::move(document->bytes));
+  LoadedInstance loaded;
+  {
+    // The loader takes the images decoded by the check instead of decoding them again.
+    const GlbImageHandover handover(std::move(document->images));
+    loaded = loadAsset(std::move(shared));
+  }
   if (loaded.root == 0) return 0;
   glb.glbAssetsVec.push_back(loaded.asset);
   return loaded.root;
+}
+
+}  // namespace
+
+EntityId loadGlb(const uint8_t* bytes, int32_t length) {
+  if (bytes == nullptr || length <= 0) return loadChecked({}, nullptr);
+  return loadChecked({bytes, static_cast<size_t>(length)}, nullptr);
+}
+
+EntityId loadGlbShared(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+  if (bytes == nullptr) return loadChecked({}, nullptr);
+  if (bytes->size() > INT32_MAX) {
+    refuseGlb("larger than 2 GiB");  // as loadGlb, which takes lengths as int32
+    return 0;
+  }
+  const std::span<const uint8_t> view(*bytes);
+  return loadChecked(view, std::move(bytes));
 }
 
 EntityId cloneGlb(EntityId root) {

@@ -53,12 +53,8 @@ void loadLater(int64_t buffer, const ProtectedValue& onLoaded) {
     return;
   }
   const auto start = std::chrono::steady_clock::now();
-  creator3d::EntityId root = 0;
-  if (bytes->size() <= INT32_MAX) {
-    root = creator3d::loadGlb(bytes->data(), static_cast<int32_t>(bytes->size()));
-  } else {
-    platform::printLine("[GLB] model refused: larger than 2 GiB");  // the layer takes lengths as int32
-  }
+  // Shared with the byte store: the layer keeps the bytes for clones without a copy of its own.
+  const creator3d::EntityId root = creator3d::loadGlbShared(bytes);
   JSObjectRef function = onLoaded.object();
   if (function != nullptr && JSObjectIsFunction(onLoaded.context(), function)) {
     const JSValueRef argument = JSValueMakeNumber(onLoaded.context(), root);

@@ -153,24 +153,58 @@ TEST_F(GlbLoad, SoundDocumentsTheLoaderCannotTakeAsTheyAreLoadAndClone) {
 }
 
 TEST_F(GlbLoad, ImagesThatAreNotDecodablePngOrJpegAreDroppedBeforeTheLoader) {
+  const std::string line = "[GLB] 1 image not PNG or JPEG dropped: the model draws with its material factors\n";
   struct Case {
     Image image;
     size_t dropped;
-  } cases[] = {{Image::Png, 0}, {Image::Ktx2, 1}, {Image::BrokenPng, 1}, {Image::ExternalUri, 1}};
+  } cases[] = {{Image::Png, 0}, {Image::Jpeg, 0}, {Image::Ktx2, 1}, {Image::BrokenPng, 1}, {Image::ExternalUri, 1}};
   for (const Case& c : cases) {
     const std::vector<uint8_t> glb = gltf_fixture::build({.image = c.image});
     const std::optional<GlbDocument> prepared = prepareGlb(glb);
     ASSERT_TRUE(prepared.has_value());
     EXPECT_EQ(prepared->droppedImages, c.dropped) << static_cast<int>(c.image);
+    EXPECT_EQ(prepared->images.size(), 1 - c.dropped) << static_cast<int>(c.image);
     if (c.dropped == 0) {
       EXPECT_EQ(prepared->bytes, glb);
     }
-    // Every such model loads, clones and joins a scene.
-    const EntityId root = loadGlb(glb.data(), static_cast<int32_t>(glb.size()));
+    // Every such model loads, clones and joins a scene; a dropped image says so in one line (a
+    // PNG whose header reads well but whose pixels are cut off too), and the loader decodes no
+    // image again: it takes the check's pixels.
+    const GlbLoaderDecodes before = glbLoaderDecodes();
+    const auto [root, printed] = loadPrinting(glb.data(), static_cast<int32_t>(glb.size()));
     ASSERT_NE(root, 0u) << static_cast<int>(c.image);
+    EXPECT_EQ(printed, c.dropped == 1 ? line : "") << static_cast<int>(c.image);
+    const GlbLoaderDecodes after = glbLoaderDecodes();
+    EXPECT_EQ(after.handedOver - before.handedOver, 1 - c.dropped) << static_cast<int>(c.image);
+    EXPECT_EQ(after.decodedByLoader, before.decodedByLoader) << static_cast<int>(c.image);
     addEntityToScene(scene, root);
     EXPECT_NE(cloneEntity(root), 0u);
   }
+}
+
+TEST_F(GlbLoad, SharedBytesAreKeptWithoutACopyWhenTheLoaderTakesThemAsTheyAre) {
+  GlbState& glb = glbState();
+  const auto sourceOf = [&glb](EntityId root) { return glb.glbSources.at(glb.glbAssets.at(root)); };
+  const auto plain = std::make_shared<const std::vector<uint8_t>>(gltf_fixture::build({.image = Image::Png}));
+  const EntityId root = loadGlbShared(plain);
+  ASSERT_NE(root, 0u);
+  EXPECT_EQ(sourceOf(root), plain);
+  EXPECT_NE(cloneEntity(root), 0u);
+  // A model the loader takes changed keeps its changed bytes; one followed by more bytes than it
+  // declares keeps only its own.
+  const auto changed = std::make_shared<const std::vector<uint8_t>>(gltf_fixture::build({.image = Image::Ktx2}));
+  const EntityId dropped = loadGlbShared(changed);
+  ASSERT_NE(dropped, 0u);
+  EXPECT_NE(*sourceOf(dropped), *changed);
+  std::vector<uint8_t> padded = *plain;
+  padded.resize(padded.size() + 64, 0xEE);
+  const EntityId trimmed = loadGlbShared(std::make_shared<const std::vector<uint8_t>>(padded));
+  ASSERT_NE(trimmed, 0u);
+  EXPECT_EQ(*sourceOf(trimmed), *plain);
+  EXPECT_EQ(loadPrinting(nullptr, 0).second, "[GLB] model refused: no bytes\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(loadGlbShared(std::make_shared<const std::vector<uint8_t>>()), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[GLB] model refused: no bytes\n");
 }
 
 TEST_F(GlbLoad, ClonesAreNewInstancesInTheFirstSceneDrawingTheSource) {

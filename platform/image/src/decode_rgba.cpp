@@ -63,6 +63,7 @@ std::optional<DecodedRGBA> decodeRGBA(std::span<const uint8_t> bytes,
   if (!allowed(width, height)) return std::nullopt;
   decoded.width = width;
   decoded.height = height;
+  decoded.channels = channels;
   return decoded;
 }
 

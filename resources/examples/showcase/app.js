@@ -1,5 +1,6 @@
 // The example project: two screens on the router, text, an image, buttons, a toast and a 3D
-// scene beneath the home screen with a cube that turns when dragged.
+// scene beneath the home screen, started after the screen is shown, with a cube that turns when
+// dragged.
 (function () {
   var ui = _creatorUI;
 
@@ -136,7 +137,14 @@
     c.openScene(scene);
   }
 
-  openScene();
   ui.routerOpen(home(), function () { console.log("[example] router changed"); }, false);
   console.log("[example] home screen shown");
+  // The 3D scene starts once the home screen is on the window: the first 3D engine of a process
+  // loads its GL stack (software GL takes a moment), so the screen comes first.
+  var frames = 0;
+  var waiting = setLoop(function () {
+    if (++frames < 2) return;
+    clearLoop(waiting);
+    openScene();
+  });
 })();
