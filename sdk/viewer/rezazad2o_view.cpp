@@ -30,8 +30,6 @@ double Rezazad2OView::pixelRatio() const {
   return ratio_;
 }
 
-bool Rezazad2OView::inWindow() const { return dynamic_cast<const pv::Window*>(host()) != nullptr; }
-
 void Rezazad2OView::applyDrawableSize() {
   const pv::Size size = bounds().size();
   if (!(size.width > 0) || !(size.height > 0)) return;

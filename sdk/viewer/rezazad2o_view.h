@@ -48,7 +48,6 @@ class Rezazad2OView : public platform::view::View {
  private:
   void applyDrawableSize();
   void pointer(int phase, const platform::view::Event& event);
-  bool inWindow() const;
   void takeClock(platform::view::Window& window);
   void giveBackClock();
 

@@ -96,8 +96,6 @@ double ZoduvorIZOdar::pixelRatio() const {
   return ratio_;
 }
 
-bool ZoduvorIZOdar::inWindow() const { return dynamic_cast<const pv::Window*>(host()) != nullptr; }
-
 void ZoduvorIZOdar::applyDrawableSize() {
   const pv::Size size = bounds().size();
   const double ratio = pixelRatio();

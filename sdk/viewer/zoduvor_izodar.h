@@ -109,7 +109,6 @@ class ZoduvorIZOdar : public platform::view::View {
   static void readBackLanded(void* user);
 
   void applyDrawableSize();
-  bool inWindow() const;
   void takeClock(platform::view::Window& window);
   void leave();
   bool needsRender();
