@@ -66,6 +66,7 @@ ApplicationShell::ApplicationShell(std::vector<std::string> arguments)
 
 ApplicationShell::~ApplicationShell() {
   if (screenshotSource_ != 0) g_source_remove(screenshotSource_);
+  if (frameCountsSource_ != 0) g_source_remove(frameCountsSource_);
   // The store's hooks hold the content host weakly; the host goes before the engine and window.
   if (engine_) engine_->creatorUI().eventDispatcher = nullptr;
   if (engine_) engine_->setWorldSwapEndedHook(nullptr);
@@ -155,6 +156,7 @@ int ApplicationShell::start() {
 
   runLauncher(*engine_, arguments_, resourceFolder_);
   scheduleScreenshot();
+  scheduleFrameCounts();
   return 0;
 }
 
@@ -192,4 +194,26 @@ void ApplicationShell::saveScreenshot() {
   } else {
     platform::printErrorLine("vantrel: cannot save the screenshot " + path + ": " + error);
   }
+}
+
+void ApplicationShell::scheduleFrameCounts() {
+  const char* wanted = std::getenv("VANTREL_FRAME_COUNTS");
+  if (wanted == nullptr || *wanted == '\0') return;
+  frameCountsSource_ = g_timeout_add_seconds(1, [](gpointer data) -> gboolean {
+    static_cast<ApplicationShell*>(data)->printFrameCounts();
+    return G_SOURCE_CONTINUE;
+  }, this);
+}
+
+// "[frames] presents P updates3d U renders3d R": frames the window presented, and the frames of
+// the 3D view on show that ran their update and that rendered (0 while there is none).
+void ApplicationShell::printFrameCounts() {
+  if (!window_ || !content_) return;
+  uint64_t updates = 0, renders = 0;
+  if (const auto* view = dynamic_cast<const vantrel::ZoduvorIZOdar*>(content_->glView().get())) {
+    updates = view->updateCount();
+    renders = view->renderCount();
+  }
+  platform::printLine("[frames] presents " + std::to_string(window_->presentCount()) + " updates3d " +
+                      std::to_string(updates) + " renders3d " + std::to_string(renders));
 }

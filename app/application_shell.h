@@ -38,9 +38,14 @@ class ApplicationShell {
   std::shared_ptr<vantrel::WindowContentHost> content_;
   std::unique_ptr<SwapInputFilter> swapInput_;
   unsigned screenshotSource_ = 0;
+  unsigned frameCountsSource_ = 0;
 
   // With VANTREL_SCREENSHOT set: the window's frame is saved to that PNG file after
   // VANTREL_SCREENSHOT_SECONDS (default 3) seconds.
   void scheduleScreenshot();
   void saveScreenshot();
+  // For tests of the window's pacing: with VANTREL_FRAME_COUNTS set, one line a second on
+  // standard output with what the window and the 3D view did so far.
+  void scheduleFrameCounts();
+  void printFrameCounts();
 };

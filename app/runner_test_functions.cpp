@@ -429,6 +429,8 @@ constexpr TestFunction kTestFunctions[] = {
     {"test.renderFrame3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::renderFrame3d(t.engine, c, a); }},
     {"test.readPixels3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::readPixels3d(t.engine, c, a); }},
     {"test.particleState", [](RunnerTest&, JSContextRef c, Args a) { return runner3d::particleState(c, a); }},
+    // The 3D layer's count of changes to what a render draws.
+    {"test.frameChanges3d", [](RunnerTest&, JSContextRef, Args) { return NativeResult(nlohmann::json(creator3d::frameChangeCount())); }},
 };
 
 }  // namespace

@@ -63,6 +63,14 @@ using ReadBackDone = void (*)(void* user);
 bool renderReadBack(int64_t timeMs, uint8_t* destination, uint32_t width, uint32_t height, ReadBackDone done,
                     void* user);
 
+// A count that moves on with everything that may change what the next render draws: each
+// script call that changes the scene (the bridge notes them), and within the layer running glTF
+// animations, visible particle emitters, bodies and characters that moved an entity, texture
+// uploads (video frames included), swap chains, viewport and density. While it stands still a
+// render would draw the picture the last one drew. It only grows, across engines too.
+uint64_t frameChangeCount();
+void noteFrameChange();
+
 // ---- Scenes, cameras, lights ---------------------------------------------------------------
 
 SceneId createScene();

@@ -65,6 +65,7 @@ bool currentSceneId(SceneId* out) {
 uint32_t sceneCount() { return static_cast<uint32_t>(layer().scenes.size()); }
 
 void setViewport(uint32_t width, uint32_t height) {
+  noteFrameChange();
   LayerState& state = layer();
   state.currentViewportWidth = width;
   state.currentViewportHeight = height;
@@ -77,6 +78,7 @@ void setViewport(uint32_t width, uint32_t height) {
 }
 
 void setDensityGL(float x, float y) {
+  noteFrameChange();
   LayerState& state = layer();
   state.densityX = x;
   state.densityY = y;

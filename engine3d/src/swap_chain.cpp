@@ -22,6 +22,7 @@ filament::Renderer* newRenderer(filament::Engine& engine) {
 void makeCurrent(LayerState& state, filament::SwapChain* swapChain) {
   // The previous pair is no longer reachable once replaced: it goes now.
   destroySwapChain();
+  noteFrameChange();
   state.swapChain = swapChain;
   state.renderer = newRenderer(*state.engine);
 }

@@ -11,11 +11,13 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantrel {
@@ -154,6 +156,24 @@ constexpr CreatorMethod kCoreMethods[] = {
      }},
 };
 
+// Methods that cannot change what a frame draws: they read, pick, make noise or physics shapes,
+// name entities or hold callbacks. Every other method counts as a change of the picture (see
+// creator3d::frameChangeCount), whether or not it changed anything.
+bool drawsNothing(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "getName", "setName", "getParent", "getChildCount", "getChild", "getChildren", "traverse", "getMatrix",
+      "getWorldMatrix", "getWorldMatrixInverse", "getWorldPosition", "getWorldDirection", "isVisible",
+      "getGlbAnimations", "getAnimationTime", "getMaterial", "hasMesh", "createNoise", "setNoiseFrequency",
+      "setNoiseOctaves", "setNoiseFractalLunacrity", "setNoiseFractalGain", "getNoise2D", "getNoise3D",
+      "physicsGetLinearVelocity", "physicsRaycast", "characterGetVelocity", "characterGetGroundState",
+      "physicsBuildBox", "physicsBuildSphere", "physicsBuildCylinder", "physicsBuildCapsule", "raycastView",
+      "getCameraFov", "getCameraViewDirection", "physicsHasSupport", "getDisplaySize", "setEarlyUpdate",
+      "setLateUpdate", "setOnAnimationComplete", "setOnPhysicsEvent", "warmRender", "captureImage",
+      "createGLView", "getSceneMaterial",
+  };
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
 }  // namespace
 
 RovivurUZIveruvu::RovivurUZIveruvu(const GraphicsDevice& device, MediaPlayerManager& mediaPlayerManager,
@@ -166,7 +186,16 @@ RovivurUZIveruvu::RovivurUZIveruvu(const GraphicsDevice& device, MediaPlayerMana
                                               creatorTextureMethods(), creatorMeshMethods(), creatorPickMethods(),
                                               creatorViewMethods(),
                                               creatorARMethods()}) {
-    for (const CreatorMethod& method : table) scriptClass_.method(method.name, method.body);
+    for (const CreatorMethod& method : table) {
+      if (drawsNothing(method.name)) {
+        scriptClass_.method(method.name, method.body);
+        continue;
+      }
+      scriptClass_.method(method.name, [body = method.body](RovivurUZIveruvu& bridge, const ScriptCall& call) {
+        creator3d::noteFrameChange();
+        return body(bridge, call);
+      });
+    }
   }
 }
 

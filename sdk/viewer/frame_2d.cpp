@@ -60,6 +60,7 @@ bool Frame2D::draw(double nowMs, bool tickClock) {
   if (tickClock) engine_.animationManager().tick();
   engine_.mediaPlayerManager().updatePlayers();
   c2dRenderGL(target_, nowMs);
+  ++drawCount_;
   if (target_ != 0 && c2dReadTarget(target_, pixels_.data(), static_cast<int64_t>(pixels_.size()))) {
     copyOpaqueFrame(pixels_, image_);
   }

@@ -3,10 +3,7 @@
 #include "bridges/rezazad2o_handler.h"
 #include "engine/animation_manager.h"
 #include "engine/vantrel_engine.h"
-#include "platform/view/window.h"
 #include "viewer/gl_frame_layer.h"
-
-#include <glib.h>
 
 #include <cmath>
 #include <memory>
@@ -32,8 +29,6 @@ double Rezazad2OView::pixelRatio() const {
   if (const auto* window = dynamic_cast<const pv::Window*>(host())) return window->pixelRatio();
   return ratio_;
 }
-
-bool Rezazad2OView::inWindow() const { return dynamic_cast<const pv::Window*>(host()) != nullptr; }
 
 void Rezazad2OView::applyDrawableSize() {
   const pv::Size size = bounds().size();
@@ -63,29 +58,26 @@ void Rezazad2OView::didMoveToSuperview() { windowChanged(); }
 void Rezazad2OView::windowChanged() {
   applyDrawableSize();
   if (auto* window = dynamic_cast<pv::Window*>(host())) {
-    const bool joined = timer_ == 0;
-    takeClock();
+    const bool joined = !ownsClock_;
+    takeClock(*window);
     if (joined) window->events().setKeyView(shared_from_this());
   } else {
     giveBackClock();
   }
 }
 
-void Rezazad2OView::takeClock() {
-  if (timer_ != 0) return;
+void Rezazad2OView::takeClock(pv::Window& window) {
+  if (ownsClock_) return;
+  ownsClock_ = true;
   engine_.animationManager().takeClock(this);
-  // A GLib timeout does not queue missed ticks: a late tick is one tick.
-  timer_ = g_timeout_add(kTickMs, [](gpointer data) -> gboolean {
-    auto* view = static_cast<Rezazad2OView*>(data);
-    view->drawFrame(view->engine_.animationManager().now() * 1000.0);
-    return G_SOURCE_CONTINUE;
-  }, this);
+  frames_ = window.drawFramesAtTicks([this] { drawFrame(engine_.animationManager().now() * 1000.0); },
+                                     [this] { giveBackClock(); });
 }
 
 void Rezazad2OView::giveBackClock() {
-  if (timer_ == 0) return;
-  g_source_remove(timer_);
-  timer_ = 0;
+  if (!ownsClock_) return;
+  ownsClock_ = false;
+  frames_.reset();
   engine_.animationManager().releaseClock(this);
 }
 

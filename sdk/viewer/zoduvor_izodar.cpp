@@ -4,13 +4,11 @@
 #include "engine/animation_manager.h"
 #include "engine/vantrel_engine.h"
 #include "platform/main_loop.h"
+#include "platform/view/compositor.h"
 #include "platform/view/event_dispatcher.h"
-#include "platform/view/window.h"
 #include "services/media_player_manager.h"
 #include "ui/creator_ui_store.h"
 #include "viewer/gl_frame_layer.h"
-
-#include <glib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -98,8 +96,6 @@ double ZoduvorIZOdar::pixelRatio() const {
   return ratio_;
 }
 
-bool ZoduvorIZOdar::inWindow() const { return dynamic_cast<const pv::Window*>(host()) != nullptr; }
-
 void ZoduvorIZOdar::applyDrawableSize() {
   const pv::Size size = bounds().size();
   const double ratio = pixelRatio();
@@ -131,8 +127,10 @@ void ZoduvorIZOdar::ensureSwapChain() {
   madeSwapChain_ = true;
 }
 
-ZoduvorIZOdar::FrameResult ZoduvorIZOdar::drawFrame(int64_t timeMs, int beginAttempts, unsigned retryMs) {
+ZoduvorIZOdar::FrameResult ZoduvorIZOdar::drawFrame(int64_t timeMs, int beginAttempts, unsigned retryMs,
+                                                    Render render) {
   if (engine_.creatorUI().renderPaused()) return FrameResult::Paused;
+  ++updates_;
   // The clock's callbacks and the update's script callbacks may close the scene, which takes this
   // view from its window: it stays alive to the end of the frame, and a frame of a view that left
   // ends as soon as the script returns (the view let go of its swap chain when it left).
@@ -148,6 +146,13 @@ ZoduvorIZOdar::FrameResult ZoduvorIZOdar::drawFrame(int64_t timeMs, int beginAtt
     answerLater(std::exchange(captureImageCallback_, nullptr), std::nullopt);
     return FrameResult::Refused;
   }
+  if (render == Render::WhenSeen && !captureImageCallback_ && !needsRender()) {
+    // Without frames the engine would keep the last render's read-back until the next one: it
+    // lands now, so that the picture last rendered is the one shown.
+    if (shown_->pending > 0) layer_.finishPendingWork();
+    ++skips_;
+    return FrameResult::Skipped;
+  }
   ensureSwapChain();
   bool began = false;
   for (int attempt = 0; attempt < std::max(beginAttempts, 1) && !began; ++attempt) {
@@ -156,10 +161,26 @@ ZoduvorIZOdar::FrameResult ZoduvorIZOdar::drawFrame(int64_t timeMs, int beginAtt
   }
   // A refused frame keeps its capture for the next drawn one.
   if (!began) return FrameResult::Refused;
+  renderedChanges_ = layer_.frameChangeCount();
+  ++renders_;
   CaptureImageCallback capture = std::exchange(captureImageCallback_, nullptr);
   if (capture && framebufferOnly_) answerLater(std::exchange(capture, nullptr), std::nullopt);
   queueReadBack(timeMs, std::move(capture));
   return FrameResult::Drawn;
+}
+
+bool ZoduvorIZOdar::needsRender() {
+  const auto* window = dynamic_cast<const pv::Window*>(host());
+  if (host() == nullptr || (window != nullptr && !window->isShown()) || width_ == 0 || height_ == 0 ||
+      pv::layerShowsNothing(layer())) {
+    unseen_ = true;
+    return false;
+  }
+  // What was skipped while unseen is drawn at once, whatever the count says.
+  if (std::exchange(unseen_, false)) return true;
+  // An AR session may move what the scene shows from outside the layer's knowledge.
+  if (engine_.rovivurUZIveruvu().arSessions().activeARController) return true;
+  return renderedChanges_ != layer_.frameChangeCount();
 }
 
 void ZoduvorIZOdar::queueReadBack(int64_t timeMs, CaptureImageCallback capture) {
@@ -241,26 +262,23 @@ void ZoduvorIZOdar::windowChanged() {
     return;
   }
   applyDrawableSize();
-  if (inWindow()) takeClock();
+  if (auto* window = dynamic_cast<pv::Window*>(host())) takeClock(*window);
 }
 
-void ZoduvorIZOdar::takeClock() {
-  if (timer_ != 0) return;
+void ZoduvorIZOdar::takeClock(pv::Window& window) {
+  if (ownsClock_) return;
+  ownsClock_ = true;
   engine_.animationManager().takeClock(this);
-  // A GLib timeout does not queue missed ticks: a late tick is one tick.
-  timer_ = g_timeout_add(kTickMs, [](gpointer data) -> gboolean {
-    auto* view = static_cast<ZoduvorIZOdar*>(data);
-    view->drawFrame(mediaMs(view->engine_));
-    return G_SOURCE_CONTINUE;
-  }, this);
-  if (auto* window = dynamic_cast<pv::Window*>(host())) window->events().setKeyView(shared_from_this());
+  frames_ = window.drawFramesAtTicks([this] { drawFrame(mediaMs(engine_), 1, 8, Render::WhenSeen); },
+                                     [this] { leave(); });
+  window.events().setKeyView(shared_from_this());
 }
 
 void ZoduvorIZOdar::leave() {
   ++leaves_;
-  if (timer_ != 0) {
-    g_source_remove(timer_);
-    timer_ = 0;
+  if (ownsClock_) {
+    ownsClock_ = false;
+    frames_.reset();
     // The clock goes back first: the display link runs again before the swap chain goes.
     engine_.animationManager().releaseClock(this);
   }

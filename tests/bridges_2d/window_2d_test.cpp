@@ -121,7 +121,7 @@ TEST_F(Window2D, ShowsTheSceneBeneathTheScreenAndKeepsTheLoopsRate) {
   EXPECT_EQ(app.end(SIGTERM), 0);
 }
 
-// The view's own timer draws the frames in which script closes the scene: each close takes
+// The window's ticks draw the frames in which script closes the scene: each close takes
 // effect after its frame, and the application goes on to open and close the scene again.
 TEST_F(Window2D, ClosingTheSceneInsideTheViewsOwnFrames) {
   useFixture("close_in_frame_2d_window.js");
