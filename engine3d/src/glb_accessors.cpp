@@ -1,9 +1,9 @@
 // Accessors written out in full. gltfio 1.9 uploads vertex, index and inverse-bind-matrix data
-// straight from an accessor's buffer view: without one it leaves the data unset or follows a
-// null pointer, and it applies sparse data only to vertex attributes (for indices it follows a
-// null vertex buffer). The accessors those readers meet therefore get a buffer view of their own
-// holding every element: the view's elements (or zeros, as an accessor without a view means)
-// with the sparse values put in.
+// straight from an accessor's buffer view, and its animator reads key times the same way: without
+// one it leaves the data unset or follows a null pointer, and it applies sparse data only to
+// vertex attributes (for indices and key times it follows a null view). The accessors those
+// readers meet therefore get a buffer view of their own holding every element: the view's
+// elements (or zeros, as an accessor without a view means) with the sparse values put in.
 #include "glb_fields.h"
 #include "glb_geometry.h"
 
@@ -24,8 +24,9 @@ void addAccessorsOf(const json& attributes, std::set<uint64_t>& used) {
   }
 }
 
-// The accessors that primitives (but those decoded from Draco data) and skins read.
-std::set<uint64_t> meshAccessors(const json& document) {
+// The accessors that primitives (but those decoded from Draco data), skins and animation samplers
+// read.
+std::set<uint64_t> loaderAccessors(const json& document) {
   std::set<uint64_t> used;
   if (const json* meshes = objectsOf(document, "meshes")) {
     for (const json& mesh : *meshes) {
@@ -44,6 +45,17 @@ std::set<uint64_t> meshAccessors(const json& document) {
   if (const json* skins = objectsOf(document, "skins")) {
     for (const json& skin : *skins) {
       if (const auto matrices = whole(skin, "inverseBindMatrices")) used.insert(*matrices);
+    }
+  }
+  if (const json* animations = objectsOf(document, "animations")) {
+    for (const json& animation : *animations) {
+      const json* samplers = objectsOf(animation, "samplers");
+      if (samplers == nullptr) continue;
+      for (const json& sampler : *samplers) {
+        for (const char* key : {"input", "output"}) {
+          if (const auto accessor = whole(sampler, key)) used.insert(*accessor);
+        }
+      }
     }
   }
   return used;
@@ -94,7 +106,7 @@ bool dracoCompressed(const json& primitive) {
 std::optional<std::string> materialiseAccessors(json& document, GlbBuffers& buffers, bool& changed) {
   json* accessors = document.contains("accessors") ? &document["accessors"] : nullptr;
   if (accessors == nullptr) return std::nullopt;
-  for (const uint64_t index : meshAccessors(document)) {
+  for (const uint64_t index : loaderAccessors(document)) {
     if (index >= accessors->size()) continue;  // the loader refuses such a reference itself
     json& accessor = (*accessors)[index];
     if (accessor.contains("bufferView") && !accessor.contains("sparse")) continue;

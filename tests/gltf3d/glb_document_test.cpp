@@ -296,7 +296,7 @@ TEST(GlbDocument, AccessorsThatMeshesAndSkinsReadWithoutAViewAreWrittenOutWithTh
   EXPECT_EQ(valuesOf(matricesGlb, matrices, matrices["skins"][0]["inverseBindMatrices"]), std::vector<double>(32, 0));
 
   // Vertex data of three bytes a vertex is written four bytes apart, as the loader reads it; the
-  // animation's own accessor without a view stays as it is (the animator reads those itself).
+  // animation's values without a view are written out too.
   const auto [coloursGlb, colours] = prepared({.animations = {{"Walk", 1}}, .edit = [](json& d) {
     d["accessors"].push_back({{"componentType", 5121}, {"normalized", true}, {"count", 3}, {"type", "VEC3"}});
     d["meshes"][0]["primitives"][0]["attributes"]["COLOR_0"] = d["accessors"].size() - 1;
@@ -309,7 +309,29 @@ TEST(GlbDocument, AccessorsThatMeshesAndSkinsReadWithoutAViewAreWrittenOutWithTh
   EXPECT_EQ(colour["normalized"], true);
   EXPECT_EQ(valuesOf(coloursGlb, colours, colours["meshes"][0]["primitives"][0]["attributes"]["COLOR_0"]),
             std::vector<double>(9, 0));
-  EXPECT_FALSE(colours["accessors"][3].contains("bufferView"));
+  EXPECT_EQ(valuesOf(coloursGlb, colours, 3), std::vector<double>(6, 0));
+}
+
+TEST(GlbDocument, AnimationKeysWithoutAViewOfTheirOwnAreWrittenOutOrRefused) {
+  for (const gltf_fixture::AnimationKeys& keys : gltf_fixture::animationKeysWithoutViews()) {
+    const std::string& name = keys.damage.name;
+    testing::internal::CaptureStdout();
+    const std::optional<GlbDocument> done = prepareGlb(gltf_fixture::build(keys.damage.model));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    if (!keys.damage.reason.empty()) {
+      EXPECT_FALSE(done.has_value()) << name;
+      EXPECT_EQ(printed, "[GLB] model refused: " + keys.damage.reason + "\n") << name;
+      continue;
+    }
+    ASSERT_TRUE(done.has_value()) << name;
+    EXPECT_EQ(printed, "") << name;
+    const json document = documentOf(done->bytes);
+    // Times 2, node 0's values 3, node 1's values 4: each has a view of its own now.
+    EXPECT_EQ(valuesOf(done->bytes, document, 2), std::vector<double>({0, keys.duration})) << name;
+    EXPECT_EQ(valuesOf(done->bytes, document, 3), std::vector<double>({0, 0, 0, keys.lastX, 0, 0})) << name;
+    EXPECT_EQ(valuesOf(done->bytes, document, 4), std::vector<double>({0, 0, 0, 0, 1, 0})) << name;
+    EXPECT_EQ(prepareGlb(done->bytes)->bytes, done->bytes) << name << ": nothing is left to change";
+  }
 }
 
 TEST(GlbDocument, AddedDataGoesIntoANewFirstBufferWhenBufferZeroIsADataUri) {
