@@ -308,23 +308,36 @@ bool addDefaultScene(json& document) {
   return true;
 }
 
-std::vector<uint8_t> buildGlb(const std::string& text, std::span<const uint8_t> bin, const Chunks& chunks) {
+// The GLB of the changed document: a grown BIN chunk gets the header and JSON put in front of it
+// in place (it was reserved with room to spare), any other is copied after them.
+std::vector<uint8_t> buildGlb(const std::string& text, GlbBuffers& buffers, const Chunks& chunks) {
   std::string jsonText = text;
   while (jsonText.size() % 4 != 0) jsonText.push_back(' ');
-  std::vector<uint8_t> out;
-  out.reserve(kHeaderSize + kChunkHeaderSize * 2 + jsonText.size() + bin.size() + chunks.rest.size() + 4);
-  appendU32(out, kMagic);
-  appendU32(out, 2);
-  appendU32(out, 0);  // total, below
-  appendU32(out, static_cast<uint32_t>(jsonText.size()));
-  appendU32(out, kJsonChunk);
-  out.insert(out.end(), jsonText.begin(), jsonText.end());
-  if (!bin.empty() || !chunks.rest.empty()) {
-    appendU32(out, static_cast<uint32_t>(bin.size()));
-    appendU32(out, kBinChunk);
-    out.insert(out.end(), bin.begin(), bin.end());
-    out.insert(out.end(), chunks.rest.begin(), chunks.rest.end());
+  const std::span<const uint8_t> bin = buffers.bin();
+  const bool binChunk = !bin.empty() || !chunks.rest.empty();
+  std::vector<uint8_t> front;
+  const size_t frontSize = kHeaderSize + kChunkHeaderSize * 2 + jsonText.size();
+  front.reserve(frontSize + (buffers.grown() ? 0 : bin.size() + chunks.rest.size()));
+  appendU32(front, kMagic);
+  appendU32(front, 2);
+  appendU32(front, 0);  // total, below
+  appendU32(front, static_cast<uint32_t>(jsonText.size()));
+  appendU32(front, kJsonChunk);
+  front.insert(front.end(), jsonText.begin(), jsonText.end());
+  if (binChunk) {
+    appendU32(front, static_cast<uint32_t>(bin.size()));
+    appendU32(front, kBinChunk);
   }
+  std::vector<uint8_t> out;
+  if (buffers.grown()) {
+    out = buffers.takeGrownBin();
+    out.reserve(front.size() + out.size() + chunks.rest.size());
+    out.insert(out.begin(), front.begin(), front.end());
+  } else {
+    out = std::move(front);
+    out.insert(out.end(), bin.begin(), bin.end());
+  }
+  if (binChunk) out.insert(out.end(), chunks.rest.begin(), chunks.rest.end());
   const auto total = static_cast<uint32_t>(out.size());
   for (int i = 0; i < 4; ++i) out[8 + i] = static_cast<uint8_t>(total >> (8 * i));
   return out;
@@ -371,7 +384,7 @@ std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyW
     return std::nullopt;
   }
   GlbDocument prepared;
-  GlbBuffers buffers(document, chunks->bin);
+  GlbBuffers buffers(document, chunks->bin, glbAddedLimit(readU32(bytes.data() + 8)));
   bool changed = dropUndecodableImages(document, buffers, bytes, prepared.droppedImages, prepared.images);
   const size_t requiredBefore = document.value("extensionsRequired", json::array()).size();
   const size_t usedBefore = document.value("extensionsUsed", json::array()).size();
@@ -390,7 +403,7 @@ std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyW
     if (copyWhenUnchanged) prepared.bytes.assign(bytes.begin(), bytes.begin() + prepared.asGiven);
     return prepared;
   }
-  prepared.bytes = buildGlb(document.dump(), buffers.bin(), *chunks);
+  prepared.bytes = buildGlb(document.dump(), buffers, *chunks);
   return prepared;
 }
 

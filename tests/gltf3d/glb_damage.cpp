@@ -193,7 +193,7 @@ std::vector<Damage> refusedDamage() {
       refused("a primitive mode that is no number", "mesh 0 has an unknown primitive mode",
               [](json& d) { firstPrimitive(d)["mode"] = "4"; }),
       refused("accessors without a view too large to write out",
-              "its accessors and primitives would need more than 256 MiB written out",
+              "its accessors and primitives would need more than 1 MiB written out",
               [](json& d) {
                 for (const int accessor : {kPositions, kUvs}) {
                   d["accessors"][accessor].erase("bufferView");
@@ -240,7 +240,7 @@ std::vector<AnimationKeys> animationKeysWithoutViews() {
       d["accessors"][accessor]["count"] = uint64_t{1} << 40;
     }
   };
-  const std::string tooLarge = "its accessors and primitives would need more than 256 MiB written out";
+  const std::string tooLarge = "its accessors and primitives would need more than 1 MiB written out";
   return {
       {walking("values without a view", [](json& d) { d["accessors"][kAlong].erase("bufferView"); }), 0, 1, 0},
       {walking("sparse values", [](json& d) { d["accessors"][kAlong]["sparse"] = sparseOnValues(1, 5121); }), 0.25f,
