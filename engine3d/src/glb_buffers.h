@@ -23,8 +23,9 @@ uint64_t glbAddedLimit(uint64_t glbSize);
 
 class GlbBuffers {
  public:
-  // The document's ranges must have been checked (glbRangeFault); bin is its BIN chunk, and
-  // addedLimit the most bytes that addView may add (glbAddedLimit).
+  // bin is the document's BIN chunk, and addedLimit the most bytes that addView may add
+  // (glbAddedLimit). Views may be read on any document; adding wants its ranges checked
+  // (glbRangeFault, which reads through these buffers).
   GlbBuffers(nlohmann::json& document, std::span<const uint8_t> bin, uint64_t addedLimit);
 
   // The bytes of a buffer view; nothing when it names none or its buffer cannot be read. Valid

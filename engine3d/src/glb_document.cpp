@@ -4,6 +4,7 @@
 #include "glb_document.h"
 
 #include "glb_buffers.h"
+#include "glb_fields.h"
 #include "glb_geometry.h"
 #include "platform/image/decode_rgba.h"
 #include "platform/print_line.h"
@@ -75,22 +76,6 @@ std::optional<Chunks> splitGlb(std::span<const uint8_t> bytes) {
   return chunks;
 }
 
-std::optional<size_t> indexIn(const json& object, const char* key) {
-  if (!object.is_object()) return std::nullopt;
-  const auto found = object.find(key);
-  if (found == object.end() || !found->is_number_unsigned()) return std::nullopt;
-  return found->get<size_t>();
-}
-
-std::vector<uint8_t> fromBase64(std::string_view text) {
-  const std::string copy(text);
-  gsize length = 0;
-  guchar* decoded = g_base64_decode(copy.c_str(), &length);
-  std::vector<uint8_t> out(decoded, decoded + length);
-  g_free(decoded);
-  return out;
-}
-
 // An image's encoded bytes: where they lie in the GLB given to the check, else a copy.
 struct EncodedImage {
   std::span<const uint8_t> bytes;
@@ -104,7 +89,7 @@ bool within(std::span<const uint8_t> part, std::span<const uint8_t> whole) {
 // The bytes of an image: a buffer view or a data URI; nothing for anything else.
 std::optional<EncodedImage> imageBytes(const json& image, GlbBuffers& buffers, std::span<const uint8_t> glb) {
   EncodedImage encoded;
-  if (const auto view = indexIn(image, "bufferView")) {
+  if (const auto view = whole(image, "bufferView")) {
     const std::optional<std::span<const uint8_t>> slice = buffers.view(*view);
     if (!slice) return std::nullopt;
     if (within(*slice, glb)) {
@@ -115,10 +100,8 @@ std::optional<EncodedImage> imageBytes(const json& image, GlbBuffers& buffers, s
   } else {
     if (!image.is_object() || !image.contains("uri") || !image["uri"].is_string()) return std::nullopt;
     const std::string& uri = image["uri"].get_ref<const std::string&>();
-    const size_t comma = uri.find(',');
-    if (uri.rfind("data:", 0) != 0 || comma == std::string::npos) return std::nullopt;
-    if (std::string_view(uri).substr(0, comma).find(";base64") == std::string_view::npos) return std::nullopt;
-    encoded.owned = fromBase64(std::string_view(uri).substr(comma + 1));
+    if (!dataUriLength(uri)) return std::nullopt;
+    encoded.owned = decodeDataUri(uri);
   }
   if (!encoded.owned.empty()) encoded.bytes = encoded.owned;
   return encoded;
@@ -187,7 +170,7 @@ void remapTextureReferences(json& node, const std::vector<long>& textureMap) {
   if (!node.is_object()) return;
   for (auto entry = node.begin(); entry != node.end();) {
     if (endsWith(entry.key(), "Texture") && entry->is_object()) {
-      const auto index = indexIn(*entry, "index");
+      const auto index = whole(*entry, "index");
       if (!index || *index >= textureMap.size() || textureMap[*index] < 0) {
         entry = node.erase(entry);
         continue;
@@ -244,7 +227,7 @@ bool dropUndecodableImages(json& document, GlbBuffers& buffers, std::span<const 
         if (texture["extensions"].erase(std::string(name)) != 0) changed = true;
       }
     }
-    const auto source = indexIn(texture, "source");
+    const auto source = whole(texture, "source");
     if (!source || *source >= imageMap.size() || imageMap[*source] < 0) {
       textureMap.push_back(-1);
       changed = true;
@@ -379,12 +362,12 @@ std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyW
     refuseGlb("a buffer names data outside the GLB");
     return std::nullopt;
   }
-  if (const std::optional<std::string> fault = glbRangeFault(document, chunks->bin)) {
+  GlbBuffers buffers(document, chunks->bin, glbAddedLimit(readU32(bytes.data() + 8)));
+  if (const std::optional<std::string> fault = glbRangeFault(document, buffers)) {
     refuseGlb(*fault);
     return std::nullopt;
   }
   GlbDocument prepared;
-  GlbBuffers buffers(document, chunks->bin, glbAddedLimit(readU32(bytes.data() + 8)));
   bool changed = dropUndecodableImages(document, buffers, bytes, prepared.droppedImages, prepared.images);
   const size_t requiredBefore = document.value("extensionsRequired", json::array()).size();
   const size_t usedBefore = document.value("extensionsUsed", json::array()).size();
