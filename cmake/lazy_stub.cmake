@@ -1,5 +1,5 @@
 # cmake -DNM=... "-DLIBRARIES=path;..." "-DSONAMES=name;..." -DSYMBOLS=regex [-DEXCLUDE=regex]
-#       -DOUT=file.S -P lazy_stub.cmake
+#       -DGROUP=name -DOUT=file.S -P lazy_stub.cmake
 # Writes x86-64 stubs for the functions that LIBRARIES export and whose names match SYMBOLS (see
 # VantrelLazyLibraries.cmake). Each stub jumps through its slot; a slot first holds its binder,
 # which saves the argument registers, asks vantrel_lazy_bind (platform/lazy) to load the
@@ -114,7 +114,11 @@ ${binders}
 \t.p2align 3
 .Lslots:
 ${slots}
-/* struct LazyLibrary (platform/lazy_library.h) */
+/* struct LazyLibrary (platform/lazy_library.h), the group ${GROUP} */
+\t.globl ${GROUP}
+\t.type ${GROUP}, @object
+\t.size ${GROUP}, 40
+${GROUP}:
 .Llibrary:
 \t.quad .Lsonames
 \t.quad .Lnames

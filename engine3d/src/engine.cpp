@@ -86,7 +86,7 @@ void init() {
   }
   filament::Engine* engine = nullptr;
   if (noopBackendChosen()) {
-    engine = filament::Engine::create(filament::Engine::Backend::NOOP);
+    if (engineLibrariesLoad(false)) engine = filament::Engine::create(filament::Engine::Backend::NOOP);
     state.postProcessing = true;
   } else {
     // The probe's connection stays open until Engine::create has returned, by which time the
