@@ -1,7 +1,7 @@
 // Scripts on a machine without one of the lazily loaded libraries (test.missingLibrary points its
-// group at a library that does not exist): the 3D engine is refused, fetches and WebSockets fail
-// to their error callbacks and media players are not made, each saying why; the script goes on
-// and ends by itself.
+// group at a library that does not exist): the 3D engine is refused, 2D frames run undrawn,
+// fetches and WebSockets fail to their error callbacks and media players are not made, each
+// saying why; the script goes on and ends by itself.
 #include "runner_script.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@ TEST(MissingLibrary, TheCallerReportsItAndTheScriptGoesOn) {
       {"engine_without_filament.js",
        {"VANTREL_3D_BACKEND=noop"},
        {"[creator-gl] " + kWhy, "[creator-gl] ERROR: Filament Engine creation failed (GPU/driver unavailable)"}},
+      {"sprites_without_gl.js", {}, {"[creator-2d] no OpenGL for 2D (" + kWhy + "): frames run without drawing"}},
       {"network_without_soup.js", {}, {"fetch failed: " + kWhy, "[WsConnection] " + kWhy, "error: " + kWhy}},
       {"media_without_gstreamer.js", {}, {"[MediaPlayer] " + kWhy, "[MediaPlayer] " + kWhy}},
   };
