@@ -34,6 +34,7 @@ class Checker {
   struct Accessor {
     uint64_t count = 0;
     std::string type;
+    uint64_t componentType = 0;
   };
 
   std::optional<std::string> buffers() {
@@ -148,7 +149,7 @@ class Checker {
       if (accessor.contains("sparse")) {
         if (auto found = sparse(accessor["sparse"], i, *count, element)) return found;
       }
-      accessors_.push_back({*count, typeName});
+      accessors_.push_back({*count, typeName, *componentType});
     }
     return std::nullopt;
   }
@@ -208,7 +209,7 @@ class Checker {
     return std::nullopt;
   }
 
-  // Each channel's keys: as many values as times (three per time for cubic splines), of the
+  // Each channel's keys: float times, as many values as times (three per time for cubic splines), of the
   // shape its path takes, since the animator reads value i for time i.
   std::optional<std::string> animations() const {
     const json* list = objectsOf(document_, "animations");
@@ -224,6 +225,10 @@ class Checker {
         const Accessor* times = accessorOf(sampler, "input");
         const Accessor* values = accessorOf(sampler, "output");
         if (times == nullptr || values == nullptr) return at("animation", a) + " names no accessor";
+        // The animator reads the times as packed floats, one per key, whatever the accessor says.
+        if (times->type != "SCALAR" || times->componentType != 5126) {
+          return at("animation", a) + " has times that are no floats";
+        }
         const bool cubic = sampler.value("interpolation", json()) == "CUBICSPLINE";
         uint64_t needed = 0;  // an accessor without a buffer view may claim any count
         if (__builtin_mul_overflow(times->count, cubic ? 3 : 1, &needed) || values->count < needed) {

@@ -150,6 +150,13 @@ std::vector<Damage> refusedDamage() {
               [](json& d) { d["accessors"][kAlong]["sparse"] = sparseOnValues(2, 5126); }),
       refused("fewer values than times", "animation 0 has fewer values than times",
               [](json& d) { d["accessors"][kAlong]["count"] = 1; }),
+      refused("times of another type than float", "animation 0 has times that are no floats",
+              [](json& d) { d["accessors"][kTimes]["componentType"] = 5121; }),
+      refused("times of another shape than scalar", "animation 0 has times that are no floats",
+              [](json& d) {
+                d["accessors"][kTimes]["type"] = "VEC2";
+                d["accessors"][kTimes]["count"] = 1;
+              }),
       refused("values of the wrong shape", "animation 0 has values of the wrong type",
               [](json& d) { d["accessors"][kAlong]["type"] = "VEC2"; }),
       refused("cubic spline without tangents", "animation 0 has fewer values than times",
