@@ -2,7 +2,7 @@
 // The application: its one engine and window, the start-up in order, and the window content
 // host that shows what the UI store asks for.
 
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "platform/view/window.h"
 #include "swap_input_filter.h"
 #include "ui/hosting/window_content_host.h"

@@ -4,7 +4,7 @@
 // launch call is made with the executable alone (the project named on the command line was
 // opened once).
 
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 
 #include <filesystem>
 #include <string>

@@ -10,6 +10,6 @@
 //     given as a "native" UI node's object (its "_viewId").
 // It also hands the registry to the UI store, whose "native" nodes make their live views there.
 
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 
 void installNativeViewFunctions(vantrel::VantrelEngine& engine);

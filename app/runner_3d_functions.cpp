@@ -2,7 +2,7 @@
 
 #include "creator3d.h"
 #include "engine/animation_manager.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "services/media_player_manager.h"
 
 #include <chrono>

@@ -8,7 +8,7 @@
 // Other methods reject as plug-ins do by default. The runner reads the counts through
 // test.swatches() -> {made, live, destroyed}.
 
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "creator3d.h"
 #include "engine/script_value.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "lazy/vantrel_lazy_filament.h"
 #include "lazy/vantrel_lazy_gl.h"
 #include "lazy/vantrel_lazy_gst.h"

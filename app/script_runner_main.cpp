@@ -6,7 +6,7 @@
 // fetchLocal finds files in the resource folders and beside FILE.js, as the application does for
 // the project it launches; errors name FILE.js as their source.
 
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "engine_wiring.h"
 #include "local_asset.h"
 #include "offscreen_root.h"

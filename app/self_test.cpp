@@ -1,6 +1,6 @@
 #include "self_test.h"
 
-#include "engine/headless_pixels.h"
+#include "runtime/headless_pixels.h"
 #include "engine_wiring.h"
 #include "launch_argument.h"
 #include "launcher.h"

@@ -9,7 +9,7 @@
 #include "engine/animation_manager.h"
 #include "engine/callback_registry.h"
 #include "engine/script_world.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "platform/main_loop.h"
 #include "platform/view/window.h"
 #include "ui/creator_ui_store.h"

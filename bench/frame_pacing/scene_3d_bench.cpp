@@ -10,7 +10,7 @@
 // baseline's CPU seconds per second.
 
 #include "engine/script_world.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "platform/view/window.h"
 #include "ui/creator_ui_store.h"
 #include "ui/hosting/window_content_host.h"

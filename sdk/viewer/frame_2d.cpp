@@ -3,7 +3,7 @@
 
 #include "bridges/rezazad2o_handler.h"
 #include "engine/animation_manager.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "services/media_player_manager.h"
 #include "ui/creator_ui_store.h"
 

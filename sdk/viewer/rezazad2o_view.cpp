@@ -2,7 +2,7 @@
 
 #include "bridges/rezazad2o_handler.h"
 #include "engine/animation_manager.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "viewer/gl_frame_layer.h"
 
 #include <cmath>

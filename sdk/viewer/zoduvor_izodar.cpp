@@ -2,7 +2,7 @@
 
 #include "canvas/image_codec.h"
 #include "engine/animation_manager.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "platform/main_loop.h"
 #include "platform/view/compositor.h"
 #include "platform/view/event_dispatcher.h"

@@ -2,7 +2,7 @@
 // shows the error's message and where in the project it happened; a URL that answers with a web
 // page instead of a script says so.
 
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "engine_wiring.h"
 #include "launcher.h"
 #include "platform/main_loop.h"

@@ -6,7 +6,7 @@
 
 #include "engine/script_value.h"
 #include "engine/script_world.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "engine_wiring.h"
 #include "launcher.h"
 #include "platform/main_loop.h"

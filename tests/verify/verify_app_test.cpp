@@ -4,7 +4,7 @@
 // leave in /tmp.
 #include "child_process.h"
 
-#include "engine/headless_pixels.h"
+#include "runtime/headless_pixels.h"
 #include "media_fixtures.h"
 #include "platform/view/image.h"
 #include "platform/view/png.h"

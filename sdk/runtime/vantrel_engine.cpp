@@ -1,4 +1,4 @@
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 
 #include "bridges/creator_canvas_handler.h"
 #include "bridges/creator_ui_handler.h"
