@@ -7,6 +7,8 @@
 //   wake-ups (context switches of all threads) per second.
 // Needs a display (DISPLAY); run under Xvfb.
 
+#include "process_cpu.h"
+
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -30,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using vantrel::testing::cpuSeconds;
 
 struct Child {
   pid_t pid = -1;
@@ -90,25 +93,6 @@ long residentKb(pid_t pid) {
     if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
   }
   return 0;
-}
-
-// User and system CPU seconds of the whole process.
-double cpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const size_t close = all.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(all.substr(close + 2));
-  std::string field;
-  double user = 0, system = 0;
-  for (int index = 3; fields >> field; ++index) {
-    if (index == 14) user = std::stod(field);
-    if (index == 15) {
-      system = std::stod(field);
-      break;
-    }
-  }
-  return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // Context switches of each thread by thread id: every wake-up of a sleeping thread is one.

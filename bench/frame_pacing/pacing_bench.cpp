@@ -16,6 +16,8 @@
 #include "ui/hosting/window_content_host.h"
 #include "viewer/rezazad2o_view.h"
 
+#include "main_loop_wait.h"
+
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
@@ -34,14 +36,7 @@ using namespace std::chrono_literals;
 constexpr int kRounds = 5;
 constexpr int kChangesPerRound = 120;
 
-void runFor(unsigned ms) {
-  bool done = false;
-  g_timeout_add(ms, [](gpointer flag) -> gboolean {
-    *static_cast<bool*>(flag) = true;
-    return G_SOURCE_REMOVE;
-  }, &done);
-  while (!done) g_main_context_iteration(nullptr, TRUE);
-}
+using vantrel::testing::runFor;
 
 void report(benchmark::State& state, std::vector<double> ratios) {
   std::sort(ratios.begin(), ratios.end());

@@ -18,6 +18,8 @@
 
 #include "creator3d.h"
 
+#include "main_loop_wait.h"
+
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <sys/resource.h>
@@ -36,14 +38,7 @@ namespace pv = platform::view;
 constexpr int kRounds = 5;
 constexpr unsigned kRoundMs = 2000;
 
-void runFor(unsigned ms) {
-  bool done = false;
-  g_timeout_add(ms, [](gpointer flag) -> gboolean {
-    *static_cast<bool*>(flag) = true;
-    return G_SOURCE_REMOVE;
-  }, &done);
-  while (!done) g_main_context_iteration(nullptr, TRUE);
-}
+using vantrel::testing::runFor;
 
 double cpuSeconds() {
   rusage usage{};

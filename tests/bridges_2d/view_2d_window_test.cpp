@@ -2,6 +2,7 @@
 // and key focus when it joins, draws at the window's ticks into what the window shows, and gives
 // the clock back when it leaves.
 #include "bridge_2d_world.h"
+#include "main_loop_wait.h"
 
 #include "platform/main_loop.h"
 #include "platform/view/window.h"
@@ -16,17 +17,6 @@ namespace {
 namespace pv = platform::view;
 
 using View2DWindow = Bridge2DWorld;
-
-// Runs the main loop for `ms` milliseconds.
-void runFor(unsigned ms) {
-  bool done = false;
-  const guint source = g_timeout_add(ms, [](gpointer flag) -> gboolean {
-    *static_cast<bool*>(flag) = true;
-    return G_SOURCE_REMOVE;
-  }, &done);
-  while (!done) g_main_context_iteration(nullptr, TRUE);
-  (void)source;
-}
 
 TEST_F(View2DWindow, OwnsTheClockAndKeyFocusWhileInTheWindow) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs the test display";

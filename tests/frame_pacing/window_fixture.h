@@ -4,6 +4,7 @@
 // notes, at the moment a script calls it, what the window presented and what the 3D view did.
 
 #include "bridge_2d_world.h"
+#include "main_loop_wait.h"
 
 #include "engine/callback_registry.h"
 #include "platform/view/window.h"
@@ -20,15 +21,6 @@
 
 namespace vantrel::testing {
 
-// Runs the main loop for `ms` milliseconds.
-inline void runFor(unsigned ms) {
-  bool done = false;
-  g_timeout_add(ms, [](gpointer flag) -> gboolean {
-    *static_cast<bool*>(flag) = true;
-    return G_SOURCE_REMOVE;
-  }, &done);
-  while (!done) g_main_context_iteration(nullptr, TRUE);
-}
 
 class WindowPacing : public Bridge2DWorld {
  protected:

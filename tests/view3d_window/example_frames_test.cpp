@@ -7,6 +7,7 @@
 
 // After gtest: Xlib's macros would clash with its names.
 #include "child_process.h"
+#include "process_cpu.h"
 #include "test_display.h"
 
 #include <signal.h>
@@ -24,6 +25,7 @@
 namespace {
 
 using vantrel::testing::ChildProcess;
+using vantrel::testing::cpuSeconds;
 using vantrel::testing::TestDisplay;
 using vantrel::testing::WindowPixels;
 using Clock = std::chrono::steady_clock;
@@ -42,23 +44,6 @@ Counts nextCounts(ChildProcess& app) {
   std::sscanf(app.after("[frames] ").c_str(), "presents %ld updates3d %ld renders3d %ld", &counts.presents,
               &counts.updates, &counts.renders);
   return counts;
-}
-
-// CPU seconds the process has used, all threads.
-double cpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(all.substr(all.rfind(')') + 2));
-  std::string field;
-  double user = 0, system = 0;
-  for (int index = 3; fields >> field; ++index) {
-    if (index == 14) user = std::stod(field);
-    if (index == 15) {
-      system = std::stod(field);
-      break;
-    }
-  }
-  return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The centre of the widest band of rows of one colour (the button, wider than the round mark of
