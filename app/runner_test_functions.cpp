@@ -3,6 +3,10 @@
 #include "creator3d.h"
 #include "engine/script_value.h"
 #include "engine/vantrel_engine.h"
+#include "lazy/vantrel_lazy_filament.h"
+#include "lazy/vantrel_lazy_gl.h"
+#include "lazy/vantrel_lazy_gst.h"
+#include "lazy/vantrel_lazy_soup.h"
 #include "offscreen_root.h"
 #include "runner_3d_functions.h"
 #include "runner_particle_functions.h"
@@ -397,6 +401,24 @@ NativeResult typeFirstInput(RunnerTest& test, JSContextRef context, Args argumen
   return value ? NativeResult(nlohmann::json(*value)) : NativeResult();
 }
 
+// test.missingLibrary(group): makes the lazily loaded group "gl" (GL and EGL), "filament", "soup"
+// or "gst" load a library that does not exist, as on a machine without it; true, or false (with
+// a line) for another name or a group already loaded.
+NativeResult missingLibrary(RunnerTest&, JSContextRef context, Args arguments) {
+  static constexpr char kMissing[] = "libvantrel-test-missing.so\0";
+  const std::pair<const char*, LazyLibrary*> groups[] = {{"gl", &vantrel_lazy_gl_group},
+                                                         {"filament", &vantrel_lazy_filament_group},
+                                                         {"soup", &vantrel_lazy_soup_group},
+                                                         {"gst", &vantrel_lazy_gst_group}};
+  const std::string name = arguments.empty() ? "" : toText(context, arguments[0]);
+  for (const auto& [group, library] : groups) {
+    if (name != group) continue;
+    if (vantrel_lazy_test_rename(*library, kMissing)) return nlohmann::json(true);
+    return refuse("test.missingLibrary", "the group " + name + " is loaded already");
+  }
+  return refuse("test.missingLibrary", "no lazily loaded group " + name);
+}
+
 struct TestFunction {
   const char* name;
   Body body;
@@ -422,6 +444,7 @@ constexpr TestFunction kTestFunctions[] = {
     {"test.clickFirstButton", clickFirstButton},
     {"test.scrollFirst", scrollFirst},
     {"test.typeFirstInput", typeFirstInput},
+    {"test.missingLibrary", missingLibrary},
     {"test.swatches", [](RunnerTest& t, JSContextRef, Args) { return NativeResult(t.swatches.counts()); }},
     {"test.headless3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::headless3d(t.engine, c, a); }},
     {"test.viewport3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::viewport3d(t.engine, c, a); }},

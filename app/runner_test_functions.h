@@ -1,7 +1,8 @@
 #pragma once
 // The "test." functions that only vantrel-script registers: ending the run, user input through
 // the offscreen root's event path, the pixels the root shows, the root's size and pixel ratio,
-// 2D and 3D frames, the UI store's self-test hooks and the test native view plug-in's counts.
+// 2D and 3D frames, the UI store's self-test hooks, the test native view plug-in's counts and
+// lazily loaded libraries made to look missing.
 // All of them live in one table in runner_test_functions.cpp.
 
 #include "runner_ar_fake.h"

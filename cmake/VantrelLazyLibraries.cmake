@@ -7,6 +7,9 @@
 #   libraries (dlopen) and binds every stub to its function (platform/lazy); until then the
 #   process maps none of them nor what they need. Stubs are made on x86-64; elsewhere the
 #   libraries are linked as usual.
+#   The group is the LazyLibrary <TARGET>_group, declared by the header "lazy/<TARGET>.h": code
+#   that can go on without the libraries calls vantrel_lazy_load(<TARGET>_group) before its first
+#   use, so that a missing library is an error it reports instead of the end of the process.
 #   C++ libraries need SYMBOLS limited to their own namespaces: functions of other namespaces
 #   they export (instances of standard templates) are the code's own too. Exported data
 #   (variables, vtables, type information) cannot be stubbed: code that refers to it fails to
@@ -51,15 +54,32 @@ function(vantrel_lazy_libraries target)
       list(APPEND sonames "${CMAKE_MATCH_1}")
     endif()
   endforeach()
+  set(header "${CMAKE_BINARY_DIR}/lazy/include/lazy/${target}.h")
+  file(CONFIGURE OUTPUT "${header}" CONTENT "#pragma once
+// The lazily loaded group ${target} (${ARG_LIBRARIES}): written by cmake/VantrelLazyLibraries.cmake.
+#include \"platform/lazy_library.h\"
+extern \"C\" LazyLibrary ${target}_group;
+")
+  target_include_directories(${target} INTERFACE "${CMAKE_BINARY_DIR}/lazy/include")
   if(NOT VANTREL_LAZY_STUBS)
-    target_link_libraries(${target} INTERFACE ${paths})
+    # Linked as usual: the group counts as loaded.
+    set(group "${CMAKE_BINARY_DIR}/lazy/${target}_group.cpp")
+    file(CONFIGURE OUTPUT "${group}" CONTENT "#include \"lazy/${target}.h\"
+static char loaded;
+LazyLibrary ${target}_group = {\"\", \"\", nullptr, 0, &loaded};
+")
+    add_library(${target}_stubs STATIC "${group}")
+    target_include_directories(${target}_stubs PRIVATE "${CMAKE_BINARY_DIR}/lazy/include")
+    target_link_libraries(${target}_stubs PUBLIC vantrel_lazy_loader)
+    target_link_libraries(${target} INTERFACE ${target}_stubs ${paths})
     return()
   endif()
   set(stub "${CMAKE_BINARY_DIR}/lazy/${target}.S")
   add_custom_command(
     OUTPUT "${stub}"
     COMMAND "${CMAKE_COMMAND}" -DNM=${CMAKE_NM} "-DLIBRARIES=${paths}" "-DSONAMES=${sonames}"
-            "-DSYMBOLS=${ARG_SYMBOLS}" "-DEXCLUDE=${ARG_EXCLUDE}" "-DOUT=${stub}" -P "${VANTREL_LAZY_STUB_SCRIPT}"
+            "-DSYMBOLS=${ARG_SYMBOLS}" "-DEXCLUDE=${ARG_EXCLUDE}" "-DGROUP=${target}_group" "-DOUT=${stub}"
+            -P "${VANTREL_LAZY_STUB_SCRIPT}"
     DEPENDS ${paths} "${VANTREL_LAZY_STUB_SCRIPT}"
     COMMENT "Stubs loading ${sonames} on first call"
     VERBATIM)

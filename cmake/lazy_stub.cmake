@@ -1,9 +1,11 @@
 # cmake -DNM=... "-DLIBRARIES=path;..." "-DSONAMES=name;..." -DSYMBOLS=regex [-DEXCLUDE=regex]
-#       -DOUT=file.S -P lazy_stub.cmake
+#       -DGROUP=name -DOUT=file.S -P lazy_stub.cmake
 # Writes x86-64 stubs for the functions that LIBRARIES export and whose names match SYMBOLS (see
 # VantrelLazyLibraries.cmake). Each stub jumps through its slot; a slot first holds its binder,
 # which saves the argument registers, asks vantrel_lazy_bind (platform/lazy) to load the
-# libraries and fill every slot, restores them and jumps on to the real function.
+# libraries and fill every slot, restores them and jumps on to the real function. Call frame
+# information describes every instruction, so that debuggers and unwinders (backtraces taken
+# while the libraries load, exceptions) see through the binder to its caller.
 cmake_minimum_required(VERSION 3.25)
 
 set(names)
@@ -49,7 +51,7 @@ foreach(name IN LISTS names)
   endif()
   string(APPEND stubs "\t${binding} ${name}\n\t.type ${name}, @function\n\t.p2align 3\n${name}:\n"
                       "\tjmp *(.Lslots+${index}*8)(%rip)\n\t.size ${name}, .-${name}\n")
-  string(APPEND binders ".Lbind${index}:\n\tpushq $${index}\n\tjmp .Lbind\n")
+  string(APPEND binders ".Lbind${index}:\n\tmovl $${index}, %r11d\n\tjmp ${GROUP}_binder\n")
   string(APPEND slots "\t.quad .Lbind${index}\n")
   string(APPEND strings "\t.asciz \"${name}\"\n")
   math(EXPR index "${index} + 1")
@@ -62,12 +64,23 @@ endforeach()
 file(WRITE "${OUT}.tmp" "/* Stubs that load ${SONAMES} on first call: written by cmake/lazy_stub.cmake. */
 \t.section .note.GNU-stack,\"\",@progbits
 \t.text
+/* The stubs and the binders' entries leave the stack as their caller left it: one frame
+   description covers them all. */
+\t.cfi_startproc
 ${stubs}
 ${binders}
-/* The stack holds the slot's index above the caller's return address. */
-.Lbind:
+\t.cfi_endproc
+
+/* The slot's index is in r11 (a scratch register, free at a function's entry), the caller's
+   return address on top of the stack. */
+\t.type ${GROUP}_binder, @function
+${GROUP}_binder:
+\t.cfi_startproc
 \tpushq %rbp
+\t.cfi_def_cfa_offset 16
+\t.cfi_offset %rbp, -16
 \tmovq %rsp, %rbp
+\t.cfi_def_cfa_register %rbp
 \tpushq %rdi
 \tpushq %rsi
 \tpushq %rdx
@@ -76,7 +89,7 @@ ${binders}
 \tpushq %r9
 \tpushq %rax
 \tpushq %r10
-\tsubq $136, %rsp
+\tsubq $128, %rsp
 \tmovdqu %xmm0, 0(%rsp)
 \tmovdqu %xmm1, 16(%rsp)
 \tmovdqu %xmm2, 32(%rsp)
@@ -86,7 +99,7 @@ ${binders}
 \tmovdqu %xmm6, 96(%rsp)
 \tmovdqu %xmm7, 112(%rsp)
 \tleaq .Llibrary(%rip), %rdi
-\tmovq 8(%rbp), %rsi
+\tmovq %r11, %rsi
 \tcall vantrel_lazy_bind@PLT
 \tmovq %rax, %r11
 \tmovdqu 0(%rsp), %xmm0
@@ -97,7 +110,7 @@ ${binders}
 \tmovdqu 80(%rsp), %xmm5
 \tmovdqu 96(%rsp), %xmm6
 \tmovdqu 112(%rsp), %xmm7
-\taddq $136, %rsp
+\taddq $128, %rsp
 \tpopq %r10
 \tpopq %rax
 \tpopq %r9
@@ -107,14 +120,21 @@ ${binders}
 \tpopq %rsi
 \tpopq %rdi
 \tpopq %rbp
-\taddq $8, %rsp
+\t.cfi_def_cfa %rsp, 8
+\t.cfi_restore %rbp
 \tjmp *%r11
+\t.cfi_endproc
+\t.size ${GROUP}_binder, .-${GROUP}_binder
 
 \t.data
 \t.p2align 3
 .Lslots:
 ${slots}
-/* struct LazyLibrary (platform/lazy_library.h) */
+/* struct LazyLibrary (platform/lazy_library.h), the group ${GROUP} */
+\t.globl ${GROUP}
+\t.type ${GROUP}, @object
+\t.size ${GROUP}, 40
+${GROUP}:
 .Llibrary:
 \t.quad .Lsonames
 \t.quad .Lnames

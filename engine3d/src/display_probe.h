@@ -6,9 +6,15 @@ struct _XDisplay;
 
 namespace creator3d {
 
+// Loads the lazily bound libraries the engine calls (Filament's, and GL's for the OpenGL
+// backend) before their first use; false, with a "[creator-gl] cannot load ..." line, when one
+// is missing, so that the engine is refused instead of the process ending.
+bool engineLibrariesLoad(bool openGl);
+
 // Holds its connection until destroyed: an X server that resets (or ends) when its last client
 // leaves must still be there when the engine opens its own connection, so the probe lives until
-// the engine has been built.
+// the engine has been built. Once the display opens it loads the engine's libraries
+// (engineLibrariesLoad), and keeps no display when they cannot be loaded.
 class DisplayProbe {
  public:
   DisplayProbe();

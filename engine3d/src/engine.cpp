@@ -7,6 +7,7 @@
 #include "platform/print_line.h"
 
 #include <filament/Camera.h>
+#include <filament/ColorGrading.h>
 #include <filament/Engine.h>
 #include <filament/IndirectLight.h>
 #include <filament/MaterialInstance.h>
@@ -86,7 +87,7 @@ void init() {
   }
   filament::Engine* engine = nullptr;
   if (noopBackendChosen()) {
-    engine = filament::Engine::create(filament::Engine::Backend::NOOP);
+    if (engineLibrariesLoad(false)) engine = filament::Engine::create(filament::Engine::Backend::NOOP);
     state.postProcessing = true;
   } else {
     // The probe's connection stays open until Engine::create has returned, by which time the
@@ -101,6 +102,10 @@ void init() {
   }
   state.engine = engine;
   ++state.engineSerial;
+  // Filament 1.9's default grading tone-maps with ACES_LEGACY, which the software path's final
+  // pass does not: every View takes this linear one instead.
+  state.colorGrading =
+      filament::ColorGrading::Builder().toneMapping(filament::ColorGrading::ToneMapping::LINEAR).build(*engine);
   state.ncm = std::make_unique<utils::NameComponentManager>(utils::EntityManager::get());
   if (state.hooks.physicsInit != nullptr) state.hooks.physicsInit();
 }
@@ -118,6 +123,8 @@ void destroyEngine() {
   destroyOutputEncoding();
   state.currentScene = nullptr;
   for (auto& record : state.scenes) destroySceneObjects(engine, *record);
+  if (state.colorGrading != nullptr) engine.destroy(state.colorGrading);  // after the Views using it
+  state.colorGrading = nullptr;
   destroyCameras(engine, state.scenes);
   if (state.hooks.destroyGlbResources != nullptr) state.hooks.destroyGlbResources();
   if (state.hooks.destroyRenderables != nullptr) state.hooks.destroyRenderables();

@@ -1,9 +1,9 @@
 // Accessors written out in full. gltfio 1.9 uploads vertex, index and inverse-bind-matrix data
-// straight from an accessor's buffer view: without one it leaves the data unset or follows a
-// null pointer, and it applies sparse data only to vertex attributes (for indices it follows a
-// null vertex buffer). The accessors those readers meet therefore get a buffer view of their own
-// holding every element: the view's elements (or zeros, as an accessor without a view means)
-// with the sparse values put in.
+// straight from an accessor's buffer view, and its animator reads key times the same way: without
+// one it leaves the data unset or follows a null pointer, and it applies sparse data only to
+// vertex attributes (for indices and key times it follows a null view). The accessors those
+// readers meet therefore get a buffer view of their own holding every element: the view's
+// elements (or zeros, as an accessor without a view means) with the sparse values put in.
 #include "glb_fields.h"
 #include "glb_geometry.h"
 
@@ -24,8 +24,9 @@ void addAccessorsOf(const json& attributes, std::set<uint64_t>& used) {
   }
 }
 
-// The accessors that primitives (but those decoded from Draco data) and skins read.
-std::set<uint64_t> meshAccessors(const json& document) {
+// The accessors that primitives (but those decoded from Draco data), skins and animation samplers
+// read.
+std::set<uint64_t> loaderAccessors(const json& document) {
   std::set<uint64_t> used;
   if (const json* meshes = objectsOf(document, "meshes")) {
     for (const json& mesh : *meshes) {
@@ -46,6 +47,17 @@ std::set<uint64_t> meshAccessors(const json& document) {
       if (const auto matrices = whole(skin, "inverseBindMatrices")) used.insert(*matrices);
     }
   }
+  if (const json* animations = objectsOf(document, "animations")) {
+    for (const json& animation : *animations) {
+      const json* samplers = objectsOf(animation, "samplers");
+      if (samplers == nullptr) continue;
+      for (const json& sampler : *samplers) {
+        for (const char* key : {"input", "output"}) {
+          if (const auto accessor = whole(sampler, key)) used.insert(*accessor);
+        }
+      }
+    }
+  }
   return used;
 }
 
@@ -54,19 +66,19 @@ uint64_t viewStride(const json& document, uint64_t view, uint64_t element) {
   return stride != 0 ? stride : element;
 }
 
-// Every element of the accessor, stride bytes apart; nothing when its data cannot be read.
-std::optional<std::vector<uint8_t>> denseElements(const json& document, GlbBuffers& buffers, const json& accessor,
-                                                  uint64_t element, uint64_t stride) {
+// Every element of the accessor, stride bytes apart, written into out (zeros, as many as count
+// times stride); false when its data cannot be read.
+bool writeElements(const json& document, GlbBuffers& buffers, const json& accessor, uint64_t element, uint64_t stride,
+                   std::span<uint8_t> out) {
   const uint64_t count = *whole(accessor, "count");
-  std::vector<uint8_t> out(count * stride, 0);
   if (const auto view = whole(accessor, "bufferView")) {
     const std::optional<std::span<const uint8_t>> bytes = buffers.view(*view);
-    if (!bytes) return std::nullopt;
+    if (!bytes) return false;
     const uint64_t from = whole(accessor, "byteOffset", 0).value_or(0);
     const uint64_t step = viewStride(document, *view, element);
     for (uint64_t i = 0; i < count; ++i) std::memcpy(&out[i * stride], &(*bytes)[from + i * step], element);
   }
-  if (!accessor.contains("sparse")) return out;
+  if (!accessor.contains("sparse")) return true;
   const json& sparse = accessor["sparse"];
   const uint64_t entries = *whole(sparse, "count");
   const json& indices = sparse["indices"];
@@ -76,12 +88,12 @@ std::optional<std::vector<uint8_t>> denseElements(const json& document, GlbBuffe
   const uint64_t valueFrom = whole(values, "byteOffset", 0).value_or(0);
   const std::optional<std::span<const uint8_t>> indexBytes = buffers.view(*whole(indices, "bufferView"));
   const std::optional<std::span<const uint8_t>> valueBytes = buffers.view(*whole(values, "bufferView"));
-  if (!indexBytes || !valueBytes) return std::nullopt;
+  if (!indexBytes || !valueBytes) return false;
   for (uint64_t entry = 0; entry < entries; ++entry) {
     const uint64_t target = readUnsigned(&(*indexBytes)[indexFrom + entry * indexSize], indexSize);
     std::memcpy(&out[target * stride], &(*valueBytes)[valueFrom + entry * element], element);
   }
-  return out;
+  return true;
 }
 
 }  // namespace
@@ -94,7 +106,7 @@ bool dracoCompressed(const json& primitive) {
 std::optional<std::string> materialiseAccessors(json& document, GlbBuffers& buffers, bool& changed) {
   json* accessors = document.contains("accessors") ? &document["accessors"] : nullptr;
   if (accessors == nullptr) return std::nullopt;
-  for (const uint64_t index : meshAccessors(document)) {
+  for (const uint64_t index : loaderAccessors(document)) {
     if (index >= accessors->size()) continue;  // the loader refuses such a reference itself
     json& accessor = (*accessors)[index];
     if (accessor.contains("bufferView") && !accessor.contains("sparse")) continue;
@@ -104,14 +116,15 @@ std::optional<std::string> materialiseAccessors(json& document, GlbBuffers& buff
     const uint64_t stride = type == "SCALAR" || element % 4 == 0 ? element : (element + 3) / 4 * 4;
     uint64_t size = 0;
     if (__builtin_mul_overflow(*whole(accessor, "count"), stride, &size) || !buffers.canAdd(size)) {
-      return "its accessors and primitives would need more than " + std::to_string(kGlbAddedLimit >> 20) +
-             " MiB written out";
+      return buffers.limitFault();
     }
-    const std::optional<std::vector<uint8_t>> dense = denseElements(document, buffers, accessor, element, stride);
-    if (!dense) return "accessor " + std::to_string(index) + " has data that cannot be read";
+    const GlbBuffers::AddedView added = buffers.addView(size, stride != element ? stride : 0);
+    if (!writeElements(document, buffers, accessor, element, stride, added.bytes)) {
+      return "accessor " + std::to_string(index) + " has data that cannot be read";
+    }
     accessor.erase("sparse");
     accessor.erase("byteOffset");
-    accessor["bufferView"] = buffers.addView(*dense, stride != element ? stride : 0);
+    accessor["bufferView"] = added.index;
     changed = true;
   }
   return std::nullopt;

@@ -2,12 +2,12 @@
 // follow indices into the document's lists but read buffer views, accessors, sparse indices and
 // animation keys without comparing them with the bytes behind them, so a document that lies about
 // a length makes the loader read (and for sparse accessors write) past its buffers.
+#include "glb_buffers.h"
 #include "glb_document.h"
 #include "glb_fields.h"
 
 #include <nlohmann/json.hpp>
 
-#include <map>
 #include <string_view>
 
 namespace creator3d {
@@ -19,7 +19,7 @@ std::string at(const char* list, size_t index) { return std::string(list) + " " 
 
 class Checker {
  public:
-  Checker(const json& document, std::span<const uint8_t> bin) : document_(document), bin_(bin) {}
+  Checker(const json& document, GlbBuffers& buffers) : document_(document), buffers_(buffers) {}
 
   std::optional<std::string> fault() {
     if (auto found = buffers()) return found;
@@ -46,7 +46,7 @@ class Checker {
       uint64_t available = 0;
       if (!buffer.contains("uri")) {
         if (i != 0) return at("buffer", i) + " has neither a URI nor the BIN chunk";
-        available = bin_.size();
+        available = buffers_.bin().size();
       } else {
         const std::optional<uint64_t> decoded =
             buffer["uri"].is_string() ? dataUriLength(buffer["uri"].get_ref<const std::string&>()) : std::nullopt;
@@ -73,7 +73,6 @@ class Checker {
       if (!fits(*offset, *length, bufferLengths_[*buffer])) return at("buffer view", i) + " reaches past its buffer";
       viewLengths_.push_back(*length);
       viewStrides_.push_back(*stride);
-      viewStarts_.push_back({*buffer, *offset});
     }
     return std::nullopt;
   }
@@ -112,7 +111,7 @@ class Checker {
       return name + " has sparse data reaching past its buffer view";
     }
     // The loader writes each value at the element its index names.
-    const std::optional<std::span<const uint8_t>> bytes = viewBytes(*indexView);
+    const std::optional<std::span<const uint8_t>> bytes = buffers_.view(*indexView);
     if (!bytes) return name + " has sparse indices in unreadable data";
     const std::span<const uint8_t> read = bytes->subspan(*indexOffset);
     for (uint64_t entry = 0; entry < *entries; ++entry) {
@@ -240,34 +239,18 @@ class Checker {
     return std::nullopt;
   }
 
-  // The bytes of a buffer view (checked to lie inside its buffer); data URIs are decoded once.
-  std::optional<std::span<const uint8_t>> viewBytes(uint64_t view) {
-    const auto [buffer, offset] = viewStarts_[view];
-    std::span<const uint8_t> data = bin_;
-    const json& description = document_["buffers"][buffer];
-    if (description.contains("uri")) {
-      auto& decoded = decodedBuffers_[buffer];
-      if (decoded.empty()) decoded = decodeDataUri(description["uri"].get_ref<const std::string&>());
-      data = decoded;
-    }
-    if (!fits(offset, viewLengths_[view], data.size())) return std::nullopt;
-    return data.subspan(offset, viewLengths_[view]);
-  }
-
   const json& document_;
-  std::span<const uint8_t> bin_;
+  GlbBuffers& buffers_;
   std::vector<uint64_t> bufferLengths_;
   std::vector<uint64_t> viewLengths_;
   std::vector<uint64_t> viewStrides_;
-  std::vector<std::pair<uint64_t, uint64_t>> viewStarts_;  // buffer, byte offset
   std::vector<Accessor> accessors_;
-  std::map<uint64_t, std::vector<uint8_t>> decodedBuffers_;
 };
 
 }  // namespace
 
-std::optional<std::string> glbRangeFault(const json& document, std::span<const uint8_t> bin) {
-  return Checker(document, bin).fault();
+std::optional<std::string> glbRangeFault(const json& document, GlbBuffers& buffers) {
+  return Checker(document, buffers).fault();
 }
 
 bool nestingWithin(std::span<const uint8_t> text, size_t limit) {

@@ -4,6 +4,7 @@
 #include "glb_document.h"
 
 #include "glb_buffers.h"
+#include "glb_fields.h"
 #include "glb_geometry.h"
 #include "platform/image/decode_rgba.h"
 #include "platform/print_line.h"
@@ -75,22 +76,6 @@ std::optional<Chunks> splitGlb(std::span<const uint8_t> bytes) {
   return chunks;
 }
 
-std::optional<size_t> indexIn(const json& object, const char* key) {
-  if (!object.is_object()) return std::nullopt;
-  const auto found = object.find(key);
-  if (found == object.end() || !found->is_number_unsigned()) return std::nullopt;
-  return found->get<size_t>();
-}
-
-std::vector<uint8_t> fromBase64(std::string_view text) {
-  const std::string copy(text);
-  gsize length = 0;
-  guchar* decoded = g_base64_decode(copy.c_str(), &length);
-  std::vector<uint8_t> out(decoded, decoded + length);
-  g_free(decoded);
-  return out;
-}
-
 // An image's encoded bytes: where they lie in the GLB given to the check, else a copy.
 struct EncodedImage {
   std::span<const uint8_t> bytes;
@@ -104,7 +89,7 @@ bool within(std::span<const uint8_t> part, std::span<const uint8_t> whole) {
 // The bytes of an image: a buffer view or a data URI; nothing for anything else.
 std::optional<EncodedImage> imageBytes(const json& image, GlbBuffers& buffers, std::span<const uint8_t> glb) {
   EncodedImage encoded;
-  if (const auto view = indexIn(image, "bufferView")) {
+  if (const auto view = whole(image, "bufferView")) {
     const std::optional<std::span<const uint8_t>> slice = buffers.view(*view);
     if (!slice) return std::nullopt;
     if (within(*slice, glb)) {
@@ -115,10 +100,8 @@ std::optional<EncodedImage> imageBytes(const json& image, GlbBuffers& buffers, s
   } else {
     if (!image.is_object() || !image.contains("uri") || !image["uri"].is_string()) return std::nullopt;
     const std::string& uri = image["uri"].get_ref<const std::string&>();
-    const size_t comma = uri.find(',');
-    if (uri.rfind("data:", 0) != 0 || comma == std::string::npos) return std::nullopt;
-    if (std::string_view(uri).substr(0, comma).find(";base64") == std::string_view::npos) return std::nullopt;
-    encoded.owned = fromBase64(std::string_view(uri).substr(comma + 1));
+    if (!dataUriLength(uri)) return std::nullopt;
+    encoded.owned = decodeDataUri(uri);
   }
   if (!encoded.owned.empty()) encoded.bytes = encoded.owned;
   return encoded;
@@ -187,7 +170,7 @@ void remapTextureReferences(json& node, const std::vector<long>& textureMap) {
   if (!node.is_object()) return;
   for (auto entry = node.begin(); entry != node.end();) {
     if (endsWith(entry.key(), "Texture") && entry->is_object()) {
-      const auto index = indexIn(*entry, "index");
+      const auto index = whole(*entry, "index");
       if (!index || *index >= textureMap.size() || textureMap[*index] < 0) {
         entry = node.erase(entry);
         continue;
@@ -244,7 +227,7 @@ bool dropUndecodableImages(json& document, GlbBuffers& buffers, std::span<const 
         if (texture["extensions"].erase(std::string(name)) != 0) changed = true;
       }
     }
-    const auto source = indexIn(texture, "source");
+    const auto source = whole(texture, "source");
     if (!source || *source >= imageMap.size() || imageMap[*source] < 0) {
       textureMap.push_back(-1);
       changed = true;
@@ -308,23 +291,36 @@ bool addDefaultScene(json& document) {
   return true;
 }
 
-std::vector<uint8_t> buildGlb(const std::string& text, std::span<const uint8_t> bin, const Chunks& chunks) {
+// The GLB of the changed document: a grown BIN chunk gets the header and JSON put in front of it
+// in place (it was reserved with room to spare), any other is copied after them.
+std::vector<uint8_t> buildGlb(const std::string& text, GlbBuffers& buffers, const Chunks& chunks) {
   std::string jsonText = text;
   while (jsonText.size() % 4 != 0) jsonText.push_back(' ');
-  std::vector<uint8_t> out;
-  out.reserve(kHeaderSize + kChunkHeaderSize * 2 + jsonText.size() + bin.size() + chunks.rest.size() + 4);
-  appendU32(out, kMagic);
-  appendU32(out, 2);
-  appendU32(out, 0);  // total, below
-  appendU32(out, static_cast<uint32_t>(jsonText.size()));
-  appendU32(out, kJsonChunk);
-  out.insert(out.end(), jsonText.begin(), jsonText.end());
-  if (!bin.empty() || !chunks.rest.empty()) {
-    appendU32(out, static_cast<uint32_t>(bin.size()));
-    appendU32(out, kBinChunk);
-    out.insert(out.end(), bin.begin(), bin.end());
-    out.insert(out.end(), chunks.rest.begin(), chunks.rest.end());
+  const std::span<const uint8_t> bin = buffers.bin();
+  const bool binChunk = !bin.empty() || !chunks.rest.empty();
+  std::vector<uint8_t> front;
+  const size_t frontSize = kHeaderSize + kChunkHeaderSize * 2 + jsonText.size();
+  front.reserve(frontSize + (buffers.grown() ? 0 : bin.size() + chunks.rest.size()));
+  appendU32(front, kMagic);
+  appendU32(front, 2);
+  appendU32(front, 0);  // total, below
+  appendU32(front, static_cast<uint32_t>(jsonText.size()));
+  appendU32(front, kJsonChunk);
+  front.insert(front.end(), jsonText.begin(), jsonText.end());
+  if (binChunk) {
+    appendU32(front, static_cast<uint32_t>(bin.size()));
+    appendU32(front, kBinChunk);
   }
+  std::vector<uint8_t> out;
+  if (buffers.grown()) {
+    out = buffers.takeGrownBin();
+    out.reserve(front.size() + out.size() + chunks.rest.size());
+    out.insert(out.begin(), front.begin(), front.end());
+  } else {
+    out = std::move(front);
+    out.insert(out.end(), bin.begin(), bin.end());
+  }
+  if (binChunk) out.insert(out.end(), chunks.rest.begin(), chunks.rest.end());
   const auto total = static_cast<uint32_t>(out.size());
   for (int i = 0; i < 4; ++i) out[8 + i] = static_cast<uint8_t>(total >> (8 * i));
   return out;
@@ -366,12 +362,12 @@ std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyW
     refuseGlb("a buffer names data outside the GLB");
     return std::nullopt;
   }
-  if (const std::optional<std::string> fault = glbRangeFault(document, chunks->bin)) {
+  GlbBuffers buffers(document, chunks->bin, glbAddedLimit(readU32(bytes.data() + 8)));
+  if (const std::optional<std::string> fault = glbRangeFault(document, buffers)) {
     refuseGlb(*fault);
     return std::nullopt;
   }
   GlbDocument prepared;
-  GlbBuffers buffers(document, chunks->bin);
   bool changed = dropUndecodableImages(document, buffers, bytes, prepared.droppedImages, prepared.images);
   const size_t requiredBefore = document.value("extensionsRequired", json::array()).size();
   const size_t usedBefore = document.value("extensionsUsed", json::array()).size();
@@ -390,7 +386,7 @@ std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyW
     if (copyWhenUnchanged) prepared.bytes.assign(bytes.begin(), bytes.begin() + prepared.asGiven);
     return prepared;
   }
-  prepared.bytes = buildGlb(document.dump(), buffers.bin(), *chunks);
+  prepared.bytes = buildGlb(document.dump(), buffers, *chunks);
   return prepared;
 }
 

@@ -14,6 +14,8 @@
 
 namespace creator3d {
 
+class GlbBuffers;
+
 struct GlbDocument {
   // The GLB for the loader; empty when it may take the first `asGiven` bytes given as they are
   // and no copy was asked for.
@@ -57,6 +59,7 @@ bool nestingWithin(std::span<const uint8_t> text, size_t limit);
 // sparse parts inside their views with known component types and types, sparse indices naming
 // elements that exist, primitives whose attributes agree in length, inverse bind matrices for
 // every joint, and animation samplers with a value of the channel's shape for every time.
-std::optional<std::string> glbRangeFault(const nlohmann::json& document, std::span<const uint8_t> bin);
+// The bytes behind the views are read through buffers (made on the same document).
+std::optional<std::string> glbRangeFault(const nlohmann::json& document, GlbBuffers& buffers);
 
 }  // namespace creator3d

@@ -85,40 +85,37 @@ std::optional<std::string> readIndices(const json& document, GlbBuffers& buffers
   for (uint64_t i = 0; i < count; ++i) {
     if (readUnsigned(data + i * step, size) >= vertices) return meshName(mesh) + " has an index past its vertices";
   }
-  // Read before the next addView, which may move the bytes.
   sequence = {count, [data, step, size](uint64_t i) { return readUnsigned(data + i * step, size); }};
   return std::nullopt;
 }
 
-// The list a strip, loop or fan stands for.
-std::vector<uint32_t> listOf(uint64_t mode, const Sequence& in) {
-  std::vector<uint32_t> out;
-  const auto put = [&](uint64_t i) { out.push_back(static_cast<uint32_t>(in.at(i))); };
+// The list a strip, loop or fan stands for, each index written by put.
+template <class Put>
+void listOf(uint64_t mode, const Sequence& in, Put put) {
   const uint64_t n = in.size;
   if (mode == kLineStrip || mode == kLineLoop) {
     for (uint64_t i = 0; i + 1 < n; ++i) {
-      put(i);
-      put(i + 1);
+      put(in.at(i));
+      put(in.at(i + 1));
     }
     if (mode == kLineLoop && n >= 2) {
-      put(n - 1);
-      put(0);
+      put(in.at(n - 1));
+      put(in.at(0));
     }
   } else {
     for (uint64_t i = 0; i + 2 < n; ++i) {
       if (mode == kTriangleFan) {
-        put(i + 1);
-        put(i + 2);
-        put(0);
+        put(in.at(i + 1));
+        put(in.at(i + 2));
+        put(in.at(0));
       } else {
         // Every other triangle of a strip turns back to keep the winding.
-        put(i);
-        put(i + 1 + i % 2);
-        put(i + 2 - i % 2);
+        put(in.at(i));
+        put(in.at(i + 1 + i % 2));
+        put(in.at(i + 2 - i % 2));
       }
     }
   }
-  return out;
 }
 
 uint64_t listLength(uint64_t mode, uint64_t n) {
@@ -136,21 +133,17 @@ std::optional<std::string> makeList(json& document, GlbBuffers& buffers, json& p
   primitive["mode"] = listMode;
   if (length == 0) return std::nullopt;
   const bool shortIndices = vertices <= 0xFFFF;
-  if (!buffers.canAdd(length * (shortIndices ? 2 : 4))) {
-    return "its accessors and primitives would need more than " + std::to_string(kGlbAddedLimit >> 20) +
-           " MiB written out";
-  }
-  const std::vector<uint32_t> list = listOf(mode, sequence);  // before addView moves what it reads
-  std::vector<uint8_t> bytes;
-  bytes.reserve(list.size() * 4);
-  for (const uint32_t index : list) {
-    for (int b = 0; b < (shortIndices ? 2 : 4); ++b) bytes.push_back(static_cast<uint8_t>(index >> (8 * b)));
-  }
-  const uint64_t view = buffers.addView(bytes);
+  const uint64_t indexSize = shortIndices ? 2 : 4;
+  if (!buffers.canAdd(length * indexSize)) return buffers.limitFault();
+  const GlbBuffers::AddedView added = buffers.addView(length * indexSize);
+  uint8_t* at = added.bytes.data();
+  listOf(mode, sequence, [&at, indexSize](uint64_t index) {
+    for (uint64_t b = 0; b < indexSize; ++b) *at++ = static_cast<uint8_t>(index >> (8 * b));
+  });
   json& accessors = document["accessors"];
-  accessors.push_back({{"bufferView", view},
+  accessors.push_back({{"bufferView", added.index},
                        {"componentType", uint64_t{shortIndices ? 5123u : 5125u}},
-                       {"count", list.size()},
+                       {"count", length},
                        {"type", "SCALAR"}});
   primitive["indices"] = accessors.size() - 1;
   return std::nullopt;

@@ -19,6 +19,7 @@
 
 namespace filament {
 class Camera;
+class ColorGrading;
 class Engine;
 class Fence;
 class IndirectLight;
@@ -76,6 +77,9 @@ struct LayerState {
   WarmUp warm;
   // Post-processing gives black frames on software GL (see README): off there.
   bool postProcessing = true;
+  // The engine's one colour grading, on every scene's View: linear tone mapping, so that the
+  // post-processing path shows colours as scripts give them, as the software path does.
+  filament::ColorGrading* colorGrading = nullptr;
 
   std::vector<std::unique_ptr<SceneStruct>> scenes;
   SceneStruct nullScene;

@@ -35,6 +35,7 @@ SceneId createScene() {
   record->scene->setSkybox(record->skybox);
   record->view->setScene(record->scene);
   record->view->setPostProcessingEnabled(state.postProcessing);
+  record->view->setColorGrading(state.colorGrading);
   record->index = static_cast<uint32_t>(state.scenes.size());
   state.scenes.push_back(std::move(record));
   return state.scenes.back()->index;

@@ -193,7 +193,7 @@ std::vector<Damage> refusedDamage() {
       refused("a primitive mode that is no number", "mesh 0 has an unknown primitive mode",
               [](json& d) { firstPrimitive(d)["mode"] = "4"; }),
       refused("accessors without a view too large to write out",
-              "its accessors and primitives would need more than 256 MiB written out",
+              "its accessors and primitives would need more than 1 MiB written out",
               [](json& d) {
                 for (const int accessor : {kPositions, kUvs}) {
                   d["accessors"][accessor].erase("bufferView");
@@ -210,13 +210,49 @@ std::vector<Damage> soundOddities() {
               [](json& d) {
                 d["extras"] = {{"text", std::string(5000, '[') + "\\\"{"}};
               }),
-      walking("accessor without a view", [](json& d) { d["accessors"][kAlong].erase("bufferView"); }),
       walking("explicit stride", [](json& d) { d["bufferViews"][kPositions]["byteStride"] = 12; }),
-      walking("sparse values", [](json& d) { d["accessors"][kAlong]["sparse"] = sparseOnValues(1, 5121); }),
       walking("data URI buffer",
               [](json& d) {
                 d["buffers"].push_back({{"byteLength", 3}, {"uri", "data:application/octet-stream;base64,AAAA"}});
               }),
+  };
+}
+
+std::vector<AnimationKeys> animationKeysWithoutViews() {
+  // Times and values of node 0 from sparse data over nothing: the zeros of an accessor without a
+  // view with the second key put in, (1, (1, 0, 0)) as the walking model has it.
+  const auto sparseKeys = [](json& d) {
+    json& times = d["accessors"][kTimes];
+    times.erase("bufferView");
+    times["sparse"] = {{"count", 1},
+                       {"indices", {{"bufferView", dataView(d, {1, 0, 0, 0})}, {"componentType", 5121}}},
+                       {"values", {{"bufferView", dataView(d, bytesOf<float>({1}))}}}};
+    json& along = d["accessors"][kAlong];
+    along.erase("bufferView");
+    along["sparse"] = {{"count", 1},
+                       {"indices", {{"bufferView", dataView(d, {1, 0, 0, 0})}, {"componentType", 5121}}},
+                       {"values", {{"bufferView", dataView(d, bytesOf<float>({1, 0, 0}))}}}};
+  };
+  // Every key of both samplers without data of its own, counted past what may be written out.
+  const auto huge = [](json& d) {
+    for (const int accessor : {kTimes, kAlong, kAlong + 1}) {
+      d["accessors"][accessor].erase("bufferView");
+      d["accessors"][accessor]["count"] = uint64_t{1} << 40;
+    }
+  };
+  const std::string tooLarge = "its accessors and primitives would need more than 1 MiB written out";
+  return {
+      {walking("values without a view", [](json& d) { d["accessors"][kAlong].erase("bufferView"); }), 0, 1, 0},
+      {walking("sparse values", [](json& d) { d["accessors"][kAlong]["sparse"] = sparseOnValues(1, 5121); }), 0.25f,
+       1, 1},
+      {walking("times without a view", [](json& d) { d["accessors"][kTimes].erase("bufferView"); }), 0, 0, 1},
+      {walking("times and values given by sparse data without a view", sparseKeys), 0.25f, 1, 1},
+      {refused("times and values without a view too large to write out", tooLarge, huge)},
+      {refused("times and values given by sparse data too large to write out", tooLarge,
+               [sparseKeys, huge](json& d) {
+                 sparseKeys(d);
+                 huge(d);
+               })},
   };
 }
 

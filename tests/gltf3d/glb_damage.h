@@ -30,6 +30,18 @@ std::vector<Damage> soundOddities();
 // strips, loops and fans.
 std::vector<Damage> repairedOddities();
 
+// Animations whose key times or values have no buffer view of their own, or sparse data: the
+// loader's animator reads times from their view, so they reach it written out. Small ones play
+// (damage.reason empty: node 0 at poseAtQuarter a quarter of a second in, the animation lasting
+// duration, node 0's last key at x = lastX); huge ones are refused with damage.reason.
+struct AnimationKeys {
+  Damage damage;
+  float poseAtQuarter = 0;
+  float duration = 0;
+  float lastX = 0;
+};
+std::vector<AnimationKeys> animationKeysWithoutViews();
+
 // A model's bytes that must be refused, with what the refusal says after "[GLB] model refused: ".
 struct RefusedFile {
   std::string name;

@@ -1,5 +1,6 @@
 // Preparing GLB bytes for the loader, on hostile input too (also run under the sanitizers):
 // what is kept, what is dropped, and that nothing malformed is read past its end.
+#include "glb_buffers.h"
 #include "glb_builder.h"
 #include "glb_damage.h"
 #include "glb_document.h"
@@ -296,7 +297,7 @@ TEST(GlbDocument, AccessorsThatMeshesAndSkinsReadWithoutAViewAreWrittenOutWithTh
   EXPECT_EQ(valuesOf(matricesGlb, matrices, matrices["skins"][0]["inverseBindMatrices"]), std::vector<double>(32, 0));
 
   // Vertex data of three bytes a vertex is written four bytes apart, as the loader reads it; the
-  // animation's own accessor without a view stays as it is (the animator reads those itself).
+  // animation's values without a view are written out too.
   const auto [coloursGlb, colours] = prepared({.animations = {{"Walk", 1}}, .edit = [](json& d) {
     d["accessors"].push_back({{"componentType", 5121}, {"normalized", true}, {"count", 3}, {"type", "VEC3"}});
     d["meshes"][0]["primitives"][0]["attributes"]["COLOR_0"] = d["accessors"].size() - 1;
@@ -309,7 +310,72 @@ TEST(GlbDocument, AccessorsThatMeshesAndSkinsReadWithoutAViewAreWrittenOutWithTh
   EXPECT_EQ(colour["normalized"], true);
   EXPECT_EQ(valuesOf(coloursGlb, colours, colours["meshes"][0]["primitives"][0]["attributes"]["COLOR_0"]),
             std::vector<double>(9, 0));
-  EXPECT_FALSE(colours["accessors"][3].contains("bufferView"));
+  EXPECT_EQ(valuesOf(coloursGlb, colours, 3), std::vector<double>(6, 0));
+}
+
+TEST(GlbDocument, AnimationKeysWithoutAViewOfTheirOwnAreWrittenOutOrRefused) {
+  for (const gltf_fixture::AnimationKeys& keys : gltf_fixture::animationKeysWithoutViews()) {
+    const std::string& name = keys.damage.name;
+    testing::internal::CaptureStdout();
+    const std::optional<GlbDocument> done = prepareGlb(gltf_fixture::build(keys.damage.model));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    if (!keys.damage.reason.empty()) {
+      EXPECT_FALSE(done.has_value()) << name;
+      EXPECT_EQ(printed, "[GLB] model refused: " + keys.damage.reason + "\n") << name;
+      continue;
+    }
+    ASSERT_TRUE(done.has_value()) << name;
+    EXPECT_EQ(printed, "") << name;
+    const json document = documentOf(done->bytes);
+    // Times 2, node 0's values 3, node 1's values 4: each has a view of its own now.
+    EXPECT_EQ(valuesOf(done->bytes, document, 2), std::vector<double>({0, keys.duration})) << name;
+    EXPECT_EQ(valuesOf(done->bytes, document, 3), std::vector<double>({0, 0, 0, keys.lastX, 0, 0})) << name;
+    EXPECT_EQ(valuesOf(done->bytes, document, 4), std::vector<double>({0, 0, 0, 0, 1, 0})) << name;
+    EXPECT_EQ(prepareGlb(done->bytes)->bytes, done->bytes) << name << ": nothing is left to change";
+  }
+}
+
+TEST(GlbDocument, AddedDataIsLimitedByTheSizeOfTheGlb) {
+  constexpr uint64_t kMiB = uint64_t{1} << 20;
+  EXPECT_EQ(glbAddedLimit(0), kMiB);
+  EXPECT_EQ(glbAddedLimit(420), 16 * 420 + kMiB);
+  EXPECT_EQ(glbAddedLimit(15 * kMiB), 241 * kMiB);
+  EXPECT_EQ(glbAddedLimit(16 * kMiB), 256 * kMiB);
+  EXPECT_EQ(glbAddedLimit(UINT64_MAX), 256 * kMiB);
+
+  // Positions and UVs of a million vertices implied by a small file, or taken from a file large
+  // enough to hold data of that order; fans over the same indices.
+  const auto million = [](json& d) {
+    for (const int accessor : {0, 1}) {
+      d["accessors"][accessor].erase("bufferView");
+      d["accessors"][accessor]["count"] = uint64_t{1} << 20;
+    }
+  };
+  std::vector<uint32_t> fan(16384);
+  for (size_t i = 0; i < fan.size(); ++i) fan[i] = i % 3;
+  const auto fans = [](json& d) {
+    for (int copy = 1; copy < 40; ++copy) d["meshes"][0]["primitives"].push_back(d["meshes"][0]["primitives"][0]);
+  };
+  struct Case {
+    const char* name;
+    gltf_fixture::Model model;
+    std::string refusal;  // none: prepared
+  } cases[] = {
+      {"20 MiB of vertices from a small file", {.edit = million}, "more than 1 MiB"},
+      {"20 MiB of vertices from a file of 2 MB", {.extraTriangles = 30000, .edit = million}, ""},
+      {"one fan over 16384 indices", {.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0}, .mode = 6, .indices = fan}, ""},
+      {"40 fans over 16384 indices",
+       {.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0}, .mode = 6, .indices = fan, .edit = fans},
+       "more than 2 MiB"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    const std::optional<GlbDocument> done = prepareGlb(gltf_fixture::build(c.model));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(done.has_value(), c.refusal.empty()) << c.name;
+    const std::string line = "[GLB] model refused: its accessors and primitives would need " + c.refusal + " written out\n";
+    EXPECT_EQ(printed, c.refusal.empty() ? "" : line) << c.name;
+  }
 }
 
 TEST(GlbDocument, AddedDataGoesIntoANewFirstBufferWhenBufferZeroIsADataUri) {

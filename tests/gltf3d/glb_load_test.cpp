@@ -110,12 +110,33 @@ TEST_F(GlbLoad, DocumentsNamingRangesPastTheirDataLoadNothingAndSoundOnesStillAn
     setAnimation(root, true, 0, 1);
     applyGlbAnimations(0.25f);
     EXPECT_NEAR(getAnimationTime(root), 0.25f, 1e-5) << oddity.name;
-    // Without a view node 0's values are zeros; a sparse part puts the first key's value (0) at 0.
-    const float expected = oddity.name == "accessor without a view" ? 0.0f : 0.25f;
-    EXPECT_NEAR(poseX(root), expected, 1e-5) << oddity.name;
+    EXPECT_NEAR(poseX(root), 0.25f, 1e-5) << oddity.name;
     EXPECT_NE(cloneEntity(root), 0u) << oddity.name;
   }
   EXPECT_EQ(glbState().glbAssetsVec.size(), gltf_fixture::soundOddities().size());
+}
+
+// Times without a view of their own ended the process in the animator's constructor.
+TEST_F(GlbLoad, AnimationKeysWithoutAViewOfTheirOwnPlayOrAreRefusedWithTheirLine) {
+  for (const gltf_fixture::AnimationKeys& keys : gltf_fixture::animationKeysWithoutViews()) {
+    const std::vector<uint8_t> glb = gltf_fixture::build(keys.damage.model);
+    const auto [root, printed] = loadPrinting(glb.data(), static_cast<int32_t>(glb.size()));
+    const std::string& name = keys.damage.name;
+    if (!keys.damage.reason.empty()) {
+      EXPECT_EQ(root, 0u) << name;
+      EXPECT_EQ(printed, "[GLB] model refused: " + keys.damage.reason + "\n") << name;
+      continue;
+    }
+    ASSERT_NE(root, 0u) << name;
+    EXPECT_EQ(printed, "") << name;
+    addEntityToScene(scene, root);
+    setAnimation(root, true, 0, 1);
+    EXPECT_EQ(animationList(root).at(0).first, keys.duration) << name;
+    if (keys.duration == 0) continue;  // it completes at once, at its last key's pose
+    applyGlbAnimations(0.25f);
+    EXPECT_NEAR(getAnimationTime(root), 0.25f, 1e-5) << name;
+    EXPECT_NEAR(poseX(root), keys.poseAtQuarter, 1e-5) << name;
+  }
 }
 
 TEST_F(GlbLoad, NothingWithoutGlbSupport) {

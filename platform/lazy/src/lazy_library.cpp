@@ -25,14 +25,20 @@ std::recursive_mutex& bindLock() {
 
 const char* nextName(const char* name) { return name + std::strlen(name) + 1; }
 
-std::vector<void*> open(const LazyLibrary& library) {
-  std::vector<void*> handles;
+// The group's libraries opened in order (reopening a loaded library only counts a reference);
+// false, with why, at the first that cannot be.
+bool open(const LazyLibrary& library, std::vector<void*>& handles, std::string& error) {
   for (const char* soname = library.sonames; *soname != '\0'; soname = nextName(soname)) {
     void* handle = dlopen(soname, RTLD_NOW | RTLD_GLOBAL);
-    if (handle == nullptr) fail(std::string("cannot load ") + soname + ": " + dlerror());
+    if (handle == nullptr) {
+      const char* why = dlerror();
+      error = std::string("cannot load ") + soname + ": " + (why != nullptr ? why : "unknown reason");
+      return false;
+    }
     handles.push_back(handle);
   }
-  return handles;
+  if (handles.empty()) error = "no libraries to load";
+  return !handles.empty();
 }
 
 void* find(const std::vector<void*>& handles, const char* name) {
@@ -42,21 +48,49 @@ void* find(const std::vector<void*>& handles, const char* name) {
   return nullptr;
 }
 
+// Points every slot at its function, once; a function none of the libraries has keeps its
+// binder, which ends the process when it is called.
+void bindSlots(LazyLibrary& library, const std::vector<void*>& handles) {
+  if (library.loaded != nullptr) return;
+  const char* name = library.names;
+  for (size_t i = 0; i < library.count; ++i, name = nextName(name)) {
+    if (void* function = find(handles, name)) __atomic_store_n(&library.slots[i], function, __ATOMIC_RELEASE);
+  }
+  library.loaded = handles.front();
+}
+
 }  // namespace
 
 void* vantrel_lazy_bind(LazyLibrary* library, size_t index) {
   std::lock_guard<std::recursive_mutex> guard(bindLock());
-  // Reopening a loaded library only counts a reference.
-  const std::vector<void*> handles = open(*library);
-  const char* wanted = nullptr;
-  const char* name = library->names;
-  for (size_t i = 0; i < library->count; ++i, name = nextName(name)) {
-    if (i == index) wanted = name;
-    if (library->loaded != nullptr) continue;
-    if (void* function = find(handles, name)) __atomic_store_n(&library->slots[i], function, __ATOMIC_RELEASE);
-  }
-  library->loaded = handles.front();
-  void* function = wanted != nullptr ? find(handles, wanted) : nullptr;
-  if (function == nullptr) fail(std::string("no function ") + (wanted ? wanted : "?") + " in " + library->sonames);
+  std::vector<void*> handles;
+  std::string error;
+  if (!open(*library, handles, error)) fail(error);
+  bindSlots(*library, handles);
+  const char* wanted = library->names;
+  for (size_t i = 0; i < index && i < library->count; ++i) wanted = nextName(wanted);
+  if (index >= library->count) wanted = "?";
+  void* function = index < library->count ? find(handles, wanted) : nullptr;
+  if (function == nullptr) fail(std::string("no function ") + wanted + " in " + library->sonames);
   return function;
+}
+
+bool vantrel_lazy_load(LazyLibrary& library, std::string* error) {
+  std::lock_guard<std::recursive_mutex> guard(bindLock());
+  if (library.loaded != nullptr) return true;
+  std::vector<void*> handles;
+  std::string why;
+  if (!open(library, handles, why)) {
+    if (error != nullptr) *error = why;
+    return false;
+  }
+  bindSlots(library, handles);
+  return true;
+}
+
+bool vantrel_lazy_test_rename(LazyLibrary& library, const char* sonames) {
+  std::lock_guard<std::recursive_mutex> guard(bindLock());
+  if (library.loaded != nullptr) return false;
+  library.sonames = sonames;
+  return true;
 }
