@@ -60,7 +60,7 @@ void answer(const std::shared_ptr<ZoduvorIZOdar::CaptureImageCallback>& capture,
 // Answers from a frame, or from the engine's own call stack where read-backs land, reach the
 // script on a later turn of the main loop: a script may close the scene, free this view or build
 // a new engine, none of which may happen inside the frame or inside Filament. The view leaving
-// meanwhile answers first (with none) and takes the function.
+// meanwhile takes the function (answering none on its own later turn).
 void answerLater(std::shared_ptr<ZoduvorIZOdar::CaptureImageCallback> capture,
                  std::optional<std::vector<uint8_t>> png) {
   if (!capture || !*capture) return;
@@ -238,15 +238,8 @@ int ZoduvorIZOdar::pendingReadBacks() const { return shown_->pending; }
 const pv::Image& ZoduvorIZOdar::image() const { return shown_->image; }
 
 void ZoduvorIZOdar::setCaptureImageCallback(CaptureImageCallback callback) {
-  CaptureImageCallback replaced = std::move(captureImageCallback_);
-  captureImageCallback_ = std::move(callback);
-  if (replaced) replaced(std::nullopt);
-}
-
-void ZoduvorIZOdar::deliverCapture(std::optional<std::vector<uint8_t>> png) {
-  CaptureImageCallback capture = std::move(captureImageCallback_);
-  captureImageCallback_ = nullptr;
-  if (capture) capture(std::move(png));
+  // The request replacing it is still being made: the replaced one hears so afterwards.
+  answerLater(std::exchange(captureImageCallback_, std::move(callback)), std::nullopt);
 }
 
 void ZoduvorIZOdar::didResize(pv::Size oldSize) {
@@ -286,10 +279,16 @@ void ZoduvorIZOdar::leave() {
     madeSwapChain_ = false;
     if (layer_.hasEngine()) layer_.destroySwapChain();
   }
-  deliverCapture(std::nullopt);
+  // Leaving runs inside whatever took the view away (a scene's close, the host's hooks): its
+  // captures hear so once that has ended, or a scene their answers open would be undone by it.
+  // The functions of those in flight go now, so that their read-backs landing meanwhile answer
+  // nothing.
+  answerLater(std::exchange(captureImageCallback_, nullptr), std::nullopt);
   std::vector<std::shared_ptr<CaptureImageCallback>> inFlight = std::move(shown_->captures);
   shown_->captures.clear();
-  for (const auto& capture : inFlight) answer(capture, std::nullopt);
+  for (const auto& capture : inFlight) {
+    if (capture) answerLater(std::exchange(*capture, nullptr), std::nullopt);
+  }
 }
 
 pv::Point ZoduvorIZOdar::pointerLocation(const pv::Event& event) const { return convertFromWindow(event.location); }

@@ -83,8 +83,9 @@ class ZoduvorIZOdar : public platform::view::View {
   int64_t madeAtMs() const { return madeAtMs_; }
 
   // Set by the bridge: called once with the PNG of the next drawn frame, on a later turn of the
-  // main loop (never inside a frame or inside the engine). A callback still waiting is replaced
-  // and answered with none at once; the view leaving answers waiting ones with none at once.
+  // main loop (never inside a frame, the engine or a close). A callback still waiting is replaced
+  // and answered with none; the view leaving answers waiting and in-flight ones with none; both
+  // also on a later turn.
   void setCaptureImageCallback(CaptureImageCallback callback);
   bool hasCaptureImageCallback() const { return static_cast<bool>(captureImageCallback_); }
 
@@ -114,7 +115,6 @@ class ZoduvorIZOdar : public platform::view::View {
   bool needsRender();
   void ensureSwapChain();
   void queueReadBack(int64_t timeMs, CaptureImageCallback capture);
-  void deliverCapture(std::optional<std::vector<uint8_t>> png);
   uint32_t pick(platform::view::Point point) const;
   platform::view::Point pointerLocation(const platform::view::Event& event) const;
 

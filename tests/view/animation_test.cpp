@@ -231,6 +231,37 @@ TEST_F(Animations, CompositionFollowsTheClockOnItsOwn) {
   EXPECT_TRUE(compositor.lastStats().damage.isEmpty()) << "a finished animation leaves nothing to redraw";
 }
 
+// A layer out of view whose animation carries it in shows on the way, though the compositor
+// skips what is out of view: the extent it remembers of the container must follow the animation.
+TEST_F(Animations, ALayerAnimatedIntoViewShowsOnTheWay) {
+  auto root = View::make(Rect(0, 0, 100, 20));
+  root->layer().setBackgroundColor(Color::white());
+  auto container = View::make(Rect(-200, 0, 10, 20));
+  auto block = View::make(Rect(0, 0, 20, 20));
+  block->layer().setBackgroundColor(Color::black());
+  container->addSubview(block);
+  root->addSubview(container);
+  Compositor compositor;
+  EXPECT_TRUE(pixelNear(compositor.compose(root->layer(), {100, 20}), 45, 10, 255, 255, 255));
+  inGroup(1.0, [&] { block->setFrame({400, 0, 20, 20}); });
+  for (double at : {0.25, 0.25, 0.05, 0.5}) {
+    clock->advance(at);
+    const Image shown = compositor.compose(root->layer(), {100, 20}).copy();
+    Compositor everything;
+    everything.setCullsClippedLayers(false);
+    const Image& reference = everything.compose(root->layer(), {100, 20});
+    int differing = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 100; ++x)
+        if (!(shown.pixel(x, y) == reference.pixel(x, y))) ++differing;
+    EXPECT_EQ(differing, 0) << "at " << clock->now();
+    // Half way the block is at 200 in the container: at 0 on the surface.
+    if (clock->now() == 100.5) {
+      EXPECT_TRUE(pixelNear(reference, 10, 10, 0, 0, 0));
+    }
+  }
+}
+
 TEST_F(Animations, BadDurationsEndAtOnce) {
   auto layer = Layer::make();
   for (double duration : {0.0, -1.0, std::nan("")}) {

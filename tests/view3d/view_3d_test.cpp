@@ -183,22 +183,29 @@ TEST_F(View3D, CapturesGoWithTheNextDrawnFrameAsTopFirstPng) {
 TEST_F(View3D, CapturesThatCannotBeMadeAnswerNone) {
   std::vector<std::string> answers;
   {
-    // Replaced by a newer request: the older one hears none at once.
+    // Replaced by a newer request: the older one hears none, and so does the newer one when the
+    // view leaves, each on a later turn (never inside the request or the close that caused it).
     auto view = makeView();
     view->setCaptureImageCallback(recordCapture(answers));
     view->setCaptureImageCallback(recordCapture(answers));
+    EXPECT_THAT(answers, IsEmpty());
+    laterTurns();
     EXPECT_THAT(answers, ElementsAre("none"));
     view->removeFromSuperview();  // leaving with one waiting
+    EXPECT_THAT(answers, ElementsAre("none"));
+    EXPECT_FALSE(view->hasCaptureImageCallback());
+    laterTurns();
     EXPECT_THAT(answers, ElementsAre("none", "none"));
   }
   answers.clear();
   {
-    // In flight when the view leaves: none now, nothing more when the bytes land.
+    // In flight when the view leaves: none on a later turn, nothing more when the bytes land,
+    // even before that turn.
     auto view = makeView();
     view->setCaptureImageCallback(recordCapture(answers));
     view->drawFrame(16);
     view->removeFromSuperview();
-    EXPECT_THAT(answers, ElementsAre("none"));
+    EXPECT_THAT(answers, IsEmpty());
     fake.land([](uint32_t, uint32_t) { return 0xffffffffu; });
     laterTurns();
     EXPECT_THAT(answers, ElementsAre("none"));

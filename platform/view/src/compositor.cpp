@@ -81,13 +81,76 @@ void inDrawingOrder(const Layer& layer, Visit visit) {
   for (Layer* child : ordered) visit(*child);
 }
 
+// Layers below one that is not drawn are not drawn either: a subtree left undrawn (hidden, or
+// outside its clip) is not walked again while it stays so.
 void forgetDrawn(Layer& layer) {
+  if (!layer.drawRecord().drawn) return;
   layer.drawRecord().drawn = false;
   for (const auto& child : layer.sublayers()) forgetDrawn(*child);
 }
 
-// Collects damage and records where every layer is now. Returns the subtree's box.
-Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage) {
+bool finite(const Rect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+bool mayMove(const Layer& layer) { return layer.hasAnimations() && layer.presentationMayChange(animationClock().now()); }
+
+// Stands for a subtree whose reach cannot be bounded (a transform beyond finite numbers).
+const Rect kUnbounded(-1e300, -1e300, 2e300, 2e300);
+
+struct Extent {
+  Rect rect;
+  bool lasting = true;  // no animation in the subtree may move or show something
+};
+
+// A box around everything `layer`'s subtree may draw, in the layer's own space. Layers draw
+// inside their bounds (backgrounds, contents, text and borders alike), so it is the union of the
+// bounds of the layers that show, each mapped by its transforms; a layer that masks to its
+// bounds ends it. Kept on the layer until it or a descendant changes; worked out again at each
+// composition while an animation in the subtree may change what shows.
+Extent extentOf(Layer& layer) {
+  Layer::DrawRecord& record = layer.drawRecord();
+  if (record.extentKnown) return {record.extent, true};
+  Extent extent{Rect(Point(0, 0), layer.presentationFrame().size()), !mayMove(layer)};
+  if (!layer.masksToBounds()) {
+    const Point origin = layer.boundsOrigin();
+    const AffineTransform toLayer = AffineTransform::translation(-origin.x, -origin.y);
+    for (const auto& child : layer.sublayers()) {
+      if (mayMove(*child)) extent.lasting = false;
+      if (!shows(*child) || !sane(child->presentationFrame())) continue;
+      const AffineTransform childToLayer = toLayer.concatenatedAfter(localToParent(*child));
+      if (!childToLayer.invertible()) continue;  // scaled to nothing: never drawn
+      const Extent inner = extentOf(*child);
+      extent.lasting = extent.lasting && inner.lasting;
+      const Rect mapped = childToLayer.applyToRect(inner.rect);
+      extent.rect = finite(mapped) ? extent.rect.united(mapped) : kUnbounded;
+    }
+  }
+  record.extent = extent.rect;
+  record.extentKnown = extent.lasting;
+  return extent;
+}
+
+// `r` grown to whole pixels of the target and one more on each side: what is drawn wholly
+// outside it cannot colour a pixel inside, whatever antialiasing and rounding do.
+Rect toWholePixels(const Rect& r, double scale) {
+  const Rect px = Rect(r.x * scale, r.y * scale, r.width * scale, r.height * scale).integral().insetBy(-1, -1);
+  return {px.x / scale, px.y / scale, px.width / scale, px.height / scale};
+}
+
+struct CollectContext {
+  Damage& damage;
+  double scale = 1;
+  bool cull = true;
+  int layersWalked = 0;
+};
+
+// Collects damage and records where every layer is now. Returns the subtree's box. `clip` (in
+// target points, grown to whole pixels) holds all that the layer's ancestors and the surface let
+// show: a subtree wholly outside it is neither walked nor drawn.
+Rect collect(Layer& layer, const AffineTransform& parentToTarget, const Rect& clip, CollectContext& context) {
+  ++context.layersWalked;
+  Damage& damage = context.damage;
   Layer::DrawRecord& record = layer.drawRecord();
   if (!shows(layer)) {
     if (record.drawn) damage.add(record.subtreeBox);
@@ -102,9 +165,16 @@ Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage
     forgetDrawn(layer);
     return {};
   }
+  if (context.cull) {
+    const Rect reach = toTarget.applyToRect(extentOf(layer).rect);
+    if (finite(reach) && !reach.intersects(clip)) {
+      if (record.drawn) damage.add(record.subtreeBox);
+      forgetDrawn(layer);
+      return {};
+    }
+  }
   // Animated layers count as changed even when nobody advanced the animations since.
-  const bool changed = !record.drawn || record.version != layer.version() ||
-                       (layer.hasAnimations() && layer.presentationMayChange(animationClock().now()));
+  const bool changed = !record.drawn || record.version != layer.version() || mayMove(layer);
   if (changed && record.drawn) damage.add(record.subtreeBox);
   else if (record.drawn && record.box != box) {
     damage.add(record.box);
@@ -112,8 +182,9 @@ Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage
   }
   const Point origin = layer.boundsOrigin();
   const AffineTransform childToTarget = toTarget.concatenatedAfter(AffineTransform::translation(-origin.x, -origin.y));
+  const Rect childClip = layer.masksToBounds() ? clip.intersection(toWholePixels(box, context.scale)) : clip;
   Rect subtree = box;
-  for (const auto& child : layer.sublayers()) subtree = subtree.united(collect(*child, childToTarget, damage));
+  for (const auto& child : layer.sublayers()) subtree = subtree.united(collect(*child, childToTarget, childClip, context));
   if (layer.masksToBounds()) subtree = box;
   if (changed) damage.add(subtree);
   record.box = box;
@@ -255,7 +326,9 @@ const Image& Compositor::compose(Layer& root, Size size, double scale) {
   Damage damage;
   for (const Rect& r : root.pendingDamage()) damage.add(r);
   root.pendingDamage().clear();
-  collect(root, AffineTransform::identity(), damage);
+  CollectContext context{damage, scale, cullsClippedLayers_};
+  collect(root, AffineTransform::identity(), toWholePixels(Rect(0, 0, size.width, size.height), scale), context);
+  stats_.layersWalked = context.layersWalked;
 
   const bool full = fullRedraw_ || damage.rects.size() > kMaxDamageRects;
   fullRedraw_ = false;

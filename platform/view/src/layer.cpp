@@ -29,7 +29,16 @@ Layer::~Layer() {
 
 void Layer::changed() {
   ++version_;
+  forgetExtents();
   detail::noteLayerChange();
+}
+
+void Layer::forgetExtents() {
+  drawRecord_.extentKnown = false;
+  // An ancestor whose extent is not known either has none to forget, or leaves this subtree out.
+  for (Layer* up = superlayer_; up && up->drawRecord_.extentKnown; up = up->superlayer_) {
+    up->drawRecord_.extentKnown = false;
+  }
 }
 void Layer::setNeedsDisplay() { changed(); }
 
@@ -51,6 +60,7 @@ void Layer::detachChild(Layer* child) {
   }
   child->superlayer_ = nullptr;
   sublayers_.erase(it);
+  forgetExtents();
 }
 
 void Layer::insertSublayer(std::shared_ptr<Layer> layer, std::size_t index) {

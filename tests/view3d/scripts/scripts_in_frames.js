@@ -98,6 +98,23 @@ steps([
     same(log, ["captured", "rebuilt", "replaced"], "the capture's answer replaced the scene");
     same(test.render3d(2), 2, "the new view draws");
     near(rgb(400, 300), OTHER, "the replacing scene shows", 2);
+    // A capture still waiting when the scene closes hears so after the close has ended, so that
+    // a scene its answer opens is the one shown.
+    scene = fresh();
+    c.captureImage(scene, function () { log.push("captured while closing"); }, function (e) {
+      log.push(e.message);
+      var next = c.createScene();
+      c.openScene(next);
+      c.attachCameraToAR(next, c.createEntity());
+      c.setSkybox(next, 0x993366);
+    });
+    c.closeScene();
+    same(log.length, 3, "a capture waiting at the close is not answered inside it");
+  }],
+  [0, function () {
+    same(log.slice(3), ["Failed to capture image"], "the capture waiting at the close is refused");
+    same(test.render3d(2), 2, "the scene its answer opened draws");
+    near(rgb(400, 300), OTHER, "and shows", 2);
     c.closeScene();
   }],
 ]);

@@ -23,7 +23,7 @@ c.setSkybox(scene, 0x336699);
 var box = {type: "view", _style: {position: "absolute", left: 0, top: 0, width: 200, height: 100, backgroundColor: "#00ff00"}};
 _creatorUI.openScreen({type: "screen", _style: {width: "100%", height: "100%"}, children: [box]});
 var dts = [];
-var got = null, answers = [], refused = [];
+var got = null, answers = [], refused = [], pending = [];
 c.setLateUpdate(function (dt) { dts.push(Math.round(dt * 1000)); });
 
 steps([
@@ -49,11 +49,12 @@ steps([
     same(got, ["image.png", true, "PNG"], "the frame's PNG as a new buffer");
     c.captureImage(scene, function () { answers.push("first"); }, function (e) { answers.push("first: " + e.message); });
     c.captureImage(scene, function () { answers.push("second"); }, function (e) { answers.push("second: " + e.message); });
-    same(answers, ["first: Failed to capture image"], "a newer request answers the older one at once");
+    same(answers, [], "the older request is not answered inside the newer one");
     test.render3d(1);
   }],
   [0, function () {
-    same(answers, ["first: Failed to capture image", "second"], "the newer one gets the frame");
+    same(answers, ["first: Failed to capture image", "second"],
+         "a newer request refuses the older one on a later turn and gets the frame");
   }],
   [30, function () {
     test.resize(300, 200, 2);
@@ -79,10 +80,10 @@ steps([
                ["release", 0, 420, 310, 0]], "presses, drags and releases on pointer 0 with the pick");
   }],
   [30, function () {
-    var pending = [];
+    pending = [];
     c.captureImage(scene, function () { pending.push("captured"); }, function (e) { pending.push(e.message); });
     c.closeScene();
-    same(pending, ["Failed to capture image"], "a capture pending when the view leaves");
+    same(pending, [], "a capture pending when the view leaves is not answered inside the close");
     same(test.render3d(1), 0, "no frames after the close");
     same([rgb(50, 50), rgb(400, 300)], [GREEN, WHITE], "the UI over white after the close");
 
@@ -98,6 +99,7 @@ steps([
     c.closeScene();
   }],
   [0, function () {
+    same(pending, ["Failed to capture image"], "but on a later turn");
     same(refused, ["Failed to capture image"], "no capture without the option");
   }],
   [30, function () {

@@ -1,6 +1,8 @@
 #pragma once
 // Draws a layer tree into one RGBA surface. After the first frame only the damaged area (layers
 // that changed, moved, appeared or went away) is drawn again; the rest of the last frame stays.
+// Subtrees wholly outside what their clipping ancestors and the surface let show (the rows of a
+// scrolled list out of view) are neither walked nor drawn.
 
 #include "platform/view/geometry.h"
 #include "platform/view/image.h"
@@ -22,8 +24,13 @@ class Compositor {
   // The background the surface is cleared to (transparent by default).
   void setClearColor(Color color);
 
+  // Whether subtrees outside their clip are skipped (the default). Off, every layer that shows
+  // is walked, and drawn where damaged; the pixels are the same.
+  void setCullsClippedLayers(bool cull) { cullsClippedLayers_ = cull; }
+
   struct Stats {
     Rect damage;           // in points; empty when nothing was drawn
+    int layersWalked = 0;  // looked at to collect the damage
     int layersDrawn = 0;
     bool fullRedraw = false;
   };
@@ -35,6 +42,7 @@ class Compositor {
   double scale_ = 1;
   bool fullRedraw_ = true;
   Color clearColor_ = Color::clear();
+  bool cullsClippedLayers_ = true;
   Stats stats_;
 };
 

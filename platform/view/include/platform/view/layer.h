@@ -42,7 +42,8 @@ enum class ContentsGravity {
 class Layer;
 
 // Draws a layer's own content (the view behind it). Called by the compositor with the layer's
-// local space set up: origin at the top left of its bounds, in points.
+// local space set up: origin at the top left of its bounds, in points. Drawing stays inside the
+// bounds: the compositor repaints and skips layers by where their bounds lie.
 class LayerDelegate {
  public:
   virtual void drawLayer(Layer& layer, cairo_t* cr) = 0;
@@ -139,6 +140,11 @@ class Layer : public std::enable_shared_from_this<Layer> {
     Rect subtreeBox;   // the same, with every drawn descendant
     std::uint64_t version = 0;
     bool drawn = false;
+    // A box around all the subtree may draw, in the layer's own space (its bounds' size at the
+    // origin), while `extentKnown`: a change of the layer or of a descendant, and a sublayer
+    // going, forget it (and the extents of the ancestors that include it).
+    Rect extent;
+    bool extentKnown = false;
   };
   DrawRecord& drawRecord() { return drawRecord_; }
   // Damage the compositor must repaint next time (areas of removed sublayers), then cleared.
@@ -160,6 +166,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
  private:
   void detachChild(Layer* child);
+  void forgetExtents();
   void animateImplicitly(AnimatedProperty property, AnimationValue from, AnimationValue to, const char* key);
 
   Layer* superlayer_ = nullptr;
