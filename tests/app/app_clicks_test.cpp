@@ -88,12 +88,18 @@ class AppClicks : public ::testing::Test {
     return std::nullopt;
   }
 
-  // Waits until the window shows the colour at rest, then clicks its centre with the pointer.
-  bool clickColour(Window window, unsigned rgb) {
+  // Waits until the window shows the colour at rest, then moves the pointer to its centre.
+  bool pointAt(Window window, unsigned rgb) {
     const std::optional<std::pair<int, int>> at = colourAtRest(window, rgb);
     if (!at) return false;
     display.raise(window);
     display.moveTo(window, at->first, at->second);
+    return true;
+  }
+
+  // Waits until the window shows the colour at rest, then clicks its centre with the pointer.
+  bool clickColour(Window window, unsigned rgb) {
+    if (!pointAt(window, rgb)) return false;
     std::this_thread::sleep_for(50ms);
     click();
     return true;
@@ -177,10 +183,7 @@ TEST_F(AppClicks, ADoubleClickOnTheLauncherButtonLeavesTheExampleOpen) {
   ASSERT_TRUE(app.waitForLine("[launcher] home screen shown")) << app.transcript();
   const std::optional<Window> window = display.windowOf(app.pid());
   ASSERT_TRUE(window) << "no window of the application on the display";
-  const std::optional<std::pair<int, int>> button = colourAtRest(*window, kFirstButtonBlue);
-  ASSERT_TRUE(button) << "the launcher's button never showed";
-  display.raise(*window);
-  display.moveTo(*window, button->first, button->second);
+  ASSERT_TRUE(pointAt(*window, kFirstButtonBlue)) << "the launcher's button never showed";
 
   // The second click of the pair comes while the example is starting; where it lands, the
   // example shows its "Back to the launcher" button.
@@ -203,10 +206,7 @@ TEST_F(AppClicks, ADoubleClickAtAUsualPaceLeavesTheExampleOpen) {
     ASSERT_TRUE(app.waitForLine("[launcher] home screen shown")) << app.transcript();
     const std::optional<Window> window = display.windowOf(app.pid());
     ASSERT_TRUE(window) << "no window of the application on the display";
-    const std::optional<std::pair<int, int>> button = colourAtRest(*window, kFirstButtonBlue);
-    ASSERT_TRUE(button) << "the launcher's button never showed";
-    display.raise(*window);
-    display.moveTo(*window, button->first, button->second);
+    ASSERT_TRUE(pointAt(*window, kFirstButtonBlue)) << "the launcher's button never showed";
 
     click();
     std::this_thread::sleep_for(gap);
