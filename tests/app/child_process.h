@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,8 +39,13 @@ class ChildProcess {
     }
     std::vector<std::string> args = arguments;
     args.insert(args.begin(), binary);
+    const pid_t test = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+      // A test that ends early (a fatal error, a timeout) takes its child with it, so that no
+      // window stays on the display for the next test to find.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != test) _exit(127);
       dup2(fds[1], STDOUT_FILENO);
       close(fds[0]);
       close(fds[1]);

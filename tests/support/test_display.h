@@ -64,11 +64,20 @@ class TestDisplay {
     }
   }
 
+  // Nothing while the window is not viewable (not mapped yet, or gone).
   std::optional<WindowPixels> pixels(Window window) {
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, window, &attributes)) return std::nullopt;
+    if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable) {
+      return std::nullopt;
+    }
+    // The window may still go, or reach past the screen, before the server reads it: an error then
+    // is no image, where Xlib's own handler would end the test and leave the application running.
+    XSync(display_, False);
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
     if (!image) return std::nullopt;
     WindowPixels shown{image->width, image->height, {}};
     shown.rgb.reserve(static_cast<size_t>(image->width) * static_cast<size_t>(image->height));
