@@ -1,6 +1,6 @@
 # vantrel_library(NAME SOURCES ... [LIBS ...] [SANITIZE])
 #   A static library of ours with the project's warnings. SANITIZE marks the engine cores and
-#   parsers, which get AddressSanitizer and UBSan when VANTREL_SANITIZE is on.
+#   parsers; the sanitizer build instruments every library (VantrelSanitize.cmake).
 function(vantrel_library name)
   cmake_parse_arguments(ARG "SANITIZE" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
@@ -10,12 +10,15 @@ function(vantrel_library name)
   endif()
 endfunction()
 
-# vantrel_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [SANITIZE])
+# vantrel_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [SANITIZE] [SCRIPTS])
 #   A GoogleTest executable whose cases CTest discovers. Label "display" marks tests that need
-#   an X display (the test command starts Xvfb); SANITIZE adds the label "sanitize", the set
-#   that the sanitizer build runs.
+#   an X display (the test command starts Xvfb). The sanitizer build builds and runs two sets:
+#   SANITIZE adds the label "sanitize" (engine cores and parsers); a test that runs scripts gets
+#   the label "script": one that starts the headless runner through vantrel_test_runner, one that
+#   runs script worlds of its own (it links vantrel_sdk or vantrel_app_common), or one that says
+#   SCRIPTS (it starts the runner or the application some other way).
 function(vantrel_test name)
-  cmake_parse_arguments(ARG "SANITIZE" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SANITIZE;SCRIPTS" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
                         vantrel_warnings)
@@ -23,7 +26,21 @@ function(vantrel_test name)
   if(ARG_SANITIZE)
     target_link_libraries(${name} PRIVATE vantrel_sanitize)
     list(APPEND labels sanitize)
+  endif()
+  foreach(scripting vantrel_test_runner vantrel_sdk vantrel_app_common)
+    if(scripting IN_LIST ARG_LIBS)
+      set(ARG_SCRIPTS TRUE)
+    endif()
+  endforeach()
+  if(ARG_SCRIPTS)
+    list(APPEND labels script)
+  endif()
+  if(ARG_SANITIZE OR ARG_SCRIPTS)
     set_property(GLOBAL APPEND PROPERTY VANTREL_SANITIZE_TESTS ${name})
+  endif()
+  if(VANTREL_SANITIZE)
+    # Discovery and every case run through the report check.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${VANTREL_SANITIZER_RUN}")
   endif()
   # Tests on the X display share its pointer and keyboard focus: a window opened by one would
   # take the events another injects, so they run one at a time.

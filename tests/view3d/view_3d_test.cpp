@@ -32,6 +32,8 @@ class View3D : public EngineTestWorld {
   }
   void TearDown() override {
     root.reset();
+    // The layer answers every read-back in the end, whether its view is still there or not.
+    while (!fake.readBacks.empty()) fake.land([](uint32_t, uint32_t) { return 0u; });
     FakeLayer3D::current() = nullptr;
     EngineTestWorld::TearDown();
   }
