@@ -12,11 +12,12 @@ endfunction()
 
 # vantrel_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [SANITIZE] [SCRIPTS])
 #   A GoogleTest executable whose cases CTest discovers. Label "display" marks tests that need
-#   an X display (the test command starts Xvfb). The sanitizer build builds and runs two sets:
-#   SANITIZE adds the label "sanitize" (engine cores and parsers); a test that runs scripts gets
-#   the label "script": one that starts the headless runner through vantrel_test_runner, one that
-#   runs script worlds of its own (it links vantrel_sdk or vantrel_app_common), or one that says
-#   SCRIPTS (it starts the runner or the application some other way).
+#   an X display (the test command starts Xvfb). The sanitizer build builds and lists only two
+#   sets: SANITIZE adds the label "sanitize" (engine cores and parsers); the other set is the tests
+#   that run scripts: those that start the headless runner through vantrel_test_runner, those
+#   that run script worlds of their own (they link vantrel_sdk or vantrel_app_common), and those
+#   that say SCRIPTS (they start the runner or the application some other way). A test has one
+#   label at most: CMake 3.25 loses every label after the first of a discovered test.
 function(vantrel_test name)
   cmake_parse_arguments(ARG "SANITIZE;SCRIPTS" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -32,11 +33,10 @@ function(vantrel_test name)
       set(ARG_SCRIPTS TRUE)
     endif()
   endforeach()
-  if(ARG_SCRIPTS)
-    list(APPEND labels script)
-  endif()
   if(ARG_SANITIZE OR ARG_SCRIPTS)
     set_property(GLOBAL APPEND PROPERTY VANTREL_SANITIZE_TESTS ${name})
+  elseif(VANTREL_SANITIZE)
+    return()
   endif()
   if(VANTREL_SANITIZE)
     # Discovery and every case run through the report check.

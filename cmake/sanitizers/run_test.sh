@@ -28,8 +28,11 @@ only_system_leaks() {
   awk '
     FNR == NR {
       sub(/#.*/, "")
-      if ($1 == "library") libraries[$2] = 1
-      if ($1 == "namespace") spaces[$2] = 1
+      sub(/[ \t]+$/, "")
+      kind = $1
+      sub(/^[a-z]+[ \t]+/, "")
+      if (kind == "library") libraries[$0] = 1
+      if (kind == "namespace") spaces[$0] = 1
       next
     }
     /ERROR: LeakSanitizer/ { leaks = 1; next }
@@ -45,7 +48,7 @@ only_system_leaks() {
         module = substr($0, RSTART + 1, RLENGTH - 2)
         sub(/\+0x[0-9a-f]+$/, "", module)
         sub(/.*\//, "", module)
-        for (library in libraries) if (index(module, library) == 1) system_code = 1
+        for (library in libraries) if (index(module, library) > 0) system_code = 1
       }
       if (match($0, / in [^ (]+/)) {
         name = substr($0, RSTART + 4, RLENGTH - 4)
