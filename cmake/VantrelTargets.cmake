@@ -11,7 +11,8 @@ function(vantrel_library name)
 endfunction()
 
 # vantrel_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [SANITIZE] [SCRIPTS])
-#   A GoogleTest executable whose cases CTest discovers. Label "display" marks tests that need
+#   A GoogleTest executable whose cases CTest discovers, with the test resource folder's path
+#   (VANTREL_TEST_RESOURCES, tests/CMakeLists.txt). Label "display" marks tests that need
 #   an X display (the test command starts Xvfb). The sanitizer build builds and lists only two
 #   sets: SANITIZE adds the label "sanitize" (engine cores and parsers); the other set is the tests
 #   that run scripts: those that start the headless runner through vantrel_test_runner, those
@@ -22,7 +23,7 @@ function(vantrel_test name)
   cmake_parse_arguments(ARG "SANITIZE;SCRIPTS" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
-                        vantrel_warnings)
+                        vantrel_test_resources vantrel_warnings)
   set(labels ${ARG_LABELS})
   if(ARG_SANITIZE)
     target_link_libraries(${name} PRIVATE vantrel_sanitize)
