@@ -20,3 +20,21 @@ set(VANTREL_SANITIZER_RUN "${CMAKE_CURRENT_LIST_DIR}/sanitizers/run_test.sh")
 add_compile_options(-g1 -fsanitize=address,undefined -fno-sanitize-recover=undefined
                     -fno-omit-frame-pointer)
 add_link_options(-fsanitize=address,undefined)
+
+# Every executable keeps its libraries loaded (sanitizers/keep_libraries.c): its dlclose is the one
+# the libraries call.
+function(_vantrel_keep_libraries_loaded dir)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/sanitizers/keep_libraries.c")
+      target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=dlclose")
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _vantrel_keep_libraries_loaded("${sub}")
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _vantrel_keep_libraries_loaded "${CMAKE_SOURCE_DIR}")
