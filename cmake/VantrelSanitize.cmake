@@ -17,7 +17,10 @@ set(VANTREL_SANITIZER_RUN "${CMAKE_CURRENT_LIST_DIR}/sanitizers/run_test.sh")
 # The Debug build's -O0 stays: against -O1 it compiled in two thirds of the time, while the script
 # suites ran about a fifth slower, as most of their time goes to JavaScriptCore, Mesa and
 # Filament, which are not instrumented. Line tables only, as in the main build, keep it small.
-add_compile_options(-g1 -fsanitize=address,undefined -fno-sanitize-recover=undefined
+# Undefined behaviour traps where it happens, and ASan reports the trap (SIGILL) with its stack:
+# GCC's UBSan runtime, a library of its own beside ASan's, writes to standard error whatever
+# log_path says, where a report of a runner started by a test is never seen.
+add_compile_options(-g1 -fsanitize=address,undefined -fsanitize-undefined-trap-on-error
                     -fno-omit-frame-pointer)
 add_link_options(-fsanitize=address,undefined)
 

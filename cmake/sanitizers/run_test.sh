@@ -10,13 +10,13 @@ trap 'rm -rf "$reports"' EXIT
 
 # Reports go to files named after the executable; options the caller sets come before ours.
 # Exit status 0 after a report keeps the command's own status for leaks that are let through;
-# any other report fails the command here.
-log="log_path=$reports/report:log_exe_name=1:exitcode=0"
+# any other report fails the command here. Undefined behaviour traps (VantrelSanitize.cmake):
+# handle_sigill turns the trap into a report.
 # No fake stacks: JavaScriptCore's collector finds the script values that native frames hold by
 # scanning the machine stack, and would free values that a fake frame holds.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:detect_stack_use_after_return=0:$log"
-UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1:$log"
-export ASAN_OPTIONS UBSAN_OPTIONS
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:detect_stack_use_after_return=0:handle_sigill=1"
+ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$reports/report:log_exe_name=1:exitcode=0"
+export ASAN_OPTIONS
 
 "$@"
 status=$?
@@ -36,7 +36,7 @@ only_system_leaks() {
       next
     }
     /ERROR: LeakSanitizer/ { leaks = 1; next }
-    /ERROR: |runtime error:|WARNING: / { other = 1 }
+    /ERROR: |WARNING: / { other = 1 }
     /^Direct leak of/ { open = 1; decided = 0; next }
     /^Indirect leak of/ { open = 0; next }
     open && /^ +#[0-9]+ / && !decided {
