@@ -30,6 +30,10 @@ namespace {
 
 bool startsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
+// Shown wherever no screen or scene view paints. Dark, so that the default white text of an
+// unstyled screen can be read.
+const pv::Color kBackdrop = pv::Color::rgba8(0x1e, 0x20, 0x26);
+
 // A project named on the command line that cannot be opened: "PATH: REASON"; empty when there
 // is none. The launch argument (a path ending ".js") must be a readable file, and no other
 // argument may name a folder (a project folder given instead of its script).
@@ -62,10 +66,13 @@ ApplicationShell::ApplicationShell(std::vector<std::string> arguments)
 
 ApplicationShell::~ApplicationShell() {
   if (screenshotSource_ != 0) g_source_remove(screenshotSource_);
+  if (frameCountsSource_ != 0) g_source_remove(frameCountsSource_);
   // The store's hooks hold the content host weakly; the host goes before the engine and window.
   if (engine_) engine_->creatorUI().eventDispatcher = nullptr;
+  if (engine_) engine_->setWorldSwapEndedHook(nullptr);
   content_.reset();
   engine_.reset();
+  swapInput_.reset();
   window_.reset();
 }
 
@@ -92,10 +99,10 @@ int ApplicationShell::start() {
   }
 
   std::string windowError;
-  window_ = pv::Window::open({kWindowTitle, kWindowWidth, kWindowHeight, true, pv::Color::white()}, &windowError);
+  window_ = pv::Window::open({kWindowTitle, kWindowWidth, kWindowHeight, true, kBackdrop}, &windowError);
   if (!window_) {
     platform::printErrorLine("vantrel: cannot open a window (" + windowError +
-                             "); no display is available? Run it under Xvfb or set DISPLAY.");
+                             "). Set DISPLAY to a running X server, or run it under Xvfb (xvfb-run -a vantrel ...).");
     return 1;
   }
   std::shared_ptr<pv::View> container = pv::View::make(pv::Rect(0, 0, kWindowWidth, kWindowHeight));
@@ -143,9 +150,13 @@ int ApplicationShell::start() {
     }
   });
   vantrel::KeyboardState::shared().installMonitor(window_->events());
+  // Clicks and keys made while a project loads are not for the project's first screen.
+  swapInput_ = std::make_unique<SwapInputFilter>();
+  engine_->setWorldSwapEndedHook([filter = swapInput_.get()] { filter->dropPendingInput(); });
 
   runLauncher(*engine_, arguments_, resourceFolder_);
   scheduleScreenshot();
+  scheduleFrameCounts();
   return 0;
 }
 
@@ -183,4 +194,26 @@ void ApplicationShell::saveScreenshot() {
   } else {
     platform::printErrorLine("vantrel: cannot save the screenshot " + path + ": " + error);
   }
+}
+
+void ApplicationShell::scheduleFrameCounts() {
+  const char* wanted = std::getenv("VANTREL_FRAME_COUNTS");
+  if (wanted == nullptr || *wanted == '\0') return;
+  frameCountsSource_ = g_timeout_add_seconds(1, [](gpointer data) -> gboolean {
+    static_cast<ApplicationShell*>(data)->printFrameCounts();
+    return G_SOURCE_CONTINUE;
+  }, this);
+}
+
+// "[frames] presents P updates3d U renders3d R": frames the window presented, and the frames of
+// the 3D view on show that ran their update and that rendered (0 while there is none).
+void ApplicationShell::printFrameCounts() {
+  if (!window_ || !content_) return;
+  uint64_t updates = 0, renders = 0;
+  if (const auto* view = dynamic_cast<const vantrel::ZoduvorIZOdar*>(content_->glView().get())) {
+    updates = view->updateCount();
+    renders = view->renderCount();
+  }
+  platform::printLine("[frames] presents " + std::to_string(window_->presentCount()) + " updates3d " +
+                      std::to_string(updates) + " renders3d " + std::to_string(renders));
 }

@@ -2,8 +2,9 @@
 // The application: its one engine and window, the start-up in order, and the window content
 // host that shows what the UI store asks for.
 
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "platform/view/window.h"
+#include "swap_input_filter.h"
 #include "ui/hosting/window_content_host.h"
 
 #include <filesystem>
@@ -35,10 +36,16 @@ class ApplicationShell {
   std::unique_ptr<vantrel::VantrelEngine> engine_;
   std::unique_ptr<platform::view::Window> window_;
   std::shared_ptr<vantrel::WindowContentHost> content_;
+  std::unique_ptr<SwapInputFilter> swapInput_;
   unsigned screenshotSource_ = 0;
+  unsigned frameCountsSource_ = 0;
 
   // With VANTREL_SCREENSHOT set: the window's frame is saved to that PNG file after
   // VANTREL_SCREENSHOT_SECONDS (default 3) seconds.
   void scheduleScreenshot();
   void saveScreenshot();
+  // For tests of the window's pacing: with VANTREL_FRAME_COUNTS set, one line a second on
+  // standard output with what the window and the 3D view did so far.
+  void scheduleFrameCounts();
+  void printFrameCounts();
 };

@@ -68,8 +68,13 @@ void wireApplication(vantrel::VantrelEngine& engine, const ApplicationWiring& wi
   engine.registerCallback("_creatorUtils.systemInfo", [windowSize](JSContextRef, std::span<const JSValueRef>) {
     return vantrel::NativeResult{systemInfo(windowSize ? windowSize() : std::nullopt)};
   });
-  engine.registerCallback("_creatorUtils.getArgv", [arguments, resources](JSContextRef context, std::span<const JSValueRef>) {
-    return vantrel::NativeResult{vantrel::makeText(context, launchArgument(arguments, resources))};
+  // Once a project has quit back to the launcher, the launch argument is spent: the launcher
+  // shows its home screen instead of opening the same project again.
+  const vantrel::VantrelEngine* owner = &engine;
+  engine.registerCallback("_creatorUtils.getArgv", [owner, arguments, resources](JSContextRef context,
+                                                                                std::span<const JSValueRef>) {
+    const std::string argument = owner->launcherReopened() ? std::string() : launchArgument(arguments, resources);
+    return vantrel::NativeResult{vantrel::makeText(context, argument)};
   });
 
   installNativeViewFunctions(engine);

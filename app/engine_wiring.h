@@ -1,7 +1,7 @@
 #pragma once
 // The engine set-up that the application and the headless runner share.
 
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "platform/view/geometry.h"
 
 #include <cstdint>

@@ -1,8 +1,10 @@
 #pragma once
 // Starts the script application: "initial.js" from the resource folder, or "launcher.js"
-// followed by launch(<arguments as JSON>).
+// followed by launch(<arguments as JSON>). When a project quits back to the launcher, the
+// launch call is made with the executable alone (the project named on the command line was
+// opened once).
 
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 
 #include <filesystem>
 #include <string>

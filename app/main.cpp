@@ -4,12 +4,15 @@
 // SIGINT or SIGTERM end it.
 
 #include "application_shell.h"
+#include "command_line.h"
 #include "platform/main_loop.h"
 #include "platform/print_line.h"
 
 #include <glib-unix.h>
 
 #include <csignal>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,10 @@ gboolean quitOnSignal(gpointer) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
+  if (const std::optional<std::string> text = informationText(arguments)) {
+    std::fputs(text->c_str(), stdout);
+    return 0;
+  }
   // Before anything runs, so that an early signal still ends the run in order.
   g_unix_signal_add(SIGINT, quitOnSignal, nullptr);
   g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);

@@ -2,6 +2,7 @@
 
 #include "engine/channel_settle.h"
 #include "engine/script_value.h"
+#include "ui/creator_ui_store.h"
 #include "ui/native_views.h"
 
 #include <cmath>
@@ -10,22 +11,6 @@
 #include <vector>
 
 namespace {
-
-// A script value as JSON; nothing for undefined, functions and values JSON cannot hold.
-std::optional<nlohmann::json> jsonOf(JSContextRef context, JSValueRef value) {
-  if (value == nullptr || JSValueIsUndefined(context, value)) return std::nullopt;
-  JSValueRef exception = nullptr;
-  JSStringRef text = JSValueCreateJSONString(context, value, 0, &exception);
-  if (text == nullptr || exception != nullptr) {
-    if (text != nullptr) JSStringRelease(text);
-    return std::nullopt;
-  }
-  const std::string utf8 = vantrel::toUtf8(text);
-  JSStringRelease(text);
-  nlohmann::json parsed = nlohmann::json::parse(utf8, nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
-}
 
 JSValueRef argument(std::span<const JSValueRef> arguments, size_t index) {
   return index < arguments.size() ? arguments[index] : nullptr;
@@ -43,7 +28,7 @@ void installNativeViewFunctions(vantrel::VantrelEngine& engine) {
       return vantrel::NativeResult{nlohmann::json(-1)};
     }
     std::optional<int64_t> id = owner->nativeViews().create(vantrel::toText(context, type), context, element,
-                                                             jsonOf(context, argument(arguments, 2)));
+                                                             vantrel::NativeViews::jsonOf(context, argument(arguments, 2)));
     return vantrel::NativeResult{nlohmann::json(id ? *id : -1)};
   });
   engine.registerCallback("_creatorUtils.callNativeView", [owner](JSContextRef context,
@@ -54,9 +39,12 @@ void installNativeViewFunctions(vantrel::VantrelEngine& engine) {
     auto settle = vantrel::ChannelSettle::make(context, onComplete ? onComplete : undefined,
                                                onError ? onError : undefined);
     JSValueRef idValue = argument(arguments, 0);
+    // A "native" UI node's object stands for its live view.
+    if (idValue && JSValueIsObject(context, idValue) && !JSValueIsArray(context, idValue))
+      idValue = vantrel::getProperty(context, JSValueToObject(context, idValue, nullptr), "_viewId");
     const double id = idValue ? JSValueToNumber(context, idValue, nullptr) : NAN;
     std::vector<nlohmann::json> list;
-    if (std::optional<nlohmann::json> args = jsonOf(context, argument(arguments, 2)); args && args->is_array()) {
+    if (std::optional<nlohmann::json> args = vantrel::NativeViews::jsonOf(context, argument(arguments, 2)); args && args->is_array()) {
       list.assign(args->begin(), args->end());
     }
     const std::string method = argument(arguments, 1) ? vantrel::toText(context, argument(arguments, 1)) : "undefined";

@@ -6,8 +6,10 @@
 //     the view's events through its _emitViewEvent(event, payloadJson) and is released with its
 //     world; params is any JSON-able value (absent when undefined).
 //   _creatorUtils.callNativeView(id, method, args, onComplete, onError) -> nothing; the instance
-//     settles the call once; an unknown id rejects with "Unknown view: <id>".
+//     settles the call once; an unknown id rejects with "Unknown view: <id>". The id may also be
+//     given as a "native" UI node's object (its "_viewId").
+// It also hands the registry to the UI store, whose "native" nodes make their live views there.
 
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 
 void installNativeViewFunctions(vantrel::VantrelEngine& engine);

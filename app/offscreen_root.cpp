@@ -1,6 +1,6 @@
 #include "offscreen_root.h"
 
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "platform/view/png.h"
 #include "ui/creator_ui_store.h"
 #include "ui/hosting/window_content_host.h"

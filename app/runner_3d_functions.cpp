@@ -2,11 +2,12 @@
 
 #include "creator3d.h"
 #include "engine/animation_manager.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "services/media_player_manager.h"
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -31,6 +32,14 @@ std::optional<double> number(JSContextRef context, Args arguments, size_t i) {
 std::optional<uint32_t> side(JSContextRef context, Args arguments, size_t i) {
   const std::optional<double> value = number(context, arguments, i);
   if (!value || *value != std::trunc(*value) || *value < 1 || *value > kMaxSide) return std::nullopt;
+  return static_cast<uint32_t>(*value);
+}
+
+// Any side the layer's interface can carry (a whole number from 0 to 2^32 - 1): the layer's own
+// rules decide what a zero or a huge side means.
+std::optional<uint32_t> layerSide(JSContextRef context, Args arguments, size_t i) {
+  const std::optional<double> value = number(context, arguments, i);
+  if (!value || *value != std::trunc(*value) || *value < 0 || *value > UINT32_MAX) return std::nullopt;
   return static_cast<uint32_t>(*value);
 }
 
@@ -62,8 +71,8 @@ NativeResult headless3d(VantrelEngine&, JSContextRef context, Args arguments) {
 }
 
 NativeResult viewport3d(VantrelEngine&, JSContextRef context, Args arguments) {
-  const std::optional<uint32_t> width = side(context, arguments, 0);
-  const std::optional<uint32_t> height = side(context, arguments, 1);
+  const std::optional<uint32_t> width = layerSide(context, arguments, 0);
+  const std::optional<uint32_t> height = layerSide(context, arguments, 1);
   const std::optional<double> densityX = number(context, arguments, 2);
   const std::optional<double> densityY = number(context, arguments, 3);
   if (!creator3d::hasEngine() || !width || !height || !densityX || !densityY || *densityX <= 0 || *densityY <= 0) {

@@ -2,7 +2,11 @@
 
 #include "creator3d.h"
 #include "engine/script_value.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
+#include "lazy/vantrel_lazy_filament.h"
+#include "lazy/vantrel_lazy_gl.h"
+#include "lazy/vantrel_lazy_gst.h"
+#include "lazy/vantrel_lazy_soup.h"
 #include "offscreen_root.h"
 #include "runner_3d_functions.h"
 #include "runner_particle_functions.h"
@@ -259,7 +263,7 @@ NativeResult compose(RunnerTest& test, JSContextRef context, Args arguments) {
 
 // test.render2d(frames): the shown 2D view draws `frames` frames (1 when below 1, at most 1,000),
 // its clock 16 ms further before each, then the root is composed. The frames drawn; 0, nothing
-// composed, while no 2D view is shown.
+// composed, while no 2D view is shown. A frame that closes the 2D scene is the last.
 NativeResult render2d(RunnerTest& test, JSContextRef context, Args arguments) {
   constexpr int kMaxFrames = 1000;
   constexpr double kFrameMs = 16;
@@ -271,8 +275,11 @@ NativeResult render2d(RunnerTest& test, JSContextRef context, Args arguments) {
   }
   Rezazad2OView* view = test.root.view2d();
   if (view == nullptr || view->superview() == nullptr || view->isHidden()) return nlohmann::json(0);
+  // A frame may close the scene: the host then drops the view (which sees its own frame to the
+  // end), and the frames end.
+  const std::weak_ptr<pv::View> shown = view->weak_from_this();
   int drawn = 0;
-  for (int i = 0; i < frames; ++i) {
+  for (int i = 0; i < frames && !shown.expired() && view->superview() != nullptr; ++i) {
     test.clock2dMs += kFrameMs;
     if (view->drawFrame(test.clock2dMs)) ++drawn;
   }
@@ -302,8 +309,10 @@ NativeResult render3d(RunnerTest& test, JSContextRef context, Args arguments) {
     test.clock3dView = view->shared_from_this();
     test.clock3dMs = view->madeAtMs();
   }
+  // A frame's scripts may close the scene: the view then leaves and no further frame runs.
+  const std::shared_ptr<pv::View> held = view->shared_from_this();
   int ran = 0;
-  for (int i = 0; i < frames; ++i) {
+  for (int i = 0; i < frames && view->superview() != nullptr; ++i) {
     test.clock3dMs += kFrameMs;
     if (view->drawFrame(test.clock3dMs, kBeginAttempts, kBeginRetryMs) != ZoduvorIZOdar::FrameResult::Paused) ++ran;
   }
@@ -392,6 +401,24 @@ NativeResult typeFirstInput(RunnerTest& test, JSContextRef context, Args argumen
   return value ? NativeResult(nlohmann::json(*value)) : NativeResult();
 }
 
+// test.missingLibrary(group): makes the lazily loaded group "gl" (GL and EGL), "filament", "soup"
+// or "gst" load a library that does not exist, as on a machine without it; true, or false (with
+// a line) for another name or a group already loaded.
+NativeResult missingLibrary(RunnerTest&, JSContextRef context, Args arguments) {
+  static constexpr char kMissing[] = "libvantrel-test-missing.so\0";
+  const std::pair<const char*, LazyLibrary*> groups[] = {{"gl", &vantrel_lazy_gl_group},
+                                                         {"filament", &vantrel_lazy_filament_group},
+                                                         {"soup", &vantrel_lazy_soup_group},
+                                                         {"gst", &vantrel_lazy_gst_group}};
+  const std::string name = arguments.empty() ? "" : toText(context, arguments[0]);
+  for (const auto& [group, library] : groups) {
+    if (name != group) continue;
+    if (vantrel_lazy_test_rename(*library, kMissing)) return nlohmann::json(true);
+    return refuse("test.missingLibrary", "the group " + name + " is loaded already");
+  }
+  return refuse("test.missingLibrary", "no lazily loaded group " + name);
+}
+
 struct TestFunction {
   const char* name;
   Body body;
@@ -417,18 +444,23 @@ constexpr TestFunction kTestFunctions[] = {
     {"test.clickFirstButton", clickFirstButton},
     {"test.scrollFirst", scrollFirst},
     {"test.typeFirstInput", typeFirstInput},
+    {"test.missingLibrary", missingLibrary},
+    {"test.swatches", [](RunnerTest& t, JSContextRef, Args) { return NativeResult(t.swatches.counts()); }},
     {"test.headless3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::headless3d(t.engine, c, a); }},
     {"test.viewport3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::viewport3d(t.engine, c, a); }},
     {"test.frame3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::frame3d(t.engine, c, a); }},
     {"test.renderFrame3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::renderFrame3d(t.engine, c, a); }},
     {"test.readPixels3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::readPixels3d(t.engine, c, a); }},
     {"test.particleState", [](RunnerTest&, JSContextRef c, Args a) { return runner3d::particleState(c, a); }},
+    // The 3D layer's count of changes to what a render draws.
+    {"test.frameChanges3d", [](RunnerTest&, JSContextRef, Args) { return NativeResult(nlohmann::json(creator3d::frameChangeCount())); }},
 };
 
 }  // namespace
 
 void registerRunnerTestFunctions(RunnerTest& test) {
   test.engine.registerARController(RunnerARFake::kFactoryName, test.arFake.factory());
+  test.swatches.registerWith(test.engine);
   for (const TestFunction& function : kTestFunctions) {
     test.engine.registerCallback(function.name, [&test, body = function.body](JSContextRef context, Args arguments) {
       return body(test, context, arguments);

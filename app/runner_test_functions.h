@@ -1,10 +1,12 @@
 #pragma once
 // The "test." functions that only vantrel-script registers: ending the run, user input through
 // the offscreen root's event path, the pixels the root shows, the root's size and pixel ratio,
-// 2D and 3D frames, and the UI store's self-test hooks. All of them live in one table in
-// runner_test_functions.cpp.
+// 2D and 3D frames, the UI store's self-test hooks, the test native view plug-in's counts and
+// lazily loaded libraries made to look missing.
+// All of them live in one table in runner_test_functions.cpp.
 
 #include "runner_ar_fake.h"
+#include "runner_swatch_views.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +34,8 @@ struct RunnerTest {
   std::weak_ptr<platform::view::View> clock3dView = {};
   // The AR controllers of the factory "test".
   RunnerARFake arFake = {};
+  // The native view plug-in "test.swatch".
+  RunnerSwatchViews swatches = {};
 };
 
 // Registers every function of the table and the AR fake's factory; `test` must outlive the

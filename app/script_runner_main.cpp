@@ -3,9 +3,12 @@
 // hosting the UI in an offscreen root (800 x 600 until test.resize) and offering the test
 // interface of runner_test_functions.h, until the script calls test.exit(code) or the timeout passes
 // (default 10 s). Exits with the script's code, 124 on timeout, 2 on a usage or file error.
+// fetchLocal finds files in the resource folders and beside FILE.js, as the application does for
+// the project it launches; errors name FILE.js as their source.
 
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "engine_wiring.h"
+#include "local_asset.h"
 #include "offscreen_root.h"
 #include "ui/creator_ui_store.h"
 #include "ui/hosting/window_content_host.h"
@@ -15,11 +18,13 @@
 #include "platform/print_line.h"
 #include "runner_test_functions.h"
 #include "script_file.h"
+#include "services/resources/vantrel_resources.h"
 
 #include <glib.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +79,14 @@ int main(int argc, char** argv) {
   {
     vantrel::VantrelEngine engine;
     wireEngine(engine);
+    // Local assets as the application finds a launched project's: the resource lookup and the
+    // application's resource folder, then the folder of the script itself.
+    std::error_code error;
+    const std::filesystem::path projectFolder = std::filesystem::absolute(*path, error).parent_path();
+    engine.setFetchLocal([resources = vantrel::VantrelResources::applicationFolder(),
+                          projectFolder](const std::string& name) {
+      return loadLocalAsset(name, resources, projectFolder);
+    });
     // Screens and widgets get real frames in the root, as in a window.
     vantrel::OffscreenRoot offscreenRoot(engine.creatorUI());
     // A 2D or 3D scene opened by the script shows beneath the UI, as in the window, drawing
@@ -92,7 +105,7 @@ int main(int argc, char** argv) {
         },
         &timedOut, nullptr);
 
-    engine.run(*code);
+    engine.run(*code, *path);
     platform::runMainLoop();
     if (!timedOut) g_source_remove(timeout);
     if (!test.exitStatus) {

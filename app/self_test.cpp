@@ -1,6 +1,6 @@
 #include "self_test.h"
 
-#include "engine/headless_pixels.h"
+#include "runtime/headless_pixels.h"
 #include "engine_wiring.h"
 #include "launch_argument.h"
 #include "launcher.h"
@@ -23,6 +23,8 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace pv = platform::view;
 
@@ -110,7 +112,7 @@ bool SelfTest::runBundle() {
   platform::printLine("[VantrelApp] createEngine([" + list + "])");
   engine_.run("_creator.createEngine([" + list + "])");
   platform::printLine("[VantrelApp] running bundle (" + std::to_string(characterCount(*source)) + " chars)");
-  engine_.run(std::move(*source));
+  engine_.run(std::move(*source), (resourceFolder_ / "bundle.js").string());
   platform::printLine("[VantrelApp] bundle returned");
   return true;
 }
@@ -166,6 +168,12 @@ int SelfTest::runLauncherTest() {
       }
       if (content.sceneWasOpened()) {
         platform::printLine("[launcher] playground opened: 3D (Bullet)");
+        // The view opens for any scene id; a playground whose scene the 3D layer refused (no
+        // usable 3D engine) has not opened.
+        if (!engine_.rovivurUZIveruvu().currentSceneId()) {
+          platform::printLine("[launcher] failed check: the 3D layer refused the scene (no usable 3D engine)");
+          result = false;
+        }
       } else if (content.scene2dWasOpened()) {
         platform::printLine("[launcher] playground opened: 2D (Box2D)");
       } else {
@@ -204,7 +212,13 @@ int SelfTest::runLauncherTest() {
 
 int SelfTest::runBundleTest() {
   wire();
-  bool pass = runBundle();
+  // Every check that fails (or cannot run) names itself before the verdict.
+  std::vector<std::string> failed;
+  const auto check = [&failed](bool passed, const std::string& what) {
+    if (!passed) failed.push_back(what);
+    return passed;
+  };
+  bool pass = check(runBundle(), "no usable bundle.js");
   vantrel::CreatorUIStore& store = engine_.creatorUI();
   vantrel::WindowContentHost& content = container_->content();
   const auto rendered = [](bool drawn, const char* what) {
@@ -215,20 +229,20 @@ int SelfTest::runBundleTest() {
     settle(0.2);
     const bool first = snapshotUI("/tmp/vantrel-app-ui.png");
     platform::printLine(first ? "[verify] UI screen rendered" : "[verify] UI snapshot empty");
-    pass = pass && first;
+    pass = check(first, "UI snapshot empty") && pass;
 
     bool checks = true;
     if (const std::optional<std::string> typed = store.debugTypeFirstInput("macOS")) {
       platform::printLine("[verify] typed into input; getTextValue -> \"" + *typed + "\"");
       settle(0.2);
       rendered(snapshotUI("/tmp/vantrel-app-ui-typed.png"), "post-type");
-      checks = *typed == "macOS";
+      checks = check(*typed == "macOS", "typed text \"" + *typed + "\" is not \"macOS\"");
     }
     if (const std::optional<double> offset = store.debugScrollFirst(200)) {
       platform::printLine("[verify] scrolled list; offset -> " + shortestDecimal(*offset));
       settle(0.2);
       rendered(snapshotUI("/tmp/vantrel-app-ui-scrolled.png"), "post-scroll");
-      checks = checks && *offset > 50;
+      checks = check(*offset > 50, "scroll offset " + shortestDecimal(*offset) + " is not above 50") && checks;
     }
     if (store.debugClickFirstButton()) {
       platform::printLine("[verify] clicked first button");
@@ -259,7 +273,8 @@ int SelfTest::runBundleTest() {
     pumpRunLoop(0.5);
     const uint64_t count = engine_.renderCurrentSceneHeadless(800, 600, "/tmp/vantrel-app-render.png");
     platform::printLine("[verify] 3D scene non-background pixels: " + std::to_string(count));
-    pass = pass && count > kMin3DPixels;
+    const std::string counted = "3D scene has " + std::to_string(count) + " non-background pixels";
+    pass = check(count > kMin3DPixels, counted + ", more than " + std::to_string(kMin3DPixels) + " needed") && pass;
     const bool tracked = store.debugDragGL(200, 320, 660, 230);
     platform::printLine(tracked ? "[verify] drag tracked (touchstart -> track)" : "[verify] drag not tracked");
     const uint64_t after = engine_.renderCurrentSceneHeadless(800, 600, "/tmp/vantrel-app-render-after-drag.png");
@@ -274,13 +289,19 @@ int SelfTest::runBundleTest() {
     platform::printLine("[verify] 2D settled non-background pixels: " + std::to_string(settled.nonBg) + ", comY " +
                         std::to_string(static_cast<long long>(first.comY)) + " -> " +
                         std::to_string(static_cast<long long>(settled.comY)));
-    pass = pass && first.nonBg > kMin2DPixels && settled.nonBg > 0 && settled.comY > first.comY + 10;
+    const std::string firstCounted = "2D first frame has " + std::to_string(first.nonBg) + " non-background pixels";
+    const bool firstDrawn =
+        check(first.nonBg > kMin2DPixels, firstCounted + ", more than " + std::to_string(kMin2DPixels) + " needed");
+    const bool settledDrawn = check(settled.nonBg > 0, "2D settled frame is empty");
+    const bool fell = check(settled.comY > first.comY + 10, "2D scene did not move down by more than 10 rows");
+    pass = firstDrawn && settledDrawn && fell && pass;
   }
 
   if (const std::optional<std::string> report = engine_.verifyMediaTransport(15)) {
     platform::printLine("[verify] media transport: " + *report);
   }
 
+  for (const std::string& what : failed) platform::printLine("[verify] failed check: " + what);
   platform::printLine(pass ? "[verify] OK" : "[verify] FAILED");
   return pass ? 0 : 1;
 }

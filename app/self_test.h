@@ -6,7 +6,7 @@
 // media transport. Each prints one line per check and answers the exit status: 0 passed,
 // 1 failed.
 
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "offscreen_root.h"
 
 #include <filesystem>

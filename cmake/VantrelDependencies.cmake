@@ -16,6 +16,17 @@ pkg_check_modules(XML2 REQUIRED IMPORTED_TARGET GLOBAL libxml-2.0)
 pkg_check_modules(BOX2D REQUIRED IMPORTED_TARGET GLOBAL box2d)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET GLOBAL bullet)
 pkg_check_modules(GL REQUIRED IMPORTED_TARGET GLOBAL gl x11)
+pkg_check_modules(XLIB REQUIRED IMPORTED_TARGET GLOBAL x11)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET GLOBAL egl opengl)
+
+# What only media, network and 3D use is loaded on its first call, so that an app without them
+# never maps those libraries or the ones they need (Mesa's driver and LLVM through GL among them).
+include(VantrelLazyLibraries)
+vantrel_lazy_libraries(vantrel_lazy_gst HEADERS PkgConfig::GST LIBRARIES gstreamer-1.0 gstapp-1.0 gstvideo-1.0)
+vantrel_lazy_libraries(vantrel_lazy_soup HEADERS PkgConfig::SOUP LIBRARIES soup-3.0)
+# One group for GL: libGL's functions are also libOpenGL's (both dispatch through glvnd).
+vantrel_lazy_libraries(vantrel_lazy_gl HEADERS PkgConfig::GL PkgConfig::EGL LIBRARIES GL EGL)
+target_link_libraries(vantrel_lazy_gl INTERFACE PkgConfig::XLIB)
 # stb is header-only (Debian libstb-dev puts it under /usr/include/stb).
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 add_library(vantrel_stb INTERFACE)

@@ -48,7 +48,8 @@
     children: [
       button("Next screen", function () { ui.routerPush(back); }),
       text("Vantrel self-test", {fontSize: 28, color: "#1d2230", marginTop: 12}),
-      {type: "input", _style: {width: 320, height: 36, marginTop: 12, fontSize: 16, placeholder: "Type here"},
+      {type: "input", _style: {width: 320, height: 36, marginTop: 12, fontSize: 16, color: "#1d2230",
+                               placeholder: "Type here"},
        cl: [function (value) { typed.push(value); }]},
       {type: "scrollable", _style: {width: 320, height: 160, marginTop: 12, flexShrink: 0}, children: rows(20)}
     ]
@@ -137,7 +138,7 @@
   var floor = r.createEntity();
   r.setPosition(floor, 0, -260);
   r.addEntityToScene(scene2d, floor);
-  r.physicsConfigure(0, -900, 1, 4);
+  r.physicsConfigure(0, -900, 100, 4);  // 100 points a metre: a 48-point box is about half a metre
   r.physicsAddBox(r.physicsCreateBody(floor, 0), 400, 10, 0, 0, 1, 0.6, 0, false);
   r.physicsAddBox(r.physicsCreateBody(box, 2), 24, 24, 0, 0, 1, 0.6, 0, false);
   r.openScene(scene2d);

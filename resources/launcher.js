@@ -1,5 +1,6 @@
-// The launcher: opens the project named on the command line (a local .js file or an https URL),
-// or shows a screen whose first button opens the bundled example project.
+// The launcher: opens the project named on the command line (a local .js file, an https URL, or
+// an http URL on this machine), or shows a screen whose first button opens the bundled example
+// project.
 (function () {
   var ui = _creatorUI;
   var utils = _creatorUtils;
@@ -8,31 +9,66 @@
     return { type: "text", _text: value, _style: style || {} };
   }
 
+  // A button's colour while it is held, and after its click while what it opens is starting.
+  var PRESSED = "#1f4fb8";
+  // Opening a project holds the window until the project is on show, so the click's pressed
+  // look is drawn first: the action waits this long (a few frames). Clicks meanwhile do nothing.
+  var DRAWN_FIRST_MS = 50;
+  var acting = false;
+
   function button(label, onClick) {
-    return {
+    var node = {
       type: "button",
       _style: {
         backgroundColor: "#2f6fed", borderRadius: 8, paddingTop: 10, paddingBottom: 10,
-        paddingLeft: 18, paddingRight: 18, marginTop: 12, alignItems: "center"
+        paddingLeft: 18, paddingRight: 18, marginTop: 12, alignItems: "center",
+        onPressed: { backgroundColor: PRESSED }
       },
       children: [text(label, { color: "#ffffff", fontSize: 16 })],
       _emitTouchStart: function () { return null; },
-      _emitClick: function () { onClick(); }
+      _emitClick: function () {
+        if (acting) return;
+        acting = true;
+        ui.updateStyle(node._id, "backgroundColor", PRESSED);
+        setTimeout(function () {
+          acting = false;
+          onClick();
+        }, DRAWN_FIRST_MS);
+      }
     };
+    return node;
   }
 
-  function showMessage(title, detail) {
-    console.log("[launcher] " + title + ": " + detail);
+  // "at FILE:LINE:COLUMN" for an error that says where it happened; "" otherwise.
+  function whereOf(error) {
+    if (!error || typeof error.line !== "number" || error.line < 1) return "";
+    var where = (error.sourceURL ? error.sourceURL + ":" : "line ") + error.line;
+    if (error.sourceURL && error.column > 0) where += ":" + error.column;
+    return "at " + where;
+  }
+
+  function showMessage(title, detail, location) {
+    console.log("[launcher] " + title + ": " + detail + (location ? " (" + location + ")" : ""));
     if (typeof ui.openScreen !== "function") return;
+    var lines = [
+      text(title, { fontSize: 22, color: "#1d2230" }),
+      text(detail, { fontSize: 14, color: "#5a6275", marginTop: 8 })
+    ];
+    if (location) lines.push(text(location, { fontSize: 14, color: "#5a6275", marginTop: 4 }));
+    lines.push(button("Back to the launcher", function () { showHome(); }));
     ui.openScreen({
       type: "screen",
       _style: { backgroundColor: "#f4f5f7", alignItems: "center", justifyContent: "center", padding: 24 },
-      children: [
-        text(title, { fontSize: 22, color: "#1d2230" }),
-        text(detail, { fontSize: 14, color: "#5a6275", marginTop: 8 }),
-        button("Back to the launcher", function () { showHome(); })
-      ]
+      children: lines
     });
+  }
+
+  // Whether fetched bytes are a web page rather than a script (a login or error page, a
+  // directory listing): they begin with a tag.
+  function looksLikeHtml(id) {
+    var head = utils.fetchSlice(id, 0, 512).replace(/^[\s\uFEFF]+/, "").toLowerCase();
+    return head.indexOf("<!doctype") === 0 || head.indexOf("<html") === 0 || head.indexOf("<head") === 0 ||
+      head.indexOf("<body") === 0 || head.indexOf("<?xml") === 0 || head.indexOf("<!--") === 0;
   }
 
   function runBuffer(id, identity, failure) {
@@ -42,7 +78,8 @@
     }
     utils.run(id, function (error) {
       console.log("[launcher] the project failed: " + error);
-      showMessage("The project failed to start", String(error));
+      showMessage("The project failed to start", error && error.message !== undefined ? String(error.message) : String(error),
+                  whereOf(error));
     }, identity, undefined);
   }
 
@@ -59,6 +96,10 @@
     utils.fetch(url, {}, function (id, status) {
       if (status !== 0 && (status < 200 || status > 299)) {
         showMessage("Could not open the project", url + " answered " + status);
+        return;
+      }
+      if (looksLikeHtml(id)) {
+        showMessage("Could not open the project", url + " answered with a web page (HTML), not a script");
         return;
       }
       runBuffer(id, url);
@@ -79,7 +120,8 @@
       _style: { backgroundColor: "#f4f5f7", alignItems: "center", justifyContent: "center", padding: 24 },
       children: [
         text("Vantrel", { fontSize: 34, color: "#1d2230" }),
-        text("Run any script app: vantrel path/to/app.js or an https URL", { fontSize: 14, color: "#5a6275", marginTop: 8 }),
+        text("Run any script app: vantrel path/to/app.js, an https URL, or an http URL on this machine",
+             { fontSize: 14, color: "#5a6275", marginTop: 8 }),
         button("Open the example project", openExample)
       ]
     });

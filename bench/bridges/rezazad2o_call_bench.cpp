@@ -10,7 +10,7 @@
 #include "engine/animation_manager.h"
 #include "engine/script_value.h"
 #include "engine/script_world.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "platform/view/compositor.h"
 #include "platform/view/view.h"
 #include "viewer/rezazad2o_view.h"

@@ -4,7 +4,7 @@
 
 #include "engine/animation_manager.h"
 #include "engine/script_world.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "platform/main_loop.h"
 
 #include <benchmark/benchmark.h>

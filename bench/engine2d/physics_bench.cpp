@@ -68,7 +68,7 @@ struct BridgeScene {
   float heightOf(int i) const { return engine2d::g_entities[entities[i]].y; }
 };
 
-// The same bodies and shapes in metres, stepped with the iterations the bridge uses.
+// The same bodies and shapes in metres, stepped as the bridge steps them.
 struct DirectScene {
   std::unique_ptr<b2World> world;
   std::vector<b2Body*> bodies;
@@ -101,8 +101,11 @@ struct DirectScene {
       bodies.push_back(body);
     }
   }
+  // Each fixed step as the bridge runs it: four Box2D steps of 2 velocity and 2 position
+  // iterations.
   void run() {
-    for (int i = 0; i < kSteps; ++i) world->Step(kStep, 8, 4);
+    for (int i = 0; i < kSteps; ++i)
+      for (int j = 0; j < 4; ++j) world->Step(kStep / 4, 2, 2);
   }
   float heightOf(int i) const { return bodies[i]->GetPosition().y * kUnitsPerMeter; }
 };

@@ -7,7 +7,7 @@
 #include "bridges/creator_utils_handler.h"
 #include "engine/script_value.h"
 #include "engine/script_world.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "platform/desktop/file_chooser.h"
 #include "platform/main_loop.h"
 #include "services/buffers.h"

@@ -5,7 +5,7 @@
 // 1.5); "size_ratio" = 10,000 rows over 100 rows (aim: at most 1.2).
 
 #include "engine/script_world.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "engine_wiring.h"
 #include "offscreen_root.h"
 #include "platform/main_loop.h"

@@ -3,7 +3,7 @@
 // of each pair's times gives min and median. Needs a display for the engine's graphics; run
 // under Xvfb.
 
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "platform/main_loop.h"
 #include "platform/view/png.h"
 #include "self_test.h"

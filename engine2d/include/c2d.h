@@ -148,9 +148,9 @@ void c2dRender(double nowMs);
 // unknown target or a buffer shorter than that.
 bool c2dReadTarget(int32_t target, uint8_t* out, int64_t outLength);
 
-// A texture from encoded image bytes (PNG, JPEG, HDR, ...); 0 when they do not decode, the image
-// is too large (above 16384 per side, 64 Mi pixels or the context's limit), length is not in
-// 1 .. 2^31 - 1, or GL is out of memory. A refusal uses no id.
+// A texture from encoded image bytes (PNG, JPEG or Radiance HDR); 0 when they do not decode,
+// the image is too large (above 16384 per side, 64 Mi pixels or the context's limit), length is
+// not in 1 .. 2^31 - 1, or GL is out of memory. A refusal uses no id.
 Texture2DId c2dCreateTexture(const void* bytes, int64_t length);
 // A texture from straight RGBA8 pixels, width × height × 4 bytes, top row first; 0 for a size
 // outside the limits above.
@@ -173,6 +173,11 @@ void c2dSetClearColor(float r, float g, float b, float a);
 // body and shape call is ignored and the queries answer zeros. Non-finite numbers are ignored
 // the same way, so they can never reach the simulation, as are bodies placed and shapes reaching
 // farther than 100 km (in the world's metres) from the origin, where Box2D loses its precision.
+//
+// Time advances in fixed steps of 1/60 s: forces act for one step, and the events of each step
+// are queued in the order contact begins, contact ends, sensor begins, sensor ends. Bodies move
+// at most 400 metres per second, that is 400 × unitsPerMeter world units per second: a faster
+// velocity, set or reached, is cut to that speed in its direction at the next step.
 
 typedef int32_t Body2DId;
 
@@ -204,7 +209,9 @@ Body2DId c2dPhysicsCreateBody(Entity2DId entity, int32_t type);
 void c2dPhysicsRemoveBody(Body2DId body);
 
 // Shapes in body space. density ≤ 0 means 1. A shape whose size is not positive, or whose
-// friction or restitution is negative, adds nothing.
+// friction or restitution is negative, adds nothing; so does one whose density, radius (in
+// metres) or mass is positive but below the normal float range (about 1.2e-38), which Box2D
+// cannot divide by.
 void c2dPhysicsAddBox(Body2DId body, float halfW, float halfH, float offX, float offY,
                       float density, float friction, float restitution, bool isSensor);
 void c2dPhysicsAddCircle(Body2DId body, float radius, float cx, float cy, float density,

@@ -27,9 +27,11 @@ int32_t entityOfShape(int32_t shape);
 // The listener to install on every new world.
 b2ContactListener* physicsContactListener();
 
+// Before a fixed step's Box2D steps: ends from here on may be taken back by a new touch.
+void beginStepContacts();
 // Finds the sensor overlaps after a step and records their begins and ends.
 void updateSensorOverlaps();
-// Moves the buckets into the queue, in order.
+// Moves the buckets into the queue, in order, and closes the fixed step.
 void queueStepEvents();
 // Before a body's fixtures are destroyed: ends the sensor overlaps its shapes take part in.
 void endSensorOverlapsOfBody(int32_t body);

@@ -1,8 +1,11 @@
 // Shapes on bodies: boxes, circles, capsules (two circles and a box), segments and convex
 // polygons. Every size is checked before Box2D sees it, because Box2D 2.4 asserts on shapes
-// without area and on mass data it cannot centre.
+// without area and on mass data it cannot centre. Densities, radii and masses must be normal
+// floats: Box2D divides by the mass it sums, and below the normal range the inverse overflows
+// and the centre of mass turns NaN.
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "c2d.h"
 #include "physics_hull.h"
@@ -24,11 +27,17 @@ struct Material {
 };
 
 // Mass is density × area in world units: Box2D multiplies by an area in m², which is the area
-// in units divided by the square of the units per metre.
-float box2dDensity(float density) {
+// in units divided by the square of the units per metre. None for a density that is not a
+// normal number, as given or once scaled.
+std::optional<float> box2dDensity(float density) {
   const float d = density > 0 ? density : 1.0f;  // NaN counts as not above 0
-  return d * g_physics.unitsPerMeter * g_physics.unitsPerMeter;
+  const float scaled = d * g_physics.unitsPerMeter * g_physics.unitsPerMeter;
+  if (!std::isnormal(d) || !std::isnormal(scaled)) return std::nullopt;
+  return scaled;
 }
+
+// A radius in metres Box2D can square and divide by.
+bool normalRadius(float metres) { return metres > 0 && std::isnormal(metres); }
 
 // Negative or non-finite friction and restitution turn Box2D's mixing into NaN.
 bool validSurface(float friction, float restitution) {
@@ -36,16 +45,20 @@ bool validSurface(float friction, float restitution) {
 }
 
 // Box2D re-centres a dynamic body's inertia as I - m·|c|² in floats and asserts that the
-// result stays positive. Refuse a shape that would leave too little of I after the centring.
+// result stays positive. Refuse a shape that would leave too little of I after the centring,
+// or whose mass or inertia, or the body's float sums of them, leave the normal range.
 bool massStaysValid(const b2Body* body, const b2Shape* const* shapes, const float* densities,
                     int count) {
   if (body->GetType() != b2_dynamicBody) return true;
   double m = 0, mx = 0, my = 0, inertia = 0;
+  float massSum = 0, inertiaSum = 0;  // as Box2D sums them
   auto add = [&](const b2MassData& md) {
     m += md.mass;
     mx += static_cast<double>(md.mass) * md.center.x;
     my += static_cast<double>(md.mass) * md.center.y;
     inertia += md.I;
+    massSum += md.mass;
+    inertiaSum += md.I;
   };
   for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
     if (f->GetDensity() == 0) continue;
@@ -57,9 +70,14 @@ bool massStaysValid(const b2Body* body, const b2Shape* const* shapes, const floa
     b2MassData md;
     shapes[i]->ComputeMass(&md, densities[i]);
     if (!std::isfinite(md.mass) || !std::isfinite(md.I)) return false;
+    // A segment has neither mass nor inertia; every other shape needs both.
+    if (shapes[i]->GetType() != b2Shape::e_edge && (!std::isnormal(md.mass) || !std::isnormal(md.I)))
+      return false;
     add(md);
   }
   if (!(m < kMaxMassValue && inertia < kMaxMassValue)) return false;
+  if (massSum != 0 && !std::isnormal(massSum)) return false;
+  if (inertiaSum != 0 && !std::isnormal(inertiaSum)) return false;
   if (m <= 0 || inertia <= 0) return true;  // Box2D then skips the centring
   const double cx = mx / m, cy = my / m;
   const double centred = inertia - m * (cx * cx + cy * cy);
@@ -123,11 +141,12 @@ void c2dPhysicsAddBox(Body2DId body, float halfW, float halfH, float offX, float
     return;
   const float hx = toMeters(halfW), hy = toMeters(halfH);
   const b2Vec2 centre = toMeters(offX, offY);
-  if (!boxHasArea(hx, hy) || !withinHuge(b2Abs(centre) + b2Vec2(hx, hy))) return;
+  const std::optional<float> d = box2dDensity(density);
+  if (!d || !boxHasArea(hx, hy) || !withinHuge(b2Abs(centre) + b2Vec2(hx, hy))) return;
   b2PolygonShape box;
   box.SetAsBox(hx, hy, centre, 0);
   if (!hasArea(box)) return;
-  addOne(body, box, Material{box2dDensity(density), friction, restitution, isSensor});
+  addOne(body, box, Material{*d, friction, restitution, isSensor});
 }
 
 void c2dPhysicsAddCircle(Body2DId body, float radius, float cx, float cy, float density,
@@ -136,11 +155,12 @@ void c2dPhysicsAddCircle(Body2DId body, float radius, float cx, float cy, float 
     return;
   const float r = toMeters(radius);
   const b2Vec2 centre = toMeters(cx, cy);
-  if (!(r > 0) || !withinHuge(b2Abs(centre) + b2Vec2(r, r))) return;
+  const std::optional<float> d = box2dDensity(density);
+  if (!d || !normalRadius(r) || !withinHuge(b2Abs(centre) + b2Vec2(r, r))) return;
   b2CircleShape circle;
   circle.m_radius = r;
   circle.m_p = centre;
-  addOne(body, circle, Material{box2dDensity(density), friction, restitution, isSensor});
+  addOne(body, circle, Material{*d, friction, restitution, isSensor});
 }
 
 void c2dPhysicsAddCapsule(Body2DId body, float x1, float y1, float x2, float y2, float radius,
@@ -149,12 +169,13 @@ void c2dPhysicsAddCapsule(Body2DId body, float x1, float y1, float x2, float y2,
       !validSurface(friction, restitution))
     return;
   const float r = toMeters(radius);
-  if (!(r > 0)) return;
+  const std::optional<float> density2d = box2dDensity(density);
+  if (!density2d || !normalRadius(r)) return;
   const b2Vec2 a = toMeters(x1, y1), c = toMeters(x2, y2);
   if (!withinHuge(b2Abs(a) + b2Vec2(r, r)) || !withinHuge(b2Abs(c) + b2Vec2(r, r))) return;
   const b2Vec2 axis = c - a;
   const float length = axis.Length();
-  const float d = box2dDensity(density);
+  const float d = *density2d;
   const Material mat{d, friction, restitution, isSensor};
 
   b2CircleShape capA, capB;
@@ -184,9 +205,11 @@ void c2dPhysicsAddSegment(Body2DId body, float x1, float y1, float x2, float y2,
   if (!withinHuge(a) || !withinHuge(c)) return;
   // A segment shorter than Box2D's tolerance has no usable normal.
   if (!((c - a).Length() >= b2_linearSlop)) return;
+  const std::optional<float> d = box2dDensity(1);
+  if (!d) return;
   b2EdgeShape edge;
   edge.SetTwoSided(a, c);
-  addOne(body, edge, Material{box2dDensity(1), friction, restitution, false});
+  addOne(body, edge, Material{*d, friction, restitution, false});
 }
 
 void c2dPhysicsAddPolygon(Body2DId body, const float* points, int32_t count, float density,
@@ -200,13 +223,15 @@ void c2dPhysicsAddPolygon(Body2DId body, const float* points, int32_t count, flo
     metres[i] = toMeters(points[2 * i], points[2 * i + 1]);
     if (!withinHuge(metres[i])) return;
   }
+  const std::optional<float> d = box2dDensity(density);
+  if (!d) return;
   b2Vec2 hull[b2_maxPolygonVertices];
   const int n = computeHull(metres, count, hull);
   if (n < 3) return;
   b2PolygonShape polygon;
   polygon.Set(hull, n);
   if (!hasArea(polygon)) return;
-  addOne(body, polygon, Material{box2dDensity(density), friction, restitution, isSensor});
+  addOne(body, polygon, Material{*d, friction, restitution, isSensor});
 }
 
 }  // extern "C"

@@ -14,10 +14,18 @@
 
 namespace engine2d {
 
-// Box2D 2.4 knows no sub-steps: each fixed step is one Box2D step whose solver iterations grow
-// with the sub-step count. The cap keeps a wild count from stalling a frame.
+// Box2D 2.4 knows no sub-steps: the sub-step count sets the solver iterations of a fixed step,
+// shared among its Box2D steps. The cap keeps a wild count from stalling a frame.
 constexpr int32_t kMaxSubStepsForIterations = 64;
 constexpr float kFixedStep = 1.0f / 60.0f;
+// Bodies move at most this fast, in metres per second (Box2D's metres, so 400 × units per metre
+// in world units per second).
+constexpr float kMaxSpeed = 400.0f;
+// Box2D 2.4 moves a body at most b2_maxTranslation (2 m) per step and cuts its velocity to that:
+// 120 m/s in one step of 1/60 s. A fixed step therefore runs as this many Box2D steps, whose
+// cap lies above the limit; the limit itself is then kept by clamping.
+constexpr int32_t kBox2DStepsPerFixedStep = 4;
+static_assert(b2_maxTranslation * kBox2DStepsPerFixedStep / kFixedStep > kMaxSpeed);
 constexpr float kMaxAccumulated = 0.25f;
 // Scales beyond these would push world-unit numbers out of the float range inside Box2D.
 constexpr float kMinUnitsPerMeter = 1e-3f;

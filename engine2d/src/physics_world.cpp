@@ -19,12 +19,39 @@ Pose2 bodyPose(const b2Body* body) {
 }
 
 // Box2D 2.4 takes solver iterations where later versions take sub-steps: each sub-step is worth
-// two velocity iterations, so the default of 4 gives Box2D's recommended 8.
-int32_t velocityIterations() {
-  return 2 * std::clamp(g_physics.subSteps, 1, kMaxSubStepsForIterations);
+// two velocity iterations, so the default of 4 gives Box2D's recommended 8 per fixed step. They
+// are shared among the fixed step's Box2D steps; with fewer than two position iterations each,
+// tall stacks lean.
+int32_t subSteps() { return std::clamp(g_physics.subSteps, 1, kMaxSubStepsForIterations); }
+int32_t shareOfFixedStep(int32_t iterations, int32_t least) {
+  return std::max(least, (iterations + kBox2DStepsPerFixedStep - 1) / kBox2DStepsPerFixedStep);
 }
-int32_t positionIterations() {
-  return std::max(3, std::clamp(g_physics.subSteps, 1, kMaxSubStepsForIterations));
+int32_t velocityIterations() { return shareOfFixedStep(2 * subSteps(), 1); }
+int32_t positionIterations() { return shareOfFixedStep(subSteps(), 2); }
+
+// Holds every moving body to the speed limit, keeping its direction. In doubles: a velocity
+// pushed near the float range would square to infinity.
+void clampSpeeds() {
+  for (PhysBody& b : g_physics.bodies) {
+    if (!b.alive || !b.moving || !b.body->IsAwake()) continue;
+    const b2Vec2 v = b.body->GetLinearVelocity();
+    const double speed = std::hypot(static_cast<double>(v.x), static_cast<double>(v.y));
+    if (!(speed > kMaxSpeed)) continue;
+    const auto scale = static_cast<float>(kMaxSpeed / speed);
+    b.body->SetLinearVelocity(b2Vec2(v.x * scale, v.y * scale));
+  }
+}
+
+// One fixed step as Box2D steps. Forces given for the fixed step act through all of them.
+void stepWorld() {
+  b2World& world = *g_physics.world;
+  const float h = kFixedStep / kBox2DStepsPerFixedStep;
+  clampSpeeds();
+  for (int32_t i = 0; i < kBox2DStepsPerFixedStep; ++i) {
+    world.Step(h, velocityIterations(), positionIterations());
+    clampSpeeds();
+  }
+  world.ClearForces();
 }
 
 }  // namespace
@@ -38,7 +65,8 @@ void c2d_physicsStep(float dt) {
   while (p.accumulator >= kFixedStep) {
     for (PhysBody& b : p.bodies)
       if (b.alive && b.moving) b.previous = b.current;
-    p.world->Step(kFixedStep, velocityIterations(), positionIterations());
+    beginStepContacts();
+    stepWorld();
     updateSensorOverlaps();
     queueStepEvents();
     for (PhysBody& b : p.bodies)
@@ -87,6 +115,7 @@ void c2dPhysicsConfigure(float gx, float gy, float unitsPerMeter, int32_t subSte
   const b2Vec2 gravity = areSane({gx, gy}) ? toMeters(gx, gy) : b2Vec2(0, 0);
   p.world = std::make_unique<b2World>(gravity);
   p.world->SetContactListener(physicsContactListener());
+  p.world->SetAutoClearForces(false);  // cleared after each fixed step's last Box2D step
   p.subSteps = subSteps >= 1 ? subSteps : 4;
   p.accumulator = 0;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,7 +41,9 @@ void setUpdateFuncs(UpdateFunc early, UpdateFunc late);
 // The per-frame update at time t (ms), only while a scene is open.
 void updateFrame(int64_t timeMs);
 // Renders the open scene (updating first when updateFrame has not run this frame) and ends the
-// frame. Called only after a true beginFrame.
+// frame. Called only after a true beginFrame. Colours reach the swap chain sRGB-encoded, also
+// where post-processing is off (software GL: the layer's own final pass encodes them). A callback
+// of the update that closes or replaces the scene or builds a new engine ends the frame there.
 void render(int64_t timeMs);
 // Draws a scene once on a hidden target so that its shaders are built; true when started.
 bool warmScene(SceneId scene);
@@ -59,6 +62,14 @@ using ReadBackDone = void (*)(void* user);
 // read-back queued and done never called, when no scene is open or nothing is asked for.
 bool renderReadBack(int64_t timeMs, uint8_t* destination, uint32_t width, uint32_t height, ReadBackDone done,
                     void* user);
+
+// A count that moves on with everything that may change what the next render draws: each
+// script call that changes the scene (the bridge notes them), and within the layer running glTF
+// animations, visible particle emitters, bodies and characters that moved an entity, texture
+// uploads (video frames included), swap chains, viewport and density. While it stands still a
+// render would draw the picture the last one drew. It only grows, across engines too.
+uint64_t frameChangeCount();
+void noteFrameChange();
 
 // ---- Scenes, cameras, lights ---------------------------------------------------------------
 
@@ -108,8 +119,10 @@ bool setSwapChainAside();
 void restoreSwapChain();
 
 // ---- Entities, hierarchy, transforms, visibility ---------------------------------------------
-// An entity id that names no live entity with a transform component names nothing: calls on it
-// do nothing and answer 0, false or leave the output untouched.
+// Scripts name only their own entities: those made by createEntity (clones included), what hangs
+// below them, and loaded glTF instances. Any other id (one that names nothing, or an entity that
+// Filament or the layer made for its own use) names nothing, here and in every function below
+// that takes an entity: calls on it do nothing and answer 0, false or leave the output untouched.
 
 // A traversal callback, given each descendant in turn.
 using TraverseFunc = void (*)(EntityId entity);
@@ -192,9 +205,10 @@ bool getParticleState(EntityId entity, ParticleState* out);
 // ---- Rigid bodies, shapes, contact events, characters, ray casts ---------------------------
 // One process-wide physics world, built with the engine and torn down with it. Units are
 // metres, seconds, kilograms; positions and rotations are world space. Ids count from 1 and are
-// never reused; 0 means failure. Without an engine every function below does nothing and answers
-// 0, zeros or ground state 3. Non-finite numbers are refused: shapes answer 0, setters do
-// nothing, ray casts miss.
+// never reused; 0 means failure. Without an engine every function below except physicsConfigure,
+// setPhysicsInterpolation and setPhysicsEventFunc does nothing and answers 0, zeros or ground
+// state 3; those three are kept for the world the next engine builds. Non-finite numbers are
+// refused: shapes answer 0, setters do nothing, ray casts miss.
 
 using ShapeId = uint32_t;
 using BodyId = uint32_t;
@@ -203,8 +217,9 @@ using CharacterId = uint32_t;
 // Given (entity A, entity B, kind): kind 0 when two bodies start touching, 1 when they part.
 using PhysicsEventFunc = void (*)(EntityId entityA, EntityId entityB, int32_t kind);
 
-// Gravity (also for the next world); a capacity other than 0 (at most 65,536) is stored and
-// rebuilds a world that has no bodies, dropping its shapes and characters.
+// Gravity (also for the next world, and kept while no engine exists); a capacity other than 0
+// (at most 65,536) is stored and rebuilds a world that has no bodies, dropping its shapes and
+// characters.
 void physicsConfigure(float gx, float gy, float gz, uint32_t capacity);
 // On: poses blended between the last two steps every frame; off: raw poses in frames that stepped.
 void setPhysicsInterpolation(bool on);
@@ -268,6 +283,9 @@ bool hasGlbSupport();
 void destroyGlbResources();
 // The new instance's root (in no scene yet), or 0 when the bytes do not load or glTF is not set up.
 EntityId loadGlb(const uint8_t* bytes, int32_t length);
+// loadGlb on bytes the caller shares and never changes: a model the loader takes as it is keeps
+// them (for its clones) instead of a copy. At most INT32_MAX bytes.
+EntityId loadGlbShared(std::shared_ptr<const std::vector<uint8_t>> bytes);
 // A new instance of a loaded root's model; 0 for any other entity.
 EntityId cloneGlb(EntityId root);
 void setGlbCulling(EntityId root, bool enabled);

@@ -69,7 +69,7 @@ void attachCameraToScene(SceneId sceneId, EntityId entity) {
   LayerState& state = layer();
   SceneStruct* scene = sceneAt(sceneId);
   const utils::Entity e = toEntity(entity);
-  if (scene == nullptr || entity == 0 || !utils::EntityManager::get().isAlive(e)) return;
+  if (scene == nullptr || !isScriptEntity(entity)) return;
   filament::Camera* camera = state.engine->getCameraComponent(e);
   if (camera == nullptr) camera = state.engine->createCamera(e);
   scene->camera = camera;

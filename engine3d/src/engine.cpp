@@ -1,11 +1,13 @@
 // The engine's start and teardown.
 #include "display_probe.h"
 #include "layer_state.h"
+#include "output_encoding.h"
 #include "warm_up.h"
 
 #include "platform/print_line.h"
 
 #include <filament/Camera.h>
+#include <filament/ColorGrading.h>
 #include <filament/Engine.h>
 #include <filament/IndirectLight.h>
 #include <filament/MaterialInstance.h>
@@ -85,12 +87,14 @@ void init() {
   }
   filament::Engine* engine = nullptr;
   if (noopBackendChosen()) {
-    engine = filament::Engine::create(filament::Engine::Backend::NOOP);
+    if (engineLibrariesLoad(false)) engine = filament::Engine::create(filament::Engine::Backend::NOOP);
     state.postProcessing = true;
   } else {
-    const DisplayProbe probe = probeDisplay();
-    if (probe.opens) engine = filament::Engine::create(filament::Engine::Backend::OPENGL);
-    state.postProcessing = !probe.softwareRenderer;
+    // The probe's connection stays open until Engine::create has returned, by which time the
+    // driver thread has opened its own.
+    const DisplayProbe probe;
+    if (probe.opens()) engine = filament::Engine::create(filament::Engine::Backend::OPENGL);
+    state.postProcessing = !probe.softwareRenderer();
   }
   if (engine == nullptr) {
     platform::printLine(kCreationFailed);
@@ -98,6 +102,10 @@ void init() {
   }
   state.engine = engine;
   ++state.engineSerial;
+  // Filament 1.9's default grading tone-maps with ACES_LEGACY, which the software path's final
+  // pass does not: every View takes this linear one instead.
+  state.colorGrading =
+      filament::ColorGrading::Builder().toneMapping(filament::ColorGrading::ToneMapping::LINEAR).build(*engine);
   state.ncm = std::make_unique<utils::NameComponentManager>(utils::EntityManager::get());
   if (state.hooks.physicsInit != nullptr) state.hooks.physicsInit();
 }
@@ -112,8 +120,11 @@ void destroyEngine() {
   // scene.
   warmCleanup();
   destroySwapChain();
+  destroyOutputEncoding();
   state.currentScene = nullptr;
   for (auto& record : state.scenes) destroySceneObjects(engine, *record);
+  if (state.colorGrading != nullptr) engine.destroy(state.colorGrading);  // after the Views using it
+  state.colorGrading = nullptr;
   destroyCameras(engine, state.scenes);
   if (state.hooks.destroyGlbResources != nullptr) state.hooks.destroyGlbResources();
   if (state.hooks.destroyRenderables != nullptr) state.hooks.destroyRenderables();
@@ -126,6 +137,7 @@ void destroyEngine() {
   state.textures.clear();
   state.scenes.clear();
   state.lastAddedScene.clear();
+  state.scriptEntities.clear();
   state.ncm.reset();
   filament::Engine::destroy(&state.engine);
   state.engine = nullptr;

@@ -1,5 +1,6 @@
 // Entities: creation, clones, names and destruction with everything kept about them.
 #include "entity_access.h"
+#include "glb_state.h"
 
 #include <filament/Camera.h>
 #include <filament/Engine.h>
@@ -60,6 +61,7 @@ void destroyOne(utils::Entity entity) {
   }
   forgetRecords(id, state.nullScene);
   state.lastAddedScene.erase(id);
+  state.scriptEntities.erase(id);
   forgetHidden(id);
   if (state.ncm != nullptr && state.ncm->hasComponent(entity)) state.ncm->removeComponent(entity);
   if (engine.getCameraComponent(entity) != nullptr) engine.destroyCameraComponent(entity);
@@ -74,12 +76,28 @@ EntityHooks& entityHooks() {
   return hooks;
 }
 
+bool isScriptEntity(EntityId entity) {
+  LayerState& state = layer();
+  if (state.engine == nullptr || entity == 0) return false;
+  utils::Entity e = toEntity(entity);
+  if (!utils::EntityManager::get().isAlive(e)) return false;
+  if (state.scriptEntities.contains(entity)) return true;
+  // The nodes of a glTF instance hang below its root; an entity may hang below a script's own.
+  const filament::TransformManager& transforms = state.engine->getTransformManager();
+  while (!e.isNull()) {
+    const EntityId id = e.getId();
+    if (state.scriptEntities.contains(id) || glbInstanceOf(id) != nullptr) return true;
+    const TransformInstance instance = transforms.getInstance(e);
+    if (!instance) return false;
+    e = transforms.getParent(instance);
+  }
+  return false;
+}
+
 std::optional<TransformInstance> transformOf(EntityId entity) {
   LayerState& state = layer();
-  if (state.engine == nullptr || entity == 0) return std::nullopt;
-  const utils::Entity e = toEntity(entity);
-  if (!utils::EntityManager::get().isAlive(e)) return std::nullopt;
-  const TransformInstance instance = state.engine->getTransformManager().getInstance(e);
+  if (!isScriptEntity(entity)) return std::nullopt;
+  const TransformInstance instance = state.engine->getTransformManager().getInstance(toEntity(entity));
   if (!instance) return std::nullopt;
   return instance;
 }
@@ -111,6 +129,7 @@ EntityId createEntity() {
   if (state.engine == nullptr) return 0;
   const utils::Entity entity = utils::EntityManager::get().create();
   state.engine->getTransformManager().create(entity);
+  state.scriptEntities.insert(entity.getId());
   return entity.getId();
 }
 
@@ -144,8 +163,7 @@ EntityId cloneEntity(EntityId source) {
 void destroyEntity(EntityId entity) {
   if (!transformOf(entity)) {
     // Without a transform component only the entity itself goes.
-    LayerState& state = layer();
-    if (state.engine == nullptr || entity == 0 || !utils::EntityManager::get().isAlive(toEntity(entity))) return;
+    if (!isScriptEntity(entity)) return;
     destroyOne(toEntity(entity));
     return;
   }
@@ -154,9 +172,9 @@ void destroyEntity(EntityId entity) {
 
 char* getName(EntityId entity) {
   LayerState& state = layer();
-  if (state.engine == nullptr || state.ncm == nullptr || entity == 0) return nullptr;
+  if (state.ncm == nullptr || !isScriptEntity(entity)) return nullptr;
   const utils::Entity e = toEntity(entity);
-  if (!utils::EntityManager::get().isAlive(e) || !state.ncm->hasComponent(e)) return nullptr;
+  if (!state.ncm->hasComponent(e)) return nullptr;
   const char* name = state.ncm->getName(state.ncm->getInstance(e));
   if (name == nullptr) return nullptr;
   const size_t length = std::strlen(name);
@@ -167,9 +185,8 @@ char* getName(EntityId entity) {
 
 void setName(EntityId entity, const char* name) {
   LayerState& state = layer();
-  if (state.engine == nullptr || state.ncm == nullptr || entity == 0 || name == nullptr) return;
+  if (state.ncm == nullptr || name == nullptr || !isScriptEntity(entity)) return;
   const utils::Entity e = toEntity(entity);
-  if (!utils::EntityManager::get().isAlive(e)) return;
   if (!state.ncm->hasComponent(e)) state.ncm->addComponent(e);
   state.ncm->setName(state.ncm->getInstance(e), name);
 }

@@ -2,6 +2,7 @@
 #include "frame.h"
 
 #include "layer_state.h"
+#include "output_encoding.h"
 
 #include <filament/Renderer.h>
 
@@ -17,16 +18,41 @@ float frameDelta(int64_t timeMs) {
   return std::clamp(dt, 0.0f, kMaxFrameDelta);
 }
 
-void runUpdateStep(int64_t timeMs) {
+FrameMark FrameMark::now() {
+  const LayerState& state = layer();
+  return {state.engine, state.engineSerial, state.renderer, state.currentScene};
+}
+
+bool FrameMark::sameScene() const {
+  const LayerState& state = layer();
+  return state.engine != nullptr && state.engine == engine && state.engineSerial == engineSerial &&
+         state.currentScene == scene;
+}
+
+bool FrameMark::sameRenderer() const {
+  const LayerState& state = layer();
+  return state.engine != nullptr && state.engine == engine && state.engineSerial == engineSerial &&
+         state.renderer == renderer;
+}
+
+bool runUpdateStep(int64_t timeMs) {
   LayerState& state = layer();
   const float dt = frameDelta(timeMs);
   const LayerHooks& hooks = state.hooks;
+  // Every step may call into the script (update callbacks, contact events, animation
+  // completions), which may close the scene, open another or build a new engine: the update of
+  // this frame stops there.
+  const FrameMark mark = FrameMark::now();
   if (state.earlyUpdateFunc != nullptr) state.earlyUpdateFunc(dt);
+  if (!mark.sameScene()) return false;
   if (hooks.physicsStep != nullptr) hooks.physicsStep(dt);
+  if (!mark.sameScene()) return false;
   if (hooks.physicsSyncForRender != nullptr) hooks.physicsSyncForRender();
   if (hooks.applyGlbAnimations != nullptr) hooks.applyGlbAnimations(dt);
+  if (!mark.sameScene()) return false;
   if (hooks.updateParticles != nullptr) hooks.updateParticles(dt);
   if (state.lateUpdateFunc != nullptr) state.lateUpdateFunc(dt);
+  return mark.sameScene();
 }
 
 void setUpdateFuncs(UpdateFunc early, UpdateFunc late) {
@@ -38,16 +64,18 @@ void setUpdateFuncs(UpdateFunc early, UpdateFunc late) {
 void updateFrame(int64_t timeMs) {
   LayerState& state = layer();
   if (state.engine == nullptr || state.currentScene == nullptr) return;
+  const uint64_t serial = state.engineSerial;
   runUpdateStep(timeMs);
-  state.frameUpdated = true;
+  // A new engine built by a callback starts without an update of its own.
+  if (state.engineSerial == serial) state.frameUpdated = true;
 }
 
 void renderSceneViews(filament::Renderer& renderer, SceneStruct& scene) {
   // A View without a camera cannot be drawn.
-  if (scene.camera != nullptr) renderer.render(scene.view);
+  if (scene.camera != nullptr) drawView(renderer, *scene.view);
   for (SceneId linked : scene.linkedScenes) {
     SceneStruct* other = sceneAt(linked);
-    if (other != nullptr && other->camera != nullptr) renderer.render(other->view);
+    if (other != nullptr && other->camera != nullptr) drawView(renderer, *other->view);
   }
 }
 

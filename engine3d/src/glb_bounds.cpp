@@ -2,101 +2,24 @@
 // follow indices into the document's lists but read buffer views, accessors, sparse indices and
 // animation keys without comparing them with the bytes behind them, so a document that lies about
 // a length makes the loader read (and for sparse accessors write) past its buffers.
-#include <glib.h>
-
-#include <map>
-#include <nlohmann/json.hpp>
-#include <string_view>
-
+#include "glb_buffers.h"
 #include "glb_document.h"
+#include "glb_fields.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
 
 namespace creator3d {
 namespace {
 
 using nlohmann::json;
 
-// A whole non-negative number under key; fallback when the key is missing, nothing when it holds
-// anything else (negative, fractional, too large, not a number).
-std::optional<uint64_t> whole(const json& object, const char* key, std::optional<uint64_t> fallback = std::nullopt) {
-  const auto found = object.find(key);
-  if (found == object.end()) return fallback;
-  if (!found->is_number_unsigned()) return std::nullopt;
-  return found->get<uint64_t>();
-}
-
-// The list under key, empty when missing; nothing when it is no list of objects.
-const json* objectsOf(const json& object, const char* key) {
-  static const json kNone = json::array();
-  const auto found = object.find(key);
-  if (found == object.end()) return &kNone;
-  if (!found->is_array()) return nullptr;
-  for (const json& item : *found) {
-    if (!item.is_object()) return nullptr;
-  }
-  return &*found;
-}
-
-// first + second <= limit, without wrapping.
-bool fits(uint64_t first, uint64_t second, uint64_t limit) { return first <= limit && second <= limit - first; }
-
-uint64_t componentSize(uint64_t componentType) {
-  switch (componentType) {
-    case 5120:  // byte
-    case 5121:  // unsigned byte
-      return 1;
-    case 5122:  // short
-    case 5123:  // unsigned short
-      return 2;
-    case 5125:  // unsigned int
-    case 5126:  // float
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-uint64_t componentCount(std::string_view type) {
-  constexpr std::pair<std::string_view, uint64_t> kTypes[] = {{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4},
-                                                              {"MAT2", 4},   {"MAT3", 9}, {"MAT4", 16}};
-  for (const auto& [name, count] : kTypes) {
-    if (name == type) return count;
-  }
-  return 0;
-}
-
-// Bytes of one element; matrix columns start on 4-byte boundaries, as the loader reads them.
-uint64_t elementSize(uint64_t componentType, std::string_view type) {
-  const uint64_t size = componentSize(componentType);
-  if (type == "MAT2" && size == 1) return 8;
-  if (type == "MAT3" && size == 1) return 12;
-  if (type == "MAT3" && size == 2) return 24;
-  return size * componentCount(type);
-}
-
-// Bytes a base64 data URI decodes to; nothing when it is no base64 data URI.
-std::optional<uint64_t> dataUriLength(std::string_view uri) {
-  const size_t comma = uri.find(',');
-  if (uri.rfind("data:", 0) != 0 || comma == std::string_view::npos) return std::nullopt;
-  if (uri.substr(0, comma).find(";base64") == std::string_view::npos) return std::nullopt;
-  std::string_view payload = uri.substr(comma + 1);
-  for (int pad = 0; pad < 2 && !payload.empty() && payload.back() == '='; ++pad) payload.remove_suffix(1);
-  return uint64_t{payload.size()} * 6 / 8;
-}
-
-std::vector<uint8_t> decodeDataUri(const std::string& uri) {
-  const std::string payload = uri.substr(uri.find(',') + 1);
-  gsize length = 0;
-  guchar* decoded = g_base64_decode(payload.c_str(), &length);
-  std::vector<uint8_t> out(decoded, decoded + length);
-  g_free(decoded);
-  return out;
-}
-
 std::string at(const char* list, size_t index) { return std::string(list) + " " + std::to_string(index); }
 
 class Checker {
  public:
-  Checker(const json& document, std::span<const uint8_t> bin) : document_(document), bin_(bin) {}
+  Checker(const json& document, GlbBuffers& buffers) : document_(document), buffers_(buffers) {}
 
   std::optional<std::string> fault() {
     if (auto found = buffers()) return found;
@@ -111,6 +34,7 @@ class Checker {
   struct Accessor {
     uint64_t count = 0;
     std::string type;
+    uint64_t componentType = 0;
   };
 
   std::optional<std::string> buffers() {
@@ -123,7 +47,7 @@ class Checker {
       uint64_t available = 0;
       if (!buffer.contains("uri")) {
         if (i != 0) return at("buffer", i) + " has neither a URI nor the BIN chunk";
-        available = bin_.size();
+        available = buffers_.bin().size();
       } else {
         const std::optional<uint64_t> decoded =
             buffer["uri"].is_string() ? dataUriLength(buffer["uri"].get_ref<const std::string&>()) : std::nullopt;
@@ -150,7 +74,6 @@ class Checker {
       if (!fits(*offset, *length, bufferLengths_[*buffer])) return at("buffer view", i) + " reaches past its buffer";
       viewLengths_.push_back(*length);
       viewStrides_.push_back(*stride);
-      viewStarts_.push_back({*buffer, *offset});
     }
     return std::nullopt;
   }
@@ -189,13 +112,13 @@ class Checker {
       return name + " has sparse data reaching past its buffer view";
     }
     // The loader writes each value at the element its index names.
-    const std::optional<std::span<const uint8_t>> bytes = viewBytes(*indexView);
+    const std::optional<std::span<const uint8_t>> bytes = buffers_.view(*indexView);
     if (!bytes) return name + " has sparse indices in unreadable data";
     const std::span<const uint8_t> read = bytes->subspan(*indexOffset);
     for (uint64_t entry = 0; entry < *entries; ++entry) {
-      uint64_t value = 0;
-      for (uint64_t b = 0; b < indexSize; ++b) value |= uint64_t{read[entry * indexSize + b]} << (8 * b);
-      if (value >= count) return name + " has a sparse index past its elements";
+      if (readUnsigned(&read[entry * indexSize], indexSize) >= count) {
+        return name + " has a sparse index past its elements";
+      }
     }
     return std::nullopt;
   }
@@ -226,7 +149,7 @@ class Checker {
       if (accessor.contains("sparse")) {
         if (auto found = sparse(accessor["sparse"], i, *count, element)) return found;
       }
-      accessors_.push_back({*count, typeName});
+      accessors_.push_back({*count, typeName, *componentType});
     }
     return std::nullopt;
   }
@@ -286,7 +209,7 @@ class Checker {
     return std::nullopt;
   }
 
-  // Each channel's keys: as many values as times (three per time for cubic splines), of the
+  // Each channel's keys: float times, as many values as times (three per time for cubic splines), of the
   // shape its path takes, since the animator reads value i for time i.
   std::optional<std::string> animations() const {
     const json* list = objectsOf(document_, "animations");
@@ -302,6 +225,10 @@ class Checker {
         const Accessor* times = accessorOf(sampler, "input");
         const Accessor* values = accessorOf(sampler, "output");
         if (times == nullptr || values == nullptr) return at("animation", a) + " names no accessor";
+        // The animator reads the times as packed floats, one per key, whatever the accessor says.
+        if (times->type != "SCALAR" || times->componentType != 5126) {
+          return at("animation", a) + " has times that are no floats";
+        }
         const bool cubic = sampler.value("interpolation", json()) == "CUBICSPLINE";
         uint64_t needed = 0;  // an accessor without a buffer view may claim any count
         if (__builtin_mul_overflow(times->count, cubic ? 3 : 1, &needed) || values->count < needed) {
@@ -317,34 +244,18 @@ class Checker {
     return std::nullopt;
   }
 
-  // The bytes of a buffer view (checked to lie inside its buffer); data URIs are decoded once.
-  std::optional<std::span<const uint8_t>> viewBytes(uint64_t view) {
-    const auto [buffer, offset] = viewStarts_[view];
-    std::span<const uint8_t> data = bin_;
-    const json& description = document_["buffers"][buffer];
-    if (description.contains("uri")) {
-      auto& decoded = decodedBuffers_[buffer];
-      if (decoded.empty()) decoded = decodeDataUri(description["uri"].get_ref<const std::string&>());
-      data = decoded;
-    }
-    if (!fits(offset, viewLengths_[view], data.size())) return std::nullopt;
-    return data.subspan(offset, viewLengths_[view]);
-  }
-
   const json& document_;
-  std::span<const uint8_t> bin_;
+  GlbBuffers& buffers_;
   std::vector<uint64_t> bufferLengths_;
   std::vector<uint64_t> viewLengths_;
   std::vector<uint64_t> viewStrides_;
-  std::vector<std::pair<uint64_t, uint64_t>> viewStarts_;  // buffer, byte offset
   std::vector<Accessor> accessors_;
-  std::map<uint64_t, std::vector<uint8_t>> decodedBuffers_;
 };
 
 }  // namespace
 
-std::optional<std::string> glbRangeFault(const json& document, std::span<const uint8_t> bin) {
-  return Checker(document, bin).fault();
+std::optional<std::string> glbRangeFault(const json& document, GlbBuffers& buffers) {
+  return Checker(document, buffers).fault();
 }
 
 bool nestingWithin(std::span<const uint8_t> text, size_t limit) {

@@ -3,6 +3,9 @@
 // is no KTX2 decoder at all, so such images are taken out of the document beforehand.
 #include "glb_document.h"
 
+#include "glb_buffers.h"
+#include "glb_fields.h"
+#include "glb_geometry.h"
 #include "platform/image/decode_rgba.h"
 #include "platform/print_line.h"
 
@@ -10,9 +13,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace creator3d {
 namespace {
@@ -70,41 +76,35 @@ std::optional<Chunks> splitGlb(std::span<const uint8_t> bytes) {
   return chunks;
 }
 
-std::optional<size_t> indexIn(const json& object, const char* key) {
-  if (!object.is_object()) return std::nullopt;
-  const auto found = object.find(key);
-  if (found == object.end() || !found->is_number_unsigned()) return std::nullopt;
-  return found->get<size_t>();
+// An image's encoded bytes: where they lie in the GLB given to the check, else a copy.
+struct EncodedImage {
+  std::span<const uint8_t> bytes;
+  std::vector<uint8_t> owned;
+};
+
+bool within(std::span<const uint8_t> part, std::span<const uint8_t> whole) {
+  return !part.empty() && part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
 }
 
-std::vector<uint8_t> fromBase64(std::string_view text) {
-  const std::string copy(text);
-  gsize length = 0;
-  guchar* decoded = g_base64_decode(copy.c_str(), &length);
-  std::vector<uint8_t> out(decoded, decoded + length);
-  g_free(decoded);
-  return out;
-}
-
-// The bytes of an image: a view of the BIN chunk or a data URI; nothing for anything else.
-std::optional<std::vector<uint8_t>> imageBytes(const json& document, const json& image, std::span<const uint8_t> bin) {
-  if (const auto view = indexIn(image, "bufferView")) {
-    const auto views = document.find("bufferViews");
-    if (views == document.end() || !views->is_array() || *view >= views->size()) return std::nullopt;
-    const json& bufferView = (*views)[*view];
-    const auto buffer = indexIn(bufferView, "buffer");
-    const auto length = indexIn(bufferView, "byteLength");
-    const size_t offset = indexIn(bufferView, "byteOffset").value_or(0);
-    if (!buffer || *buffer != 0 || !length || offset > bin.size() || *length > bin.size() - offset) return std::nullopt;
-    const std::span<const uint8_t> slice = bin.subspan(offset, *length);
-    return std::vector<uint8_t>(slice.begin(), slice.end());
+// The bytes of an image: a buffer view or a data URI; nothing for anything else.
+std::optional<EncodedImage> imageBytes(const json& image, GlbBuffers& buffers, std::span<const uint8_t> glb) {
+  EncodedImage encoded;
+  if (const auto view = whole(image, "bufferView")) {
+    const std::optional<std::span<const uint8_t>> slice = buffers.view(*view);
+    if (!slice) return std::nullopt;
+    if (within(*slice, glb)) {
+      encoded.bytes = *slice;
+    } else {
+      encoded.owned.assign(slice->begin(), slice->end());
+    }
+  } else {
+    if (!image.is_object() || !image.contains("uri") || !image["uri"].is_string()) return std::nullopt;
+    const std::string& uri = image["uri"].get_ref<const std::string&>();
+    if (!dataUriLength(uri)) return std::nullopt;
+    encoded.owned = decodeDataUri(uri);
   }
-  if (!image.is_object() || !image.contains("uri") || !image["uri"].is_string()) return std::nullopt;
-  const std::string& uri = image["uri"].get_ref<const std::string&>();
-  const size_t comma = uri.find(',');
-  if (uri.rfind("data:", 0) != 0 || comma == std::string::npos) return std::nullopt;
-  if (std::string_view(uri).substr(0, comma).find(";base64") == std::string_view::npos) return std::nullopt;
-  return fromBase64(std::string_view(uri).substr(comma + 1));
+  if (!encoded.owned.empty()) encoded.bytes = encoded.owned;
+  return encoded;
 }
 
 bool isPngOrJpeg(std::span<const uint8_t> bytes) {
@@ -115,21 +115,43 @@ bool isPngOrJpeg(std::span<const uint8_t> bytes) {
   return png || jpeg;
 }
 
-bool keepImage(const json& document, const json& image, std::span<const uint8_t> bin) {
-  const std::optional<std::vector<uint8_t>> bytes = imageBytes(document, image, bin);
-  // Decoded once here: a file that fails now would fail inside the loader.
-  return bytes && isPngOrJpeg(*bytes) && platform::image::decodeRGBA(*bytes).has_value();
+// The image decoded, or nothing when it is no decodable PNG or JPEG: one that fails here would
+// fail inside the loader.
+std::optional<GlbDecodedImage> decodeImage(EncodedImage encoded) {
+  if (!isPngOrJpeg(encoded.bytes)) return std::nullopt;
+  try {
+    std::optional<platform::image::DecodedRGBA> pixels = platform::image::decodeRGBA(encoded.bytes);
+    if (!pixels) return std::nullopt;
+    return GlbDecodedImage{encoded.bytes, std::move(encoded.owned), std::move(*pixels)};
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
-// Every buffer but the GLB's own chunk must be a data URI: nothing is read from files.
+// Every image decoded at once, as the loader would decode them, one per core.
+std::vector<std::optional<GlbDecodedImage>> decodeImages(std::vector<std::optional<EncodedImage>> encoded) {
+  std::vector<std::optional<GlbDecodedImage>> decoded(encoded.size());
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < encoded.size(); i = next++) {
+      if (encoded[i]) decoded[i] = decodeImage(std::move(*encoded[i]));
+    }
+  };
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::jthread> helpers;
+  for (size_t i = 1; i < std::min(encoded.size(), cores); ++i) helpers.emplace_back(work);
+  work();
+  return decoded;
+}
+
+// Every buffer but the GLB's own chunk must be a data URI: nothing is read from files. (Buffers
+// that are no objects, or URIs that are no text, are refused by the range check.)
 bool buffersInside(const json& document) {
   const auto found = document.find("buffers");
-  if (found == document.end()) return true;
-  if (!found->is_array()) return false;
+  if (found == document.end() || !found->is_array()) return true;
   for (const json& buffer : *found) {
-    if (!buffer.is_object()) return false;
-    if (!buffer.contains("uri")) continue;
-    if (!buffer["uri"].is_string() || buffer["uri"].get_ref<const std::string&>().rfind("data:", 0) != 0) return false;
+    if (!buffer.is_object() || !buffer.contains("uri") || !buffer["uri"].is_string()) continue;
+    if (buffer["uri"].get_ref<const std::string&>().rfind("data:", 0) != 0) return false;
   }
   return true;
 }
@@ -148,7 +170,7 @@ void remapTextureReferences(json& node, const std::vector<long>& textureMap) {
   if (!node.is_object()) return;
   for (auto entry = node.begin(); entry != node.end();) {
     if (endsWith(entry.key(), "Texture") && entry->is_object()) {
-      const auto index = indexIn(*entry, "index");
+      const auto index = whole(*entry, "index");
       if (!index || *index >= textureMap.size() || textureMap[*index] < 0) {
         entry = node.erase(entry);
         continue;
@@ -172,15 +194,20 @@ void dropExtensionNames(json& document, const char* list) {
 
 // Drops the images it cannot decode, and the textures left without an image; true when the
 // document changed.
-bool dropUndecodableImages(json& document, std::span<const uint8_t> bin, size_t& dropped) {
+bool dropUndecodableImages(json& document, GlbBuffers& buffers, std::span<const uint8_t> glb, size_t& dropped,
+                           std::vector<GlbDecodedImage>& decoded) {
   bool changed = false;
   std::vector<long> imageMap;
   if (document.contains("images") && document["images"].is_array()) {
+    std::vector<std::optional<EncodedImage>> encoded;
+    for (const json& image : document["images"]) encoded.push_back(imageBytes(image, buffers, glb));
+    std::vector<std::optional<GlbDecodedImage>> images = decodeImages(std::move(encoded));
     json kept = json::array();
-    for (const json& image : document["images"]) {
-      if (keepImage(document, image, bin)) {
+    for (size_t i = 0; i < images.size(); ++i) {
+      if (images[i]) {
         imageMap.push_back(static_cast<long>(kept.size()));
-        kept.push_back(image);
+        kept.push_back(document["images"][i]);
+        decoded.push_back(std::move(*images[i]));
       } else {
         imageMap.push_back(-1);
         ++dropped;
@@ -200,7 +227,7 @@ bool dropUndecodableImages(json& document, std::span<const uint8_t> bin, size_t&
         if (texture["extensions"].erase(std::string(name)) != 0) changed = true;
       }
     }
-    const auto source = indexIn(texture, "source");
+    const auto source = whole(texture, "source");
     if (!source || *source >= imageMap.size() || imageMap[*source] < 0) {
       textureMap.push_back(-1);
       changed = true;
@@ -215,23 +242,85 @@ bool dropUndecodableImages(json& document, std::span<const uint8_t> bin, size_t&
   return changed;
 }
 
-std::vector<uint8_t> buildGlb(const std::string& text, const Chunks& chunks) {
+// Texture references to a coordinate set past 7 (or to one that is no whole number) go: gltfio
+// 1.9 keeps eight sets per material in an array on the stack and writes past it for them. It
+// draws two sets at most, so such a texture never showed.
+size_t dropFarTextureSets(json& node) {
+  size_t dropped = 0;
+  if (node.is_array()) {
+    for (json& element : node) dropped += dropFarTextureSets(element);
+    return dropped;
+  }
+  if (!node.is_object()) return 0;
+  for (auto entry = node.begin(); entry != node.end();) {
+    if (endsWith(entry.key(), "Texture") && entry->is_object() && entry->contains("texCoord")) {
+      const json& set = (*entry)["texCoord"];
+      if (!set.is_number_unsigned() || set.get<uint64_t>() >= kGlbTextureSets) {
+        entry = node.erase(entry);
+        ++dropped;
+        continue;
+      }
+    }
+    dropped += dropFarTextureSets(*entry);
+    ++entry;
+  }
+  return dropped;
+}
+
+// A document without scenes gets one holding every node that is no other node's child: gltfio
+// 1.9 follows a null scene otherwise.
+bool addDefaultScene(json& document) {
+  if (document.contains("scenes") && !(document["scenes"].is_array() && document["scenes"].empty())) return false;
+  const json* nodes = document.contains("nodes") && document["nodes"].is_array() ? &document["nodes"] : nullptr;
+  std::vector<bool> child(nodes != nullptr ? nodes->size() : 0, false);
+  for (size_t i = 0; i < child.size(); ++i) {
+    const json& node = (*nodes)[i];
+    if (!node.is_object() || !node.contains("children") || !node["children"].is_array()) continue;
+    for (const json& index : node["children"]) {
+      if (index.is_number_unsigned() && index.get<uint64_t>() < child.size()) child[index.get<uint64_t>()] = true;
+    }
+  }
+  json roots = json::array();
+  for (size_t i = 0; i < child.size(); ++i) {
+    if (!child[i]) roots.push_back(i);
+  }
+  json scene = json::object();
+  if (!roots.empty()) scene["nodes"] = std::move(roots);
+  document["scenes"] = json::array({std::move(scene)});
+  document["scene"] = uint64_t{0};
+  return true;
+}
+
+// The GLB of the changed document: a grown BIN chunk gets the header and JSON put in front of it
+// in place (it was reserved with room to spare), any other is copied after them.
+std::vector<uint8_t> buildGlb(const std::string& text, GlbBuffers& buffers, const Chunks& chunks) {
   std::string jsonText = text;
   while (jsonText.size() % 4 != 0) jsonText.push_back(' ');
-  std::vector<uint8_t> out;
-  out.reserve(kHeaderSize + kChunkHeaderSize * 2 + jsonText.size() + chunks.bin.size() + chunks.rest.size() + 4);
-  appendU32(out, kMagic);
-  appendU32(out, 2);
-  appendU32(out, 0);  // total, below
-  appendU32(out, static_cast<uint32_t>(jsonText.size()));
-  appendU32(out, kJsonChunk);
-  out.insert(out.end(), jsonText.begin(), jsonText.end());
-  if (!chunks.bin.empty() || !chunks.rest.empty()) {
-    appendU32(out, static_cast<uint32_t>(chunks.bin.size()));
-    appendU32(out, kBinChunk);
-    out.insert(out.end(), chunks.bin.begin(), chunks.bin.end());
-    out.insert(out.end(), chunks.rest.begin(), chunks.rest.end());
+  const std::span<const uint8_t> bin = buffers.bin();
+  const bool binChunk = !bin.empty() || !chunks.rest.empty();
+  std::vector<uint8_t> front;
+  const size_t frontSize = kHeaderSize + kChunkHeaderSize * 2 + jsonText.size();
+  front.reserve(frontSize + (buffers.grown() ? 0 : bin.size() + chunks.rest.size()));
+  appendU32(front, kMagic);
+  appendU32(front, 2);
+  appendU32(front, 0);  // total, below
+  appendU32(front, static_cast<uint32_t>(jsonText.size()));
+  appendU32(front, kJsonChunk);
+  front.insert(front.end(), jsonText.begin(), jsonText.end());
+  if (binChunk) {
+    appendU32(front, static_cast<uint32_t>(bin.size()));
+    appendU32(front, kBinChunk);
   }
+  std::vector<uint8_t> out;
+  if (buffers.grown()) {
+    out = buffers.takeGrownBin();
+    out.reserve(front.size() + out.size() + chunks.rest.size());
+    out.insert(out.begin(), front.begin(), front.end());
+  } else {
+    out = std::move(front);
+    out.insert(out.end(), bin.begin(), bin.end());
+  }
+  if (binChunk) out.insert(out.end(), chunks.rest.begin(), chunks.rest.end());
   const auto total = static_cast<uint32_t>(out.size());
   for (int i = 0; i < 4; ++i) out[8 + i] = static_cast<uint8_t>(total >> (8 * i));
   return out;
@@ -250,36 +339,54 @@ json parseJson(std::span<const uint8_t> text) {
   return document;
 }
 
-void refuse(const std::string& reason) { platform::printLine("[GLB] model refused: " + reason); }
-
 }  // namespace
 
-std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes) {
+void refuseGlb(const std::string& reason) { platform::printLine("[GLB] model refused: " + reason); }
+
+std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyWhenUnchanged) {
   const std::optional<Chunks> chunks = splitGlb(bytes);
-  if (!chunks) return std::nullopt;
+  if (!chunks) {
+    refuseGlb("not a GLB 2.0 file");
+    return std::nullopt;
+  }
   if (!nestingWithin(chunks->json, kGlbNestingLimit)) {
-    refuse("JSON nests deeper than " + std::to_string(kGlbNestingLimit) + " levels");
+    refuseGlb("JSON nests deeper than " + std::to_string(kGlbNestingLimit) + " levels");
     return std::nullopt;
   }
   json document = parseJson(chunks->json);
-  if (document.is_discarded() || !document.is_object() || !buffersInside(document)) return std::nullopt;
-  if (const std::optional<std::string> fault = glbRangeFault(document, chunks->bin)) {
-    refuse(*fault);
+  if (document.is_discarded() || !document.is_object()) {
+    refuseGlb("its JSON chunk holds no JSON object");
+    return std::nullopt;
+  }
+  if (!buffersInside(document)) {
+    refuseGlb("a buffer names data outside the GLB");
+    return std::nullopt;
+  }
+  GlbBuffers buffers(document, chunks->bin, glbAddedLimit(readU32(bytes.data() + 8)));
+  if (const std::optional<std::string> fault = glbRangeFault(document, buffers)) {
+    refuseGlb(*fault);
     return std::nullopt;
   }
   GlbDocument prepared;
-  const bool changed = dropUndecodableImages(document, chunks->bin, prepared.droppedImages);
+  bool changed = dropUndecodableImages(document, buffers, bytes, prepared.droppedImages, prepared.images);
   const size_t requiredBefore = document.value("extensionsRequired", json::array()).size();
   const size_t usedBefore = document.value("extensionsUsed", json::array()).size();
   dropExtensionNames(document, "extensionsRequired");
   dropExtensionNames(document, "extensionsUsed");
-  const bool namesChanged = document.value("extensionsRequired", json::array()).size() != requiredBefore ||
-                            document.value("extensionsUsed", json::array()).size() != usedBefore;
-  if (!changed && !namesChanged) {
-    prepared.bytes.assign(bytes.begin(), bytes.begin() + readU32(bytes.data() + 8));
+  changed = changed || document.value("extensionsRequired", json::array()).size() != requiredBefore ||
+            document.value("extensionsUsed", json::array()).size() != usedBefore;
+  if (document.contains("materials")) prepared.droppedTextureSets = dropFarTextureSets(document["materials"]);
+  changed = addDefaultScene(document) || prepared.droppedTextureSets != 0 || changed;
+  if (const std::optional<std::string> fault = repairGeometry(document, buffers, changed)) {
+    refuseGlb(*fault);
+    return std::nullopt;
+  }
+  if (!changed) {
+    prepared.asGiven = readU32(bytes.data() + 8);
+    if (copyWhenUnchanged) prepared.bytes.assign(bytes.begin(), bytes.begin() + prepared.asGiven);
     return prepared;
   }
-  prepared.bytes = buildGlb(document.dump(), *chunks);
+  prepared.bytes = buildGlb(document.dump(), buffers, *chunks);
   return prepared;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // GLB bytes made safe for gltfio 1.9 before it sees them. Internal.
 
+#include "glb_image_handover.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
@@ -12,19 +14,38 @@
 
 namespace creator3d {
 
+class GlbBuffers;
+
 struct GlbDocument {
+  // The GLB for the loader; empty when it may take the first `asGiven` bytes given as they are
+  // and no copy was asked for.
   std::vector<uint8_t> bytes;
+  size_t asGiven = 0;
   // Images dropped because they are no decodable PNG or JPEG.
   size_t droppedImages = 0;
+  // Texture references dropped because they name a coordinate set past kGlbTextureSets - 1.
+  size_t droppedTextureSets = 0;
+  // The images kept, decoded, for the loader (GlbImageHandover); their encoded bytes may lie in
+  // those given to prepareGlb.
+  std::vector<GlbDecodedImage> images;
 };
+
+// Texture coordinate sets a material of the loader can name.
+inline constexpr uint64_t kGlbTextureSets = 8;
 
 // The GLB as the loader may see it: every image that is not a decodable PNG or JPEG (KTX2 and
 // other formats, broken files, files outside the GLB) is dropped with the textures and texture
-// references that use it, and extensions naming such images go. Nothing when the bytes are not
-// a well-formed GLB 2.0, a buffer lies outside the GLB, the JSON nests deeper than
-// kGlbNestingLimit, or a range it names reaches past its data (glbRangeFault); those refusals
-// print one "[GLB] model refused: ..." line.
-std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes);
+// references that use it, and extensions naming such images go; texture references to sets the
+// loader cannot hold go; a document without scenes gets one of its root nodes; meshes and skins
+// are made into what the loader takes (repairGeometry). Nothing when the bytes are not a
+// well-formed GLB 2.0 holding a JSON object, a buffer lies outside the GLB, the JSON nests deeper
+// than kGlbNestingLimit, a range it names reaches past its data (glbRangeFault) or its meshes
+// cannot be drawn safely (repairGeometry); each refusal prints one "[GLB] model refused: ..."
+// line. A model that needs no change is copied into `bytes` only with copyWhenUnchanged.
+std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyWhenUnchanged = true);
+
+// Prints the one line of a model's refusal: "[GLB] model refused: " and the reason.
+void refuseGlb(const std::string& reason);
 
 // Deepest nesting of lists and objects a GLB's JSON may have: the parsers recurse per level.
 inline constexpr size_t kGlbNestingLimit = 64;
@@ -38,6 +59,7 @@ bool nestingWithin(std::span<const uint8_t> text, size_t limit);
 // sparse parts inside their views with known component types and types, sparse indices naming
 // elements that exist, primitives whose attributes agree in length, inverse bind matrices for
 // every joint, and animation samplers with a value of the channel's shape for every time.
-std::optional<std::string> glbRangeFault(const nlohmann::json& document, std::span<const uint8_t> bin);
+// The bytes behind the views are read through buffers (made on the same document).
+std::optional<std::string> glbRangeFault(const nlohmann::json& document, GlbBuffers& buffers);
 
 }  // namespace creator3d

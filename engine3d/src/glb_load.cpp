@@ -11,15 +11,27 @@
 #include <gltfio/FilamentInstance.h>
 #include <gltfio/ResourceLoader.h>
 
+#include <climits>
+#include <cstddef>
+#include <exception>
 #include <memory>
 #include <string>
 
 namespace creator3d {
 namespace {
 
-void reportDropped(size_t images) {
-  platform::printLine("[GLB] " + std::to_string(images) + (images == 1 ? " image" : " images") +
-                      " not PNG or JPEG dropped: the model draws with its material factors");
+void reportDropped(const GlbDocument& document) {
+  const size_t images = document.droppedImages;
+  if (images != 0) {
+    platform::printLine("[GLB] " + std::to_string(images) + (images == 1 ? " image" : " images") +
+                        " not PNG or JPEG dropped: the model draws with its material factors");
+  }
+  const size_t sets = document.droppedTextureSets;
+  if (sets != 0) {
+    platform::printLine("[GLB] " + std::to_string(sets) + (sets == 1 ? " texture" : " textures") +
+                        " of a coordinate set past " + std::to_string(kGlbTextureSets - 1) +
+                        " dropped: the model draws with its material factors");
+  }
 }
 
 void forgetAsset(gltfio::FilamentAsset* asset) {
@@ -43,9 +55,13 @@ LoadedInstance loadAsset(std::shared_ptr<const std::vector<uint8_t>> bytes) {
   try {
     gltfio::FilamentInstance* instance = nullptr;
     asset = glb.assetsLoader->createInstancedAsset(bytes->data(), static_cast<uint32_t>(bytes->size()), &instance, 1);
-    if (asset == nullptr) return {};
+    if (asset == nullptr) {
+      refuseGlb("the glTF loader cannot read it");
+      return {};
+    }
     glb.glbSources.emplace(asset, std::move(bytes));
     if (!glb.resourceLoader->loadResources(asset) || instance == nullptr || instance->getRoot().isNull()) {
+      refuseGlb("the glTF loader cannot load its resources");
       forgetAsset(asset);
       return {};
     }
@@ -53,10 +69,13 @@ LoadedInstance loadAsset(std::shared_ptr<const std::vector<uint8_t>> bytes) {
     glb.glbInstances[root] = instance;
     glb.glbAssets[root] = asset;
     return {asset, root};
+  } catch (const std::exception& error) {
+    refuseGlb(std::string("the glTF loader failed: ") + error.what());
   } catch (...) {
-    if (asset != nullptr) forgetAsset(asset);
-    return {};
+    refuseGlb("the glTF loader failed");
   }
+  if (asset != nullptr) forgetAsset(asset);
+  return {};
 }
 
 }  // namespace
@@ -72,16 +91,52 @@ gltfio::Animator* glbAnimatorOf(EntityId root) {
   return instance == nullptr ? nullptr : instance->getAnimator();
 }
 
-EntityId loadGlb(const uint8_t* bytes, int32_t length) {
+namespace {
+
+// The model in `bytes` (shared, when the caller shares them) checked, loaded and recorded.
+EntityId loadChecked(std::span<const uint8_t> bytes, std::shared_ptr<const std::vector<uint8_t>> shared) {
   GlbState& glb = glbState();
-  if (glb.assetsLoader == nullptr || layer().engine == nullptr || bytes == nullptr || length <= 0) return 0;
-  std::optional<GlbDocument> document = prepareGlb({bytes, static_cast<size_t>(length)});
+  if (glb.assetsLoader == nullptr || layer().engine == nullptr) {
+    refuseGlb("no glTF support (createEngine without \"uberarchive\")");
+    return 0;
+  }
+  if (bytes.empty()) {
+    refuseGlb("no bytes");
+    return 0;
+  }
+  std::optional<GlbDocument> document = prepareGlb(bytes, shared == nullptr);
   if (!document) return 0;
-  if (document->droppedImages != 0) reportDropped(document->droppedImages);
-  const LoadedInstance loaded = loadAsset(std::make_shared<const std::vector<uint8_t>>(std::move(document->bytes)));
+  reportDropped(*document);
+  if (document->bytes.empty() && (shared == nullptr || document->asGiven != shared->size())) {
+    document->bytes.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(document->asGiven));
+  }
+  if (!document->bytes.empty()) shared = std::make_shared<const std::vector<uint8_t>>(std::move(document->bytes));
+  LoadedInstance loaded;
+  {
+    // The loader takes the images decoded by the check instead of decoding them again.
+    const GlbImageHandover handover(std::move(document->images));
+    loaded = loadAsset(std::move(shared));
+  }
   if (loaded.root == 0) return 0;
   glb.glbAssetsVec.push_back(loaded.asset);
   return loaded.root;
+}
+
+}  // namespace
+
+EntityId loadGlb(const uint8_t* bytes, int32_t length) {
+  if (bytes == nullptr || length <= 0) return loadChecked({}, nullptr);
+  return loadChecked({bytes, static_cast<size_t>(length)}, nullptr);
+}
+
+EntityId loadGlbShared(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+  if (bytes == nullptr) return loadChecked({}, nullptr);
+  if (bytes->size() > INT32_MAX) {
+    refuseGlb("larger than 2 GiB");  // as loadGlb, which takes lengths as int32
+    return 0;
+  }
+  const std::span<const uint8_t> view(*bytes);
+  return loadChecked(view, std::move(bytes));
 }
 
 EntityId cloneGlb(EntityId root) {

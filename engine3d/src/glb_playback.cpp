@@ -53,6 +53,7 @@ bool advance(SceneStruct& scene, EntityId key, float dt) {
 }  // namespace
 
 void applyPose(gltfio::Animator& animator, uint16_t animation, float time) {
+  noteFrameChange();
   animator.applyAnimation(animation, time);
   animator.updateBoneMatrices();
 }

@@ -6,6 +6,7 @@
 #include "records.h"
 
 #include <filament/Viewport.h>
+#include <math/vec3.h>
 #include <utils/Entity.h>
 #include <utils/NameComponentManager.h>
 
@@ -18,6 +19,7 @@
 
 namespace filament {
 class Camera;
+class ColorGrading;
 class Engine;
 class Fence;
 class IndirectLight;
@@ -75,6 +77,9 @@ struct LayerState {
   WarmUp warm;
   // Post-processing gives black frames on software GL (see README): off there.
   bool postProcessing = true;
+  // The engine's one colour grading, on every scene's View: linear tone mapping, so that the
+  // post-processing path shows colours as scripts give them, as the software path does.
+  filament::ColorGrading* colorGrading = nullptr;
 
   std::vector<std::unique_ptr<SceneStruct>> scenes;
   SceneStruct nullScene;
@@ -84,6 +89,10 @@ struct LayerState {
   float densityX = 1;
   float densityY = 1;
   float lastPerspScale = 0;
+
+  // The entities made through createEntity (clones included) for the current engine: with their
+  // descendants and loaded glTF instances, the only ones scripts may name.
+  std::unordered_set<EntityId> scriptEntities;
 
   // The scene an entity was last added to, asked first by getScene while that scene holds it.
   std::unordered_map<EntityId, SceneId> lastAddedScene;
@@ -115,6 +124,14 @@ uint32_t adoptMaterialInstance(filament::MaterialInstance* instance);
 void publishProjectionScale();
 
 utils::Entity toEntity(EntityId id);
+// Whether scripts may name the entity: alive, and made through createEntity, or hanging below
+// such an entity or below a loaded glTF root, or such a root. The entities Filament and the layer
+// make for their own use (skyboxes, the final pass, ...) never are.
+bool isScriptEntity(EntityId entity);
+
+// A skybox of one colour given in sRGB, as every colour scripts give is; Filament draws the
+// skybox's colour as linear light.
+filament::Skybox* solidSkybox(filament::Engine& engine, filament::math::float3 srgb);
 
 }  // namespace creator3d
 

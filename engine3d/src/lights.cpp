@@ -2,6 +2,7 @@
 #include "ktx1_check.h"
 #include "layer_state.h"
 
+#include <filament/Color.h>
 #include <filament/Engine.h>
 #include <filament/IndirectLight.h>
 #include <filament/LightManager.h>
@@ -29,14 +30,18 @@ uint32_t shadowMapSize(uint8_t quality) {
 
 }  // namespace
 
+filament::Skybox* solidSkybox(filament::Engine& engine, filament::math::float3 srgb) {
+  const filament::LinearColor linear = filament::Color::toLinear<filament::ACCURATE>(filament::sRGBColor(srgb));
+  return filament::Skybox::Builder().color({linear.r, linear.g, linear.b, 1.0f}).build(engine);
+}
+
 void setSkybox(SceneId sceneId, uint32_t rgb) {
   LayerState& state = layer();
   SceneStruct* scene = sceneAt(sceneId);
   if (scene == nullptr) return;
-  const filament::math::float3 colour = unpackRgb(rgb);
   scene->scene->setSkybox(nullptr);
   if (scene->skybox != nullptr) state.engine->destroy(scene->skybox);
-  scene->skybox = filament::Skybox::Builder().color({colour.r, colour.g, colour.b, 1.0f}).build(*state.engine);
+  scene->skybox = solidSkybox(*state.engine, unpackRgb(rgb));
   scene->scene->setSkybox(scene->skybox);
 }
 
@@ -65,7 +70,7 @@ void createSunLight(EntityId entity, float dirX, float dirY, float dirZ, float i
                     uint8_t shadowQuality) {
   LayerState& state = layer();
   const utils::Entity e = toEntity(entity);
-  if (state.engine == nullptr || entity == 0 || !utils::EntityManager::get().isAlive(e)) return;
+  if (!isScriptEntity(entity)) return;
   filament::LightManager& lights = state.engine->getLightManager();
   if (lights.hasComponent(e)) lights.destroy(e);
   filament::LightManager::ShadowOptions shadows;

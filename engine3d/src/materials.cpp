@@ -23,10 +23,8 @@ constexpr const char* kBaseColor = "baseColor";
 // The renderable of a live entity, with an engine.
 std::optional<filament::RenderableManager::Instance> renderableOf(EntityId entity) {
   LayerState& state = layer();
-  if (state.engine == nullptr || entity == 0) return std::nullopt;
-  const utils::Entity e = toEntity(entity);
-  if (!utils::EntityManager::get().isAlive(e)) return std::nullopt;
-  const auto instance = state.engine->getRenderableManager().getInstance(e);
+  if (!isScriptEntity(entity)) return std::nullopt;
+  const auto instance = state.engine->getRenderableManager().getInstance(toEntity(entity));
   if (!instance) return std::nullopt;
   return instance;
 }

@@ -37,9 +37,7 @@ void moveRecord(EntityId entity, Map& from, Map& to) {
   if (record) to.insert(std::move(record));
 }
 
-bool isLiveEntity(EntityId entity) {
-  return entity != 0 && utils::EntityManager::get().isAlive(toEntity(entity));
-}
+bool isLiveEntity(EntityId entity) { return isScriptEntity(entity); }
 
 }  // namespace
 

@@ -70,9 +70,7 @@ void sweepDestroyed(filament::Engine& engine, MeshTable& table) {
 
 std::optional<filament::RenderableManager::Instance> renderableOf(EntityId entity) {
   LayerState& state = layer();
-  if (state.engine == nullptr || entity == 0 || !utils::EntityManager::get().isAlive(toEntity(entity))) {
-    return std::nullopt;
-  }
+  if (!isScriptEntity(entity)) return std::nullopt;
   const auto instance = state.engine->getRenderableManager().getInstance(toEntity(entity));
   if (!instance) return std::nullopt;
   return instance;

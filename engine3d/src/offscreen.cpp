@@ -1,6 +1,7 @@
 // Rendering the open scene and reading its pixels back into memory.
 #include "frame.h"
 #include "layer_state.h"
+#include "output_encoding.h"
 
 #include <backend/PixelBufferDescriptor.h>
 #include <filament/Renderer.h>
@@ -45,16 +46,23 @@ void render_to_offscreen(int64_t timeMs, uint8_t* destination) {
     return;
   }
   if (state.lastTime != 0 && state.hooks.applyGlbAnimations != nullptr) {
+    const FrameMark mark = FrameMark::now();
     // A clock that went back (a headless render restarting at 0 after a view drew) is no time.
     state.hooks.applyGlbAnimations(timeMs > state.lastTime ? static_cast<float>(timeMs - state.lastTime) / 1000.0f
                                                            : 0.0f);
+    // An animation's completion may have closed the scene or taken the frame's renderer.
+    if (!mark.sameRenderer()) return;
+    if (state.currentScene == nullptr) {
+      state.renderer->endFrame();
+      return;
+    }
   }
   state.lastTime = timeMs;
   SceneStruct& scene = *state.currentScene;
   const filament::Viewport& viewport = scene.view->getViewport();
   const uint32_t width = viewport.width;
   const uint32_t height = viewport.height;
-  if (scene.camera != nullptr) state.renderer->render(scene.view);
+  if (scene.camera != nullptr) drawView(*state.renderer, *scene.view);
   if (destination != nullptr && width != 0 && height != 0) {
     const size_t size = size_t{width} * height * 4;
     auto* readBack = new ReadBack{destination, width, height};

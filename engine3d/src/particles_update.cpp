@@ -202,6 +202,8 @@ void updateEmitter(ParticleSystem& emitter, float dt) {
     emitter.previousPositionValid = false;
     return;
   }
+  // A visible emitter counts as moving, spawning or not.
+  noteFrameChange();
   ensureGeometry(emitter);
 
   const mat4f M = worldMatrixOf(emitter.entity);

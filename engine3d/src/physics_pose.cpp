@@ -110,6 +110,7 @@ void writeWorldTransform(EntityId entity, const btVector3& position, const btQua
   m[12] = position.x();
   m[13] = position.y();
   m[14] = position.z();
+  noteFrameChange();
   filament::TransformManager& transforms = layer().engine->getTransformManager();
   const utils::Entity parent = transforms.getParent(*instance);
   if (!parent.isNull()) {

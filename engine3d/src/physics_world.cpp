@@ -142,8 +142,9 @@ void physicsInit() {
 
 void physicsShutdown() { tearDown(state()); }
 
+// Kept also while no engine or world exists: the world built next takes these settings.
 void physicsConfigure(float gx, float gy, float gz, uint32_t capacity) {
-  if (!hasEngine() || !allFinite({gx, gy, gz})) return;
+  if (!allFinite({gx, gy, gz})) return;
   PhysicsState& s = state();
   s.gravity = btVector3(gx, gy, gz);
   if (capacity != 0) {
@@ -157,9 +158,7 @@ void physicsConfigure(float gx, float gy, float gz, uint32_t capacity) {
   if (s.world != nullptr) s.world->world->setGravity(s.gravity);
 }
 
-void setPhysicsInterpolation(bool on) {
-  if (hasEngine()) state().interpolate = on;
-}
+void setPhysicsInterpolation(bool on) { state().interpolate = on; }
 
 // Registered also before the engine exists: the bridge registers its one entry whenever a script
 // sets its function, which must still reach the engine built later.

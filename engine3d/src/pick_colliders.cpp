@@ -64,10 +64,7 @@ void setColliderSphere(EntityId entity, float cx, float cy, float cz, float radi
 
 void setColliderFromMesh(EntityId entity, EntityId meshEntity, uint8_t kind) {
   LayerState& state = layer();
-  if (kind != 0 || state.engine == nullptr || meshEntity == 0 ||
-      !utils::EntityManager::get().isAlive(toEntity(meshEntity))) {
-    return;
-  }
+  if (kind != 0 || !isScriptEntity(meshEntity)) return;
   const filament::RenderableManager& renderables = state.engine->getRenderableManager();
   const auto renderable = renderables.getInstance(toEntity(meshEntity));
   if (!renderable) return;

@@ -1,6 +1,7 @@
 // The scene table, the open scene, the shared viewport and pixel density.
 #include "camera.h"
 #include "layer_state.h"
+#include "output_encoding.h"
 
 #include <filament/Engine.h>
 #include <filament/Scene.h>
@@ -30,10 +31,11 @@ SceneId createScene() {
   auto record = std::make_unique<SceneStruct>();
   record->scene = engine.createScene();
   record->view = engine.createView();
-  record->skybox = filament::Skybox::Builder().color({0.1f, 0.25f, 0.57f, 1.0f}).build(engine);
+  record->skybox = solidSkybox(engine, {0.1f, 0.25f, 0.57f});
   record->scene->setSkybox(record->skybox);
   record->view->setScene(record->scene);
   record->view->setPostProcessingEnabled(state.postProcessing);
+  record->view->setColorGrading(state.colorGrading);
   record->index = static_cast<uint32_t>(state.scenes.size());
   state.scenes.push_back(std::move(record));
   return state.scenes.back()->index;
@@ -49,7 +51,10 @@ void openScene(SceneId sceneId) {
   setViewportOfLinked(*scene, sharedViewport());
 }
 
-void closeScene() { layer().currentScene = nullptr; }
+void closeScene() {
+  layer().currentScene = nullptr;
+  releaseOutputTarget();
+}
 
 bool currentSceneId(SceneId* out) {
   const SceneStruct* scene = layer().currentScene;
@@ -61,6 +66,7 @@ bool currentSceneId(SceneId* out) {
 uint32_t sceneCount() { return static_cast<uint32_t>(layer().scenes.size()); }
 
 void setViewport(uint32_t width, uint32_t height) {
+  noteFrameChange();
   LayerState& state = layer();
   state.currentViewportWidth = width;
   state.currentViewportHeight = height;
@@ -73,6 +79,7 @@ void setViewport(uint32_t width, uint32_t height) {
 }
 
 void setDensityGL(float x, float y) {
+  noteFrameChange();
   LayerState& state = layer();
   state.densityX = x;
   state.densityY = y;

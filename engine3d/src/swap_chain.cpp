@@ -1,5 +1,6 @@
 // The swap chain and renderer that frames go to.
 #include "layer_state.h"
+#include "output_encoding.h"
 
 #include <filament/Engine.h>
 #include <filament/Renderer.h>
@@ -21,6 +22,7 @@ filament::Renderer* newRenderer(filament::Engine& engine) {
 void makeCurrent(LayerState& state, filament::SwapChain* swapChain) {
   // The previous pair is no longer reachable once replaced: it goes now.
   destroySwapChain();
+  noteFrameChange();
   state.swapChain = swapChain;
   state.renderer = newRenderer(*state.engine);
 }
@@ -53,6 +55,7 @@ void destroySwapChain() {
 bool beginFrame() {
   LayerState& state = layer();
   if (state.engine == nullptr || state.renderer == nullptr || state.swapChain == nullptr) return false;
+  prepareOutputEncoding();
   return state.renderer->beginFrame(state.swapChain);
 }
 

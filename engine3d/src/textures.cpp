@@ -35,6 +35,7 @@ filament::Texture* buildTexture(uint32_t width, uint32_t height,
 
 // The pixels are copied; the copy is freed once the engine has uploaded it.
 void upload(filament::Texture& texture, const uint8_t* pixels, uint32_t width, uint32_t height) {
+  noteFrameChange();
   const size_t size = size_t{width} * height * 4;
   auto* copy = new uint8_t[size];
   std::memcpy(copy, pixels, size);

@@ -27,8 +27,14 @@ bool renderReadBack(int64_t timeMs, uint8_t* destination, uint32_t width, uint32
   LayerState& state = layer();
   if (state.engine == nullptr || state.renderer == nullptr) return false;
   bool reading = false;
+  if (state.currentScene != nullptr && !state.frameUpdated) {
+    const FrameMark mark = FrameMark::now();
+    runUpdateStep(timeMs);
+    // The update's callbacks may have taken the begun frame's renderer with its swap chain or
+    // engine: that frame is gone. A closed scene leaves the frame to end without drawing.
+    if (!mark.sameRenderer()) return false;
+  }
   if (state.currentScene != nullptr) {
-    if (!state.frameUpdated) runUpdateStep(timeMs);
     renderSceneViews(*state.renderer, *state.currentScene);
     if (destination != nullptr && done != nullptr && width != 0 && height != 0) {
       // Filament's GL read-back of a swap chain delivers the top row first.

@@ -14,6 +14,7 @@
 #include "ui/decorations/node_animation.h"
 #include "ui/nodes/node_kinds.h"
 #include "ui/screen/bridge_abilities.h"
+#include "ui/screen/node_watch.h"
 #include "ui/screen/ui_screen.h"
 
 #include <array>
@@ -31,23 +32,31 @@ std::shared_ptr<UIScreen> registeredScreen(std::uint64_t node) {
   return screen && screen->nodes.contains(node) ? screen : nullptr;
 }
 
+// The update goes to the node the handle names now, a turn later: a node removed meanwhile takes
+// nothing, and neither does a new node that the core gave the freed handle.
 void updateNodeLater(std::uint64_t node, std::string name, ProtectedValue value) {
-  platform::postToMain([node, name = std::move(name), value = std::move(value)] {
+  std::weak_ptr<NodeProtocol> target = CreatorUIStore::getNodeShared(node);
+  if (target.expired()) return;
+  platform::postToMain([node, target, name = std::move(name), value = std::move(value)] {
     JSContextRef context = value.context();
     if (!context || isWorldReleased(context)) return;
-    if (NodeProtocol* view = CreatorUIStore::getNode(node)) view->updateNode(context, name, value.value());
+    std::shared_ptr<NodeProtocol> view = target.lock();
+    if (view && CreatorUIStore::getNode(node) == view.get()) view->updateNode(context, name, value.value());
   });
 }
 
 void setSourceRectLater(CreatorUIStore& store, std::uint64_t node, platform::view::Rect rect) {
-  platform::postToMain([&store, node, rect] {
-    auto* image = dynamic_cast<NodeSourceRectangle*>(CreatorUIStore::getNode(node));
-    if (!image) return;
+  std::weak_ptr<NodeProtocol> target = CreatorUIStore::getNodeShared(node);
+  if (target.expired()) return;
+  platform::postToMain([&store, node, target, rect] {
+    std::shared_ptr<NodeProtocol> view = target.lock();
+    auto* image = dynamic_cast<NodeSourceRectangle*>(view.get());
+    if (!image || CreatorUIStore::getNode(node) != view.get()) return;
     const std::optional<platform::view::Rect> previous = image->sourceRect();
     image->setSourceRect(rect);
     CUINodeRef handle = handleFromValue(node);
     const bool resized = !previous || previous->width != rect.width || previous->height != rect.height;
-    if (!nodeHasMeasure(handle) || !resized || !CreatorUIStore::getNode(node)->show()) return;
+    if (!nodeHasMeasure(handle) || !resized || !view->show()) return;
     markNodeDirty(handle);
     if (auto screen = CreatorUIStore::getNodeScreen(node))
       screen->scheduleFlush();
@@ -70,22 +79,23 @@ void updateStyle(std::uint64_t node, const std::string& name, JSContextRef conte
 }
 
 void mergeStyle(std::uint64_t node, JSContextRef context, JSValueRef style) {
-  auto screen = registeredScreen(node);
-  if (!screen || !style || !JSValueIsObject(context, style)) return;
+  const NodeWatch watch(node);
+  if (!watch.alive() || !style || !JSValueIsObject(context, style)) return;
   JSObjectRef object = JSValueToObject(context, style, nullptr);
   JSPropertyNameArrayRef names = JSObjectCopyPropertyNames(context, object);
   const size_t count = JSPropertyNameArrayGetCount(names);
   for (size_t i = 0; i < count; ++i) {
-    const std::string key = toUtf8(JSPropertyNameArrayGetNameAtIndex(names, i));
-    JSValueRef value = getProperty(context, object, key);
-    // A getter may have removed the node: its layout node is gone with it.
-    if (!CreatorUIStore::getNode(node)) break;
-    if (value)
-      applyStyle(kInlineStyleLayer, handleFromValue(node), key, context, value);
+    JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, i);
+    const std::string key = toUtf8(name);
+    JSValueRef value = styleEntry(context, object, name);
+    // Getters (here and inside nested objects) may remove the node: its layout node goes with it.
+    if (value && !applyStyle(kInlineStyleLayer, watch, key, context, value)) break;
+    if (!watch.alive()) break;
   }
   JSPropertyNameArrayRelease(names);
   // The entries may have removed the node's screen; flush the one that holds it now.
-  if (auto current = registeredScreen(node)) current->performFlush();
+  if (watch.alive())
+    if (auto current = registeredScreen(node)) current->performFlush();
 }
 
 void flushScreenOf(std::uint64_t node) {
@@ -101,8 +111,11 @@ void setClass(std::uint64_t node, const std::string& className, bool on) {
   auto* transition = dynamic_cast<NodeTransition*>(view);
   const double duration = transition ? transition->duration() : 0;
   if (duration > 0) {
-    NodeAnimation::run(duration, 0, [node, className, on] {
-      if (!CreatorUIStore::getNode(node)) return;
+    // The change runs later: on this node only, never on a new one given its handle.
+    std::weak_ptr<NodeProtocol> target = CreatorUIStore::getNodeShared(node);
+    NodeAnimation::run(duration, 0, [node, target, className, on] {
+      const std::shared_ptr<NodeProtocol> held = target.lock();
+      if (!held || CreatorUIStore::getNode(node) != held.get()) return;
       setNodeClass(handleFromValue(node), className.c_str(), on);
       flushScreenOf(node);
     });
@@ -143,10 +156,11 @@ void removeNode(JSContextRef context, std::uint64_t parent, JSValueRef node) {
 void setContent(JSContextRef context, std::uint64_t node, JSValueRef oldChildren, JSValueRef newChildren) {
   auto screen = registeredScreen(node);
   if (!screen) return;
-  screen->removeAllChildren(context, *screen->node(handleFromValue(node)), oldChildren);
+  // Held: reading the children arrays runs script code, which may remove the node.
+  const std::shared_ptr<NodeProtocol> view = screen->nodes.findShared(node);
+  screen->removeAllChildren(context, *view, oldChildren);
   // Removing may have forgotten the node itself (it was listed among its own children).
-  if (NodeProtocol* view = screen->node(handleFromValue(node)))
-    screen->addNodesToParent(context, *view, newChildren, false);
+  if (screen->node(handleFromValue(node)) == view.get()) screen->addNodesToParent(context, *view, newChildren, false);
 }
 
 }  // namespace

@@ -29,12 +29,11 @@ constexpr std::uint32_t kMaxKeys = 1u << 20;
 
 std::uint64_t vlistPtr(JSContextRef context, JSValueRef list) { return scriptNodeId(context, asObject(context, list)); }
 
-NodeVListControl* listView(std::uint64_t list) {
-  return dynamic_cast<NodeVListControl*>(CreatorUIStore::getNode(list));
-}
-
-void refresh(std::uint64_t list) {
-  if (NodeVListControl* view = listView(list)) view->refresh();
+// The list's view, held: refreshing and scrolling call the scroll listeners, which may remove
+// the list. Callers read every script value first and the list's "_id" last, so that no script
+// code runs between this lookup and the native calls that follow it.
+std::shared_ptr<NodeVListControl> listView(std::uint64_t list) {
+  return std::dynamic_pointer_cast<NodeVListControl>(CreatorUIStore::getNodeShared(list));
 }
 
 // Every element converted to text; none when the value is not an array or an element has no
@@ -74,69 +73,79 @@ void onMain(JSContextRef context, std::vector<JSValueRef> values,
 }
 
 void setKeys(JSContextRef context, const std::vector<JSValueRef>& a) {
-  const std::uint64_t list = vlistPtr(context, a[0]);
-  if (!list) return;
   auto keys = keyTexts(context, a[1]);
   auto estimates = toFloats(context, a[2]);
+  const std::uint64_t list = vlistPtr(context, a[0]);
+  const std::shared_ptr<NodeVListControl> view = list ? listView(list) : nullptr;
+  if (!list) return;
   if (keys && estimates && keys->size() == estimates->size()) {
     auto pointers = cStrings(*keys);
     vlistSetKeys(handleFromValue(list), pointers.data(), estimates->data(), static_cast<std::int32_t>(keys->size()));
   }
-  refresh(list);
+  if (view) view->refresh();
 }
 
 void insertKeys(JSContextRef context, const std::vector<JSValueRef>& a, std::int32_t index) {
-  const std::uint64_t list = vlistPtr(context, a[0]);
-  if (!list) return;
   auto keys = keyTexts(context, a[1]);
   auto estimates = toFloats(context, a[2]);
+  const std::uint64_t list = vlistPtr(context, a[0]);
+  const std::shared_ptr<NodeVListControl> view = list ? listView(list) : nullptr;
+  if (!list) return;
   if (keys && estimates && !keys->empty() && keys->size() == estimates->size()) {
     auto pointers = cStrings(*keys);
     vlistInsertKeys(handleFromValue(list), index, pointers.data(), estimates->data(),
                     static_cast<std::int32_t>(keys->size()));
   }
-  refresh(list);
+  if (view) view->refresh();
 }
 
 void removeKeys(JSContextRef context, const std::vector<JSValueRef>& a) {
-  const std::uint64_t list = vlistPtr(context, a[0]);
-  if (!list) return;
   auto keys = keyTexts(context, a[1]);
+  const std::uint64_t list = vlistPtr(context, a[0]);
+  const std::shared_ptr<NodeVListControl> view = list ? listView(list) : nullptr;
+  if (!list) return;
   if (keys && !keys->empty()) {
     auto pointers = cStrings(*keys);
     vlistRemoveKeys(handleFromValue(list), pointers.data(), static_cast<std::int32_t>(keys->size()));
   }
-  refresh(list);
+  if (view) view->refresh();
 }
 
 void invalidate(JSContextRef context, const std::vector<JSValueRef>& a) {
-  const std::uint64_t list = vlistPtr(context, a[0]);
-  if (!list) return;
   auto key = quietText(context, a[1]);
-  if (!key) return;
+  const std::uint64_t list = vlistPtr(context, a[0]);
+  if (!list || !key) return;
+  const std::shared_ptr<NodeVListControl> view = listView(list);
   vlistInvalidate(handleFromValue(list), key->c_str());
-  refresh(list);
+  if (view) view->refresh();
 }
 
 void command(JSContextRef context, const std::vector<JSValueRef>& a) {
-  const std::uint64_t list = vlistPtr(context, a[0]);
   auto name = quietText(context, a[1]);
-  NodeVListControl* view = list ? listView(list) : nullptr;
-  if (!name || !view) return;
-  double y = 0;
+  if (!name) return;
+  std::optional<double> to;
+  std::optional<std::string> key;
   if (*name == "scrollTo") {
-    y = JSValueToNumber(context, a[2], nullptr);
-    if (!(y >= 0)) y = 0;
+    to = JSValueToNumber(context, a[2], nullptr);
   } else if (*name == "scrollToKey") {
-    auto key = quietText(context, a[2]);
+    key = quietText(context, a[2]);
     if (!key) return;
+  } else if (*name != "scrollToEnd") {
+    return;
+  }
+  const std::uint64_t list = vlistPtr(context, a[0]);
+  const std::shared_ptr<NodeVListControl> view = list ? listView(list) : nullptr;
+  if (!view) return;
+  double y = 0;
+  if (to) {
+    y = *to;
+    if (!(y >= 0)) y = 0;
+  } else if (key) {
     y = vlistOffsetOf(handleFromValue(list), key->c_str());
     if (std::isnan(y)) return;
-  } else if (*name == "scrollToEnd") {
+  } else {
     y = getContentHeight(handleFromValue(list));
     if (std::isnan(y)) return;
-  } else {
-    return;
   }
   // Infinite offsets have no place to scroll to; the end is as far as the view goes.
   if (!std::isfinite(y)) y = y > 0 ? 1e9 : 0;
@@ -167,10 +176,11 @@ void CreatorUIHandler::addVListMethods() {
   });
   scriptClass_.method("vlistMount", [](H&, const ScriptCall& call) {
     JSContextRef context = call.context();
+    const std::optional<std::string> key = quietText(context, call.arg(1));
     const std::uint64_t list = vlistPtr(context, call.arg(0));
-    NodeVListControl* view = list ? listView(list) : nullptr;
-    if (!view || !view->ownerScreen()) return call.undefined();
-    if (auto key = quietText(context, call.arg(1))) view->mount(context, *key, call.arg(2));
+    const std::shared_ptr<NodeVListControl> view = list ? listView(list) : nullptr;
+    if (!view || !view->ownerScreen() || !key) return call.undefined();
+    view->mount(context, *key, call.arg(2));
     return call.undefined();
   });
   // The fourth argument is accepted and not used.

@@ -120,7 +120,7 @@ void CreatorUtilsHandler::addProjectEntries() {
           }
           if (!handler.openProject) return;
           OpenProject open = handler.openProject;  // the call may replace the handler's
-          open(std::string(bytes->begin(), bytes->end()), identity, url, caller.get(), onReject);
+          open(std::string(bytes->begin(), bytes->end()), identity, url, caller.get(), onReject, Buffers::source(codeId));
         });
         return call.undefined();
       })

@@ -35,8 +35,10 @@ class MediaPlayerManager;
 
 class CreatorUtilsHandler {
  public:
+  // `sourceName` is where the code came from (a path or URL; may be empty), for error locations.
   using OpenProject = std::function<void(const std::string& code, std::optional<std::string> identity,
-                                         LaunchUrlChange url, JSContextRef caller, const ProtectedValue& onReject)>;
+                                         LaunchUrlChange url, JSContextRef caller, const ProtectedValue& onReject,
+                                         const std::string& sourceName)>;
   using OnRestart = std::function<void(LaunchUrlChange url, JSContextRef caller)>;
   using OnQuit = std::function<void(JSContextRef caller)>;
   using FetchLocal = std::function<std::optional<std::vector<uint8_t>>(const std::string& name)>;

@@ -53,8 +53,8 @@ void loadLater(int64_t buffer, const ProtectedValue& onLoaded) {
     return;
   }
   const auto start = std::chrono::steady_clock::now();
-  const creator3d::EntityId root =
-      bytes->size() <= INT32_MAX ? creator3d::loadGlb(bytes->data(), static_cast<int32_t>(bytes->size())) : 0;
+  // Shared with the byte store: the layer keeps the bytes for clones without a copy of its own.
+  const creator3d::EntityId root = creator3d::loadGlbShared(bytes);
   JSObjectRef function = onLoaded.object();
   if (function != nullptr && JSObjectIsFunction(onLoaded.context(), function)) {
     const JSValueRef argument = JSValueMakeNumber(onLoaded.context(), root);

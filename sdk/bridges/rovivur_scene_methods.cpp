@@ -20,7 +20,9 @@ constexpr CreatorMethod kSceneMethods[] = {
     {"createScene", [](Bridge, Call call) { return call.result(static_cast<double>(creator3d::createScene())); }},
     {"openScene",
      [](Bridge bridge, Call call) {
-       if (const auto scene = sceneId(call, 0)) bridge.openScene(call.context(), *scene);
+       // Whatever the id: the render flag and the host's view follow every open, so a scene the
+       // layer refused (no 3D engine) shows as an empty view instead of no view at all.
+       bridge.openScene(call.context(), sceneId(call, 0));
        return call.undefined();
      }},
     {"closeScene",

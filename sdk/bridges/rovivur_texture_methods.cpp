@@ -25,7 +25,7 @@ using Call = const ScriptCall&;
 using Bridge = RovivurUZIveruvu&;
 
 constexpr std::string_view kDecodeFailed = "Failed to create texture";
-constexpr std::string_view kTextureFailed = "Failed to create Metal texture";
+constexpr std::string_view kTextureFailed = "Failed to create OpenGL texture";
 
 struct TextureRequest {
   ProtectedValue onSuccess;

@@ -11,11 +11,13 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantrel {
@@ -154,6 +156,24 @@ constexpr CreatorMethod kCoreMethods[] = {
      }},
 };
 
+// Methods that cannot change what a frame draws: they read, pick, make noise or physics shapes,
+// name entities or hold callbacks. Every other method counts as a change of the picture (see
+// creator3d::frameChangeCount), whether or not it changed anything.
+bool drawsNothing(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "getName", "setName", "getParent", "getChildCount", "getChild", "getChildren", "traverse", "getMatrix",
+      "getWorldMatrix", "getWorldMatrixInverse", "getWorldPosition", "getWorldDirection", "isVisible",
+      "getGlbAnimations", "getAnimationTime", "getMaterial", "hasMesh", "createNoise", "setNoiseFrequency",
+      "setNoiseOctaves", "setNoiseFractalLunacrity", "setNoiseFractalGain", "getNoise2D", "getNoise3D",
+      "physicsGetLinearVelocity", "physicsRaycast", "characterGetVelocity", "characterGetGroundState",
+      "physicsBuildBox", "physicsBuildSphere", "physicsBuildCylinder", "physicsBuildCapsule", "raycastView",
+      "getCameraFov", "getCameraViewDirection", "physicsHasSupport", "getDisplaySize", "setEarlyUpdate",
+      "setLateUpdate", "setOnAnimationComplete", "setOnPhysicsEvent", "warmRender", "captureImage",
+      "createGLView", "getSceneMaterial",
+  };
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
 }  // namespace
 
 RovivurUZIveruvu::RovivurUZIveruvu(const GraphicsDevice& device, MediaPlayerManager& mediaPlayerManager,
@@ -166,9 +186,20 @@ RovivurUZIveruvu::RovivurUZIveruvu(const GraphicsDevice& device, MediaPlayerMana
                                               creatorTextureMethods(), creatorMeshMethods(), creatorPickMethods(),
                                               creatorViewMethods(),
                                               creatorARMethods()}) {
-    for (const CreatorMethod& method : table) scriptClass_.method(method.name, method.body);
+    for (const CreatorMethod& method : table) {
+      if (drawsNothing(method.name)) {
+        scriptClass_.method(method.name, method.body);
+        continue;
+      }
+      scriptClass_.method(method.name, [body = method.body](RovivurUZIveruvu& bridge, const ScriptCall& call) {
+        creator3d::noteFrameChange();
+        return body(bridge, call);
+      });
+    }
   }
 }
+
+RovivurUZIveruvu::~RovivurUZIveruvu() { creator3d::destroyEngine(); }
 
 void RovivurUZIveruvu::activateScene(JSContextRef context, uint32_t scene) {
   currentSceneContext_ = JSContextGetGlobalContext(context);
@@ -178,25 +209,30 @@ void RovivurUZIveruvu::activateScene(JSContextRef context, uint32_t scene) {
   currentSceneId_ = scene;
 }
 
-void RovivurUZIveruvu::openScene(JSContextRef context, uint32_t scene) {
-  activateScene(context, scene);
+void RovivurUZIveruvu::openScene(JSContextRef context, std::optional<uint32_t> scene) {
+  if (scene) {
+    activateScene(context, *scene);
+  } else {
+    currentSceneContext_ = JSContextGetGlobalContext(context);
+  }
   sceneManager_.setRenderPaused(false);
   sceneManager_.onOpenScene();
 }
 
 void RovivurUZIveruvu::deactivateScene() {
-  if (!currentSceneId_) return;
-  ar_->stopScene(*currentSceneId_);
-  if (ar_->activeARController && ar_->activeARController->sceneId == *currentSceneId_) {
-    ar_->activeARController.reset();
+  if (currentSceneId_) {
+    ar_->stopScene(*currentSceneId_);
+    if (ar_->activeARController && ar_->activeARController->sceneId == *currentSceneId_) {
+      ar_->activeARController.reset();
+    }
+    creator3d::closeScene();
+    currentSceneId_.reset();
   }
-  creator3d::closeScene();
-  currentSceneId_.reset();
   currentSceneContext_ = nullptr;
 }
 
 void RovivurUZIveruvu::closeScene() {
-  if (!currentSceneId_) return;
+  if (currentSceneContext_ == nullptr) return;
   deactivateScene();
   sceneManager_.setReadyToRender(false);
   sceneManager_.onCloseScene();
@@ -209,7 +245,7 @@ void RovivurUZIveruvu::releaseSession(JSContextRef context) {
        {&slots.animationComplete, &slots.traverse, &slots.earlyUpdate, &slots.lateUpdate, &slots.physicsEvent}) {
     if (slot->isIn(context)) slot->reset();
   }
-  if (currentSceneId_ && currentSceneContext_ == JSContextGetGlobalContext(context)) closeScene();
+  if (currentSceneContext_ != nullptr && currentSceneContext_ == JSContextGetGlobalContext(context)) closeScene();
 }
 
 }  // namespace vantrel

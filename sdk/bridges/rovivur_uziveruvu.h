@@ -24,14 +24,21 @@ class SceneManager;
 class RovivurUZIveruvu {
  public:
   RovivurUZIveruvu(const GraphicsDevice& device, MediaPlayerManager& mediaPlayerManager, SceneManager& sceneManager);
+  // Tears down the 3D engine the scripts built: the process must not end with Filament's driver
+  // thread still running while its static objects are destroyed.
+  ~RovivurUZIveruvu();
+  RovivurUZIveruvu(const RovivurUZIveruvu&) = delete;
+  RovivurUZIveruvu& operator=(const RovivurUZIveruvu&) = delete;
   JSObjectRef wrap(JSContextRef context) { return scriptClass_.wrap(context, *this); }
 
   // Per-world release: that world's AR sessions and script callbacks, and its open scene.
   void releaseSession(JSContextRef context);
 
   // The bridge's own steps around the layer's open and close: the world that opened the scene,
-  // the render flags and the host's hooks.
-  void openScene(JSContextRef context, uint32_t scene);
+  // the render flags and the host's hooks. An id the layer refuses (none) leaves the layer as
+  // it is but opens the session all the same: the host shows the view, the world's release or
+  // closeScene removes it.
+  void openScene(JSContextRef context, std::optional<uint32_t> scene);
   void closeScene();
   std::optional<uint32_t> currentSceneId() const { return currentSceneId_; }
   MediaPlayerManager& mediaPlayers() { return mediaPlayerManager_; }
@@ -51,7 +58,8 @@ class RovivurUZIveruvu {
 
   std::shared_ptr<ARSessions> ar_ = std::make_shared<ARSessions>();
   std::optional<uint32_t> currentSceneId_;
-  // The world that opened the current scene; compared, never used to call into.
+  // The world that opened the current scene (or asked for one the layer refused); set while a
+  // session is open. Compared, never used to call into.
   JSGlobalContextRef currentSceneContext_ = nullptr;
   ScriptClass<RovivurUZIveruvu> scriptClass_{"CreatorGL"};
 

@@ -1,18 +1,27 @@
 #include "engine/script_helpers.h"
 
+#include "engine/exception_handler.h"
 #include "engine/script_value.h"
 #include "engine/script_world.h"
 
 namespace vantrel {
 
-void call_reject(JSContextRef context, JSValueRef function, std::string_view message) {
+void call_reject(JSContextRef context, JSValueRef function, std::string_view message,
+                 const ScriptLocation* location) {
   JSValueRef text = makeText(context, message);
   JSValueRef rejection = text;
   JSObjectRef errorConstructor = asObject(context, getProperty(context, globalObject(context), "Error"));
   if (errorConstructor != nullptr && JSObjectIsConstructor(context, errorConstructor)) {
     JSValueRef exception = nullptr;
     JSObjectRef error = JSObjectCallAsConstructor(context, errorConstructor, 1, &text, &exception);
-    if (error != nullptr && exception == nullptr) rejection = error;
+    if (error != nullptr && exception == nullptr) {
+      rejection = error;
+      if (location != nullptr) {
+        setProperty(context, error, "sourceURL", makeText(context, location->source));
+        setProperty(context, error, "line", JSValueMakeNumber(context, location->line));
+        setProperty(context, error, "column", JSValueMakeNumber(context, location->column));
+      }
+    }
   }
   callValue(context, function, std::span<const JSValueRef>(&rejection, 1));
 }

@@ -10,9 +10,14 @@
 
 namespace vantrel {
 
+struct ScriptLocation;
+
 // Calls `function` with one argument, `new Error(message)` built from the world's own `Error`
-// (the plain message text when that yields no object). The result is ignored.
-void call_reject(JSContextRef context, JSValueRef function, std::string_view message);
+// (the plain message text when that yields no object). The result is ignored. With a location
+// (where the failure happened in another script), the error carries it as its "sourceURL",
+// "line" and "column".
+void call_reject(JSContextRef context, JSValueRef function, std::string_view message,
+                 const ScriptLocation* location = nullptr);
 
 // Calls elements 0 to length - 1 of a script array of functions, in order, each with the same
 // arguments; `length` is read as a 32-bit integer, and 0 or less calls nothing.

@@ -13,6 +13,7 @@ namespace {
 struct Store {
   std::mutex lock;
   std::unordered_map<int64_t, std::shared_ptr<const std::vector<uint8_t>>> map;
+  std::unordered_map<int64_t, std::string> sources;
   int64_t nextId = 0;
 };
 
@@ -58,6 +59,20 @@ void Buffers::remove(int64_t id) {
   Store& s = store();
   std::lock_guard<std::mutex> guard(s.lock);
   s.map.erase(id);
+  s.sources.erase(id);
+}
+
+void Buffers::setSource(int64_t id, std::string source) {
+  Store& s = store();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (s.map.count(id) != 0) s.sources[id] = std::move(source);
+}
+
+std::string Buffers::source(int64_t id) {
+  Store& s = store();
+  std::lock_guard<std::mutex> guard(s.lock);
+  auto found = s.sources.find(id);
+  return found != s.sources.end() ? found->second : std::string();
 }
 
 void Buffers::reportStale(std::string_view operation, int64_t id) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,12 @@ class Buffers {
   // valid after the buffer is removed.
   static std::shared_ptr<const std::vector<uint8_t>> share(int64_t id);
   static void remove(int64_t id);
+
+  // Where a buffer's bytes came from (the URL fetched, the local name asked for): code run from
+  // the buffer is evaluated under this name, so that errors say which file they are in. Empty
+  // when unknown or for a stale id.
+  static void setSource(int64_t id, std::string source);
+  static std::string source(int64_t id);
 
   // The line a consumer prints when it finds no bytes: "[Buffers] <operation>: stale id <n>".
   static void reportStale(std::string_view operation, int64_t id);

@@ -1,5 +1,6 @@
 #include "services/media_player_manager.h"
 
+#include "lazy/vantrel_lazy_gst.h"
 #include "platform/media_player.h"
 #include "platform/print_line.h"
 #include "services/media/media_url.h"
@@ -31,6 +32,12 @@ MediaPlayerManager::~MediaPlayerManager() {
 int64_t MediaPlayerManager::createAudioPlayer(const std::string& url, JSValueRef finished, JSContextRef context) {
   const std::optional<std::string> uri = mediaUri(url);
   if (!uri) return -1;
+  // GStreamer loads on first use: without it no player can be made, and the process goes on.
+  std::string error;
+  if (!vantrel_lazy_load(vantrel_lazy_gst_group, &error)) {
+    platform::printLine("[MediaPlayer] " + error);
+    return -1;
+  }
   std::unique_ptr<platform::MediaPlayer> player = platform::MediaPlayer::open(*uri);
   if (!player) return -1;
   return store(std::move(player), finished, context);

@@ -37,7 +37,8 @@ class MediaPlayerManager {
   MediaPlayerManager(const MediaPlayerManager&) = delete;
   MediaPlayerManager& operator=(const MediaPlayerManager&) = delete;
 
-  // A new paused player for the URL; its id, or -1 when the URL does not parse (no id is used).
+  // A new paused player for the URL; its id, or -1 when the URL does not parse or GStreamer
+  // cannot be loaded ("[MediaPlayer] cannot load ..."; no id is used).
   // `finished` is called each time the player plays to its end.
   int64_t createAudioPlayer(const std::string& url, JSValueRef finished, JSContextRef context);
   int64_t createVideoPlayer(const std::string& url, JSValueRef finished, JSContextRef context);

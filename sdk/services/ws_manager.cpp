@@ -44,7 +44,9 @@ int64_t WsManager::websocketOpen(JSContextRef context, const std::string& url, J
   return table_.open(url, headerFields(context, headers), owner, [target](const WsEvent& event) {
     JSContextRef world = target.context();
     JSValueRef data = JSValueMakeUndefined(world);
-    if (event.kind == WsEvent::Kind::Message) data = makeText(world, event.text);
+    // An error's text says why a connection could not be made (none for a URL that is no URL).
+    const bool text = event.kind == WsEvent::Kind::Message || (event.kind == WsEvent::Kind::Error && !event.text.empty());
+    if (text) data = makeText(world, event.text);
     if (event.kind == WsEvent::Kind::Close) data = JSValueMakeNumber(world, static_cast<double>(event.code));
     const JSValueRef arguments[] = {eventName(world, event.kind), data};
     target.call(arguments);

@@ -79,6 +79,11 @@ NodeProtocol* CreatorUIStore::getNode(std::uint64_t nodePtr) {
   return screen ? screen->nodes.find(nodePtr) : nullptr;
 }
 
+std::shared_ptr<NodeProtocol> CreatorUIStore::getNodeShared(std::uint64_t nodePtr) {
+  UIScreen* screen = nodePtr ? NodeTable::screenHolding(nodePtr) : nullptr;
+  return screen ? screen->nodes.findShared(nodePtr) : nullptr;
+}
+
 void CreatorUIStore::forgetHandle(std::uint64_t nodePtr) {
   pressedButtons.erase(nodePtr);
   widgetOverlayColors_.erase(nodePtr);
@@ -118,12 +123,36 @@ std::int32_t CreatorUIStore::pushWidget(std::shared_ptr<UIScreen> screen) {
   return ~index;
 }
 
+bool CreatorUIStore::isStanding(const std::shared_ptr<UIScreen>& screen) {
+  return screen && !screen->removed && screen->screenId && getScreen(*screen->screenId) == screen;
+}
+
+bool CreatorUIStore::isOnRouterStack(const std::shared_ptr<UIScreen>& screen) const {
+  return screen && std::find(navStack_.begin(), navStack_.end(), screen) != navStack_.end();
+}
+
 std::shared_ptr<UIScreen> CreatorUIStore::buildScreen(JSContextRef context, JSValueRef node) {
   auto screen = std::make_shared<UIScreen>(*this);
   const std::int32_t id = pushScreen(screen);
   screen->build(id, context, node);
+  // Script code run by the build (getters) may have closed or replaced the screen.
+  if (!isStanding(screen)) {
+    screen->removeSelf();
+    return nullptr;
+  }
   screen->invokeOnOpen();
+  if (!isStanding(screen)) {
+    screen->removeSelf();
+    return nullptr;
+  }
   return screen;
+}
+
+void CreatorUIStore::closeCoveredScreen(const std::shared_ptr<UIScreen>& covered) {
+  // Off the router stack, a screen that no longer shows can never come back.
+  if (!covered || covered == currentScreen_ || covered->removed || isOnRouterStack(covered)) return;
+  covered->invokeOnClose();
+  covered->removeSelf();
 }
 
 void CreatorUIStore::recreateView() {
@@ -152,27 +181,52 @@ void CreatorUIStore::dismantleRouterStack() {
   }
 }
 
-void CreatorUIStore::openScreen(JSContextRef context, JSValueRef node) {
-  // Screen ids restart at 0 below: no screen that could still be shown may keep an old one.
-  if (!navStack_.empty()) {
-    if (currentScreen_ && std::find(navStack_.begin(), navStack_.end(), currentScreen_) != navStack_.end()) {
-      currentScreen_->invokeOnClose();
-      currentScreen_.reset();
+void CreatorUIStore::closeAllScreens() {
+  // Close listeners may open screens again; a few rounds close those too.
+  constexpr int kRounds = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    bool closed = false;
+    if (std::shared_ptr<UIScreen> current = std::move(currentScreen_)) {
+      if (!current->removed) {
+        current->invokeOnClose();
+        current->removeSelf();
+      }
+      closed = true;
     }
-    dismantleRouterStack();
+    if (!navStack_.empty()) {
+      dismantleRouterStack();
+      closed = true;
+    }
+    // Screens covered by a push, and screens still being built, leave with the rest.
+    const std::vector<std::shared_ptr<UIScreen>> listed = screens_;
+    for (const std::shared_ptr<UIScreen>& screen : listed) {
+      if (screen->removed) continue;
+      if (screen->show) screen->invokeOnClose();
+      screen->removeSelf();
+      closed = true;
+    }
+    if (!closed) break;
   }
-  if (currentScreen_) {
-    std::shared_ptr<UIScreen> old = std::move(currentScreen_);
-    old->invokeOnClose();
-    old->removeSelf();
+}
+
+void CreatorUIStore::openScreen(JSContextRef context, JSValueRef node) {
+  closeAllScreens();
+  // Ids restart at 0 only when no listed screen could be shown any more.
+  if (!currentScreen_ && navStack_.empty() &&
+      std::all_of(screens_.begin(), screens_.end(), [](const auto& screen) { return screen->removed; }))
     screens_.clear();
-  }
   auto screen = std::make_shared<UIScreen>(*this);
   const std::int32_t id = pushScreen(screen);
   currentScreen_ = screen;
   screen->build(id, context, node);
+  // Script code run by the build (getters) may have closed or replaced the screen.
+  if (currentScreen_ != screen || !isStanding(screen)) {
+    if (!screen->removed) screen->removeSelf();
+    if (currentScreen_ == screen) currentScreen_.reset();
+    return;
+  }
   screen->invokeOnOpen();
-  recreateView();
+  if (currentScreen_ == screen) recreateView();
 }
 
 void CreatorUIStore::closeScreen() {
@@ -195,15 +249,23 @@ void CreatorUIStore::routerOpen(JSContextRef context, JSValueRef root, JSValueRe
   }
   dismantleRouterStack();
   navOnChange_ = functionOrNone(context, onChange);
-  navStack_.push_back(buildScreen(context, root));
+  const std::shared_ptr<UIScreen> covered = isOnRouterStack(currentScreen_) ? nullptr : currentScreen_;
+  std::shared_ptr<UIScreen> screen = buildScreen(context, root);
+  if (!screen) return;
+  navStack_.push_back(screen);
   mountTop();
+  closeCoveredScreen(covered);
   notifyRouterChange();
 }
 
 void CreatorUIStore::routerPush(JSContextRef context, JSValueRef node) {
-  navStack_.push_back(buildScreen(context, node));
+  const std::shared_ptr<UIScreen> covered = isOnRouterStack(currentScreen_) ? nullptr : currentScreen_;
+  std::shared_ptr<UIScreen> screen = buildScreen(context, node);
+  if (!screen) return;
+  navStack_.push_back(screen);
   screenTransition_ = 1;
   mountTop();
+  closeCoveredScreen(covered);
   notifyRouterChange();
 }
 
@@ -213,10 +275,16 @@ void CreatorUIStore::routerReplace(JSContextRef context, JSValueRef node) {
     taken = navStack_.back();
     navStack_.pop_back();
   }
-  navStack_.push_back(buildScreen(context, node));
-  screenTransition_ = 1;
-  mountTop();
-  if (taken) taken->removeSelf();
+  const std::shared_ptr<UIScreen> covered = isOnRouterStack(currentScreen_) ? nullptr : currentScreen_;
+  std::shared_ptr<UIScreen> screen = buildScreen(context, node);
+  if (screen) {
+    navStack_.push_back(screen);
+    screenTransition_ = 1;
+    mountTop();
+  }
+  if (taken && taken != currentScreen_ && !isOnRouterStack(taken)) taken->removeSelf();
+  if (!screen) return;
+  closeCoveredScreen(covered);
   notifyRouterChange();
 }
 
@@ -295,18 +363,28 @@ void CreatorUIStore::hideWidget(JSContextRef context, JSValueRef node) {
   if (key == 0) return;
   auto found = widgetScreensById.find(key);
   if (found == widgetScreensById.end()) return;
-  std::shared_ptr<UIScreen> screen = found->second;
-  if (auto host = widgetHosts.find(key); host != widgetHosts.end() && onWidgetClose) onWidgetClose(host->second);
+  // Copies: the host's hook drops the focus, whose blur listener may hide this widget again and
+  // empty the tables under us.
+  const std::shared_ptr<UIScreen> screen = found->second;
+  std::shared_ptr<WidgetHost> host;
+  if (auto entry = widgetHosts.find(key); entry != widgetHosts.end()) host = entry->second;
+  if (host && onWidgetClose) onWidgetClose(host);
   screen->removeSelf();
-  widgetHosts.erase(key);
-  widgetScreensById.erase(key);
-  widgetOverlayColors_.erase(key);
+  // A widget shown meanwhile may have been given the freed handle: its entries stay.
+  if (auto entry = widgetScreensById.find(key); entry != widgetScreensById.end() && entry->second == screen) {
+    widgetScreensById.erase(entry);
+    widgetOverlayColors_.erase(key);
+  }
+  if (auto entry = widgetHosts.find(key); entry != widgetHosts.end() && entry->second == host) widgetHosts.erase(entry);
   setProperty(context, object, "_id", JSValueMakeNumber(context, 0));
 }
 
 void CreatorUIStore::layoutAllWidgets() {
   const std::uint32_t width = displayWidth_, height = displayHeight_;
-  for (const auto& [key, screen] : widgetScreensById) {
+  // A copy: layout listeners may show or hide widgets.
+  const auto shown = widgetScreensById;
+  for (const auto& [key, screen] : shown) {
+    if (screen->removed) continue;
     auto host = widgetHosts.find(key);
     if (host == widgetHosts.end() || width == 0 || height == 0) continue;
     host->second->setFrame({0, 0, static_cast<double>(width), static_cast<double>(height)});

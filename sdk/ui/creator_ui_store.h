@@ -34,6 +34,7 @@ namespace vantrel {
 
 class CreatorCanvasHandler;
 class MediaPlayerManager;
+class NativeViews;
 class NodeImageStyling;
 class UIScreen;
 class WidgetHost;
@@ -68,6 +69,8 @@ class CreatorUIStore : public SceneManager, public std::enable_shared_from_this<
   platform::view::EventDispatcher* eventDispatcher = nullptr;
 
   MediaPlayerManager* mediaPlayerManager = nullptr;
+  // The native view plug-ins that "native" nodes show; none: such nodes stay empty.
+  std::weak_ptr<NativeViews> nativeViews;
   std::weak_ptr<CreatorCanvasHandler> canvasHandler;
 
   // Node handles of the button views held down now.
@@ -143,6 +146,8 @@ class CreatorUIStore : public SceneManager, public std::enable_shared_from_this<
   static std::shared_ptr<UIScreen> getScreen(std::int32_t screenId);
   static std::shared_ptr<UIScreen> getNodeScreen(std::uint64_t nodePtr);
   static NodeProtocol* getNode(std::uint64_t nodePtr);
+  // The same view, held: for code that calls script code while it uses the view.
+  static std::shared_ptr<NodeProtocol> getNodeShared(std::uint64_t nodePtr);
   static const std::vector<std::shared_ptr<UIScreen>>& screens() { return screens_; }
   static const std::vector<std::shared_ptr<UIScreen>>& widgets() { return widgets_; }
   static std::map<std::uint64_t, platform::view::Color>& widgetOverlayColors() { return widgetOverlayColors_; }
@@ -176,7 +181,17 @@ class CreatorUIStore : public SceneManager, public std::enable_shared_from_this<
   static void flushAllNow();
 
  private:
+  // Builds and opens a screen; null when script code run meanwhile closed or replaced it.
   std::shared_ptr<UIScreen> buildScreen(JSContextRef context, JSValueRef node);
+  // Still listed under its id and not removed.
+  static bool isStanding(const std::shared_ptr<UIScreen>& screen);
+  bool isOnRouterStack(const std::shared_ptr<UIScreen>& screen) const;
+  // Closes (close listeners, then removal) a screen that a router screen covered, when it is not
+  // on the router stack: nothing can show it again.
+  void closeCoveredScreen(const std::shared_ptr<UIScreen>& covered);
+  // Closes the current screen (with its close listeners), the router stack (without) and every
+  // other listed screen that still stands.
+  void closeAllScreens();
   // The drag path of the self-test hooks: ten moves from `from` to `to`, then the release.
   void runDragPath(std::int64_t pointerId, platform::view::Point from, platform::view::Point to);
   // Removes every screen of the router stack (no close listeners) and empties it.

@@ -31,7 +31,8 @@ void NativeViews::registerFactory(const std::string& name, NativeViewFactory fac
 }
 
 std::optional<int64_t> NativeViews::create(const std::string& type, JSContextRef context, JSValueRef element,
-                                           const std::optional<nlohmann::json>& parameters) {
+                                           const std::optional<nlohmann::json>& parameters,
+                                           std::function<void()> released) {
   auto found = factories_.find(type);
   if (found == factories_.end()) return std::nullopt;
   const int64_t id = nextViewId_++;
@@ -40,22 +41,53 @@ std::optional<int64_t> NativeViews::create(const std::string& type, JSContextRef
   NativeViewFactory factory = found->second;
   std::shared_ptr<NativeViewInstance> instance = factory(parameters, channel);
   if (!instance) return std::nullopt;
-  instances_[id] = Live{std::move(instance), ProtectedValue(context, element), type};
+  instances_[id] = Live{std::move(instance), ProtectedValue(context, element), type, std::move(released)};
   return id;
 }
 
+std::shared_ptr<NativeViewInstance> NativeViews::instance(int64_t viewId) const {
+  auto found = instances_.find(viewId);
+  return found == instances_.end() ? nullptr : found->second.instance;
+}
+
+void NativeViews::destroy(int64_t viewId) {
+  auto found = instances_.find(viewId);
+  if (found == instances_.end()) return;
+  std::shared_ptr<NativeViewInstance> instance = std::move(found->second.instance);
+  instances_.erase(found);
+  instance->destroy();
+}
+
+std::optional<nlohmann::json> NativeViews::jsonOf(JSContextRef context, JSValueRef value) {
+  if (value == nullptr || JSValueIsUndefined(context, value)) return std::nullopt;
+  JSValueRef exception = nullptr;
+  JSStringRef text = JSValueCreateJSONString(context, value, 0, &exception);
+  if (text == nullptr || exception != nullptr) {
+    if (text != nullptr) JSStringRelease(text);
+    return std::nullopt;
+  }
+  const std::string utf8 = toUtf8(text);
+  JSStringRelease(text);
+  nlohmann::json parsed = nlohmann::json::parse(utf8, nullptr, false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
+}
+
 void NativeViews::releaseAll(JSContextRef context) {
-  std::vector<std::shared_ptr<NativeViewInstance>> dropped;
+  std::vector<Live> dropped;
   for (auto it = instances_.begin(); it != instances_.end();) {
     if (it->second.element.isIn(context)) {
-      dropped.push_back(std::move(it->second.instance));
+      dropped.push_back(std::move(it->second));
       it = instances_.erase(it);
     } else {
       ++it;
     }
   }
   // Destroyed after the table is settled: destroy() may create or release views.
-  for (const auto& instance : dropped) instance->destroy();
+  for (const Live& live : dropped) {
+    live.instance->destroy();
+    if (live.released) live.released();
+  }
 }
 
 void NativeViews::deliver(int64_t viewId, const std::string& event, const nlohmann::json& payload) {

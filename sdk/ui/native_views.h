@@ -7,6 +7,8 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include "platform/view/view.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,7 +33,9 @@ struct NativeViewChannel {
 class NativeViewInstance {
  public:
   virtual ~NativeViewInstance() = default;
-  virtual void* view() const { return nullptr; }
+  // The view a "native" UI node shows, filling the node inside its padding and border; none
+  // shows nothing. Asked once, when the node is built.
+  virtual std::shared_ptr<platform::view::View> view() const { return nullptr; }
   // The default rejects with "Unknown method: <method>".
   virtual void call(const std::string& method, const std::vector<nlohmann::json>& arguments,
                     std::shared_ptr<ChannelSettle> settle);
@@ -47,6 +51,7 @@ class NativeViews : public std::enable_shared_from_this<NativeViews> {
     std::shared_ptr<NativeViewInstance> instance;
     ProtectedValue element;  // the script element that shows the view
     std::string type;
+    std::function<void()> released;  // told after the instance was destroyed with its world
   };
 
   // Stores the factory under `name`; a second registration replaces the first, with a line.
@@ -54,9 +59,19 @@ class NativeViews : public std::enable_shared_from_this<NativeViews> {
   bool hasFactory(const std::string& name) const { return factories_.count(name) != 0; }
 
   // Makes a live view of a registered type for a script element; its id, or nothing for an
-  // unknown type or a factory that gives no instance.
+  // unknown type or a factory that gives no instance. `released` is told when the world's
+  // release destroyed the instance.
   std::optional<int64_t> create(const std::string& type, JSContextRef context, JSValueRef element,
-                                const std::optional<nlohmann::json>& parameters = std::nullopt);
+                                const std::optional<nlohmann::json>& parameters = std::nullopt,
+                                std::function<void()> released = {});
+  // The live view's instance; null for an unknown id.
+  std::shared_ptr<NativeViewInstance> instance(int64_t viewId) const;
+  // Ends one live view: out of the table first (its events are dropped from then on), then
+  // destroyed. Nothing for an unknown id.
+  void destroy(int64_t viewId);
+
+  // A script value as JSON; nothing for undefined, functions and values JSON cannot hold.
+  static std::optional<nlohmann::json> jsonOf(JSContextRef context, JSValueRef value);
 
   // Per-world release: destroys the live views whose element belongs to that world.
   void releaseAll(JSContextRef context);

@@ -3,7 +3,7 @@
 
 #include "bridges/rezazad2o_handler.h"
 #include "engine/animation_manager.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "services/media_player_manager.h"
 #include "ui/creator_ui_store.h"
 
@@ -60,6 +60,7 @@ bool Frame2D::draw(double nowMs, bool tickClock) {
   if (tickClock) engine_.animationManager().tick();
   engine_.mediaPlayerManager().updatePlayers();
   c2dRenderGL(target_, nowMs);
+  ++drawCount_;
   if (target_ != 0 && c2dReadTarget(target_, pixels_.data(), static_cast<int64_t>(pixels_.size()))) {
     copyOpaqueFrame(pixels_, image_);
   }

@@ -29,6 +29,9 @@ class Frame2D {
   // drawable size is known.
   bool draw(double nowMs, bool tickClock = true);
 
+  // Frames drawn so far (each draw() that answered true).
+  std::uint64_t drawCount() const { return drawCount_; }
+
   // The last frame drawn, opaque, at the drawable size. The same image is redrawn in place by
   // every frame (its holder calls setNeedsDisplay); a new size makes a new image.
   const platform::view::Image& image() const { return image_; }
@@ -39,6 +42,7 @@ class Frame2D {
   int32_t height_ = 0;
   int32_t target_ = 0;
   double lastTime_ = 0;  // milliseconds of the previous frame, 0 = none yet
+  std::uint64_t drawCount_ = 0;
   std::vector<uint8_t> pixels_;
   platform::view::Image image_;
 };

@@ -2,13 +2,11 @@
 
 #include "bridges/rezazad2o_handler.h"
 #include "engine/animation_manager.h"
-#include "engine/vantrel_engine.h"
-#include "platform/view/window.h"
+#include "runtime/vantrel_engine.h"
 #include "viewer/gl_frame_layer.h"
 
-#include <glib.h>
-
 #include <cmath>
+#include <memory>
 
 namespace vantrel {
 
@@ -32,8 +30,6 @@ double Rezazad2OView::pixelRatio() const {
   return ratio_;
 }
 
-bool Rezazad2OView::inWindow() const { return dynamic_cast<const pv::Window*>(host()) != nullptr; }
-
 void Rezazad2OView::applyDrawableSize() {
   const pv::Size size = bounds().size();
   if (!(size.width > 0) || !(size.height > 0)) return;
@@ -43,6 +39,9 @@ void Rezazad2OView::applyDrawableSize() {
 }
 
 bool Rezazad2OView::drawFrame(double nowMs) {
+  // The frame runs script (updates, loops, events) that may close the scene, and the host then
+  // lets go of this view: it stays alive to the end of its frame and goes afterwards.
+  const std::shared_ptr<pv::View> alive = weak_from_this().lock();
   // With a 3D view also in the window, only the first clock holder ticks the clock.
   if (!frame_.draw(nowMs, engine_.animationManager().ticksFor(this))) return false;
   showGLFrame(layer(), frame_.image());
@@ -59,29 +58,26 @@ void Rezazad2OView::didMoveToSuperview() { windowChanged(); }
 void Rezazad2OView::windowChanged() {
   applyDrawableSize();
   if (auto* window = dynamic_cast<pv::Window*>(host())) {
-    const bool joined = timer_ == 0;
-    takeClock();
+    const bool joined = !ownsClock_;
+    takeClock(*window);
     if (joined) window->events().setKeyView(shared_from_this());
   } else {
     giveBackClock();
   }
 }
 
-void Rezazad2OView::takeClock() {
-  if (timer_ != 0) return;
+void Rezazad2OView::takeClock(pv::Window& window) {
+  if (ownsClock_) return;
+  ownsClock_ = true;
   engine_.animationManager().takeClock(this);
-  // A GLib timeout does not queue missed ticks: a late tick is one tick.
-  timer_ = g_timeout_add(kTickMs, [](gpointer data) -> gboolean {
-    auto* view = static_cast<Rezazad2OView*>(data);
-    view->drawFrame(view->engine_.animationManager().now() * 1000.0);
-    return G_SOURCE_CONTINUE;
-  }, this);
+  frames_ = window.drawFramesAtTicks([this] { drawFrame(engine_.animationManager().now() * 1000.0); },
+                                     [this] { giveBackClock(); });
 }
 
 void Rezazad2OView::giveBackClock() {
-  if (timer_ == 0) return;
-  g_source_remove(timer_);
-  timer_ = 0;
+  if (!ownsClock_) return;
+  ownsClock_ = false;
+  frames_.reset();
   engine_.animationManager().releaseClock(this);
 }
 

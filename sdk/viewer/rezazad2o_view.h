@@ -1,11 +1,13 @@
 #pragma once
 // The view that shows the open 2D scene: its frame (Frame2D) is the layer's contents. In a window
-// it is the engine's only frame clock, drawing from its own 60 Hz timer, and the window's key
-// view; in no window (headless hosts) the display link keeps running and the view draws only
-// when asked. Left-button presses, drags and releases reach the script's pointer callback in view
-// points; keys are swallowed.
+// it is the engine's only frame clock and the window's key view, drawing at the window's ticks
+// just before each presentation, so that every frame drawn is shown and a slow one delays the
+// next instead of being drawn over; in no window (headless hosts) the display link keeps running
+// and the view draws only when asked. Left-button presses, drags and releases reach the script's
+// pointer callback in view points; keys are swallowed.
 
 #include "platform/view/view.h"
+#include "platform/view/window.h"
 #include "viewer/frame_2d.h"
 
 namespace vantrel {
@@ -14,8 +16,6 @@ class VantrelEngine;
 
 class Rezazad2OView : public platform::view::View {
  public:
-  static constexpr unsigned kTickMs = 16;  // about 60 frames per second
-
   explicit Rezazad2OView(VantrelEngine& engine);
   ~Rezazad2OView() override;
 
@@ -24,9 +24,10 @@ class Rezazad2OView : public platform::view::View {
   double pixelRatio() const;
 
   // One frame at `nowMs` of the engine's media clock, then shown; false when nothing was drawn.
+  // A close of the scene during the frame takes effect after it: the view lives to its end.
   bool drawFrame(double nowMs);
   const Frame2D& frame() const { return frame_; }
-  bool ownsClock() const { return timer_ != 0; }
+  bool ownsClock() const { return ownsClock_; }
 
   // Called by the host after the view joins or leaves a window (or the window's ratio changes).
   void windowChanged();
@@ -47,14 +48,14 @@ class Rezazad2OView : public platform::view::View {
  private:
   void applyDrawableSize();
   void pointer(int phase, const platform::view::Event& event);
-  bool inWindow() const;
-  void takeClock();
+  void takeClock(platform::view::Window& window);
   void giveBackClock();
 
   VantrelEngine& engine_;
   Frame2D frame_;
   double ratio_ = 1;
-  unsigned timer_ = 0;
+  bool ownsClock_ = false;
+  platform::view::FrameDrawerHold frames_;
 };
 
 }  // namespace vantrel

@@ -21,6 +21,10 @@ struct View3DLayer {
                          creator3d::ReadBackDone done, void* user);
   // The entity under a view point (points, top-left origin), 0 for none.
   uint32_t (*raycastView)(float x, float y);
+  // Moves on with every change to what a render draws (creator3d::frameChangeCount).
+  uint64_t (*frameChangeCount)();
+  // Waits for the engine's queued work; read-backs land meanwhile.
+  void (*finishPendingWork)();
 
   // The process's 3D layer.
   static const View3DLayer& creator();

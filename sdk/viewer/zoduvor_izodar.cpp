@@ -2,14 +2,13 @@
 
 #include "canvas/image_codec.h"
 #include "engine/animation_manager.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
+#include "platform/main_loop.h"
+#include "platform/view/compositor.h"
 #include "platform/view/event_dispatcher.h"
-#include "platform/view/window.h"
 #include "services/media_player_manager.h"
 #include "ui/creator_ui_store.h"
 #include "viewer/gl_frame_layer.h"
-
-#include <glib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -58,6 +57,21 @@ void answer(const std::shared_ptr<ZoduvorIZOdar::CaptureImageCallback>& capture,
   callback(std::move(png));
 }
 
+// Answers from a frame, or from the engine's own call stack where read-backs land, reach the
+// script on a later turn of the main loop: a script may close the scene, free this view or build
+// a new engine, none of which may happen inside the frame or inside Filament. The view leaving
+// meanwhile answers first (with none) and takes the function.
+void answerLater(std::shared_ptr<ZoduvorIZOdar::CaptureImageCallback> capture,
+                 std::optional<std::vector<uint8_t>> png) {
+  if (!capture || !*capture) return;
+  platform::postToMain(
+      [capture = std::move(capture), png = std::move(png)]() mutable { answer(capture, std::move(png)); });
+}
+
+void answerLater(ZoduvorIZOdar::CaptureImageCallback capture, std::optional<std::vector<uint8_t>> png) {
+  if (capture) answerLater(std::make_shared<ZoduvorIZOdar::CaptureImageCallback>(std::move(capture)), std::move(png));
+}
+
 }  // namespace
 
 ZoduvorIZOdar::ZoduvorIZOdar(VantrelEngine& engine, bool framebufferOnly, const View3DLayer& layer)
@@ -81,8 +95,6 @@ double ZoduvorIZOdar::pixelRatio() const {
   if (const auto* window = dynamic_cast<const pv::Window*>(host())) return window->pixelRatio();
   return ratio_;
 }
-
-bool ZoduvorIZOdar::inWindow() const { return dynamic_cast<const pv::Window*>(host()) != nullptr; }
 
 void ZoduvorIZOdar::applyDrawableSize() {
   const pv::Size size = bounds().size();
@@ -115,15 +127,31 @@ void ZoduvorIZOdar::ensureSwapChain() {
   madeSwapChain_ = true;
 }
 
-ZoduvorIZOdar::FrameResult ZoduvorIZOdar::drawFrame(int64_t timeMs, int beginAttempts, unsigned retryMs) {
+ZoduvorIZOdar::FrameResult ZoduvorIZOdar::drawFrame(int64_t timeMs, int beginAttempts, unsigned retryMs,
+                                                    Render render) {
   if (engine_.creatorUI().renderPaused()) return FrameResult::Paused;
+  ++updates_;
+  // The clock's callbacks and the update's script callbacks may close the scene, which takes this
+  // view from its window: it stays alive to the end of the frame, and a frame of a view that left
+  // ends as soon as the script returns (the view let go of its swap chain when it left).
+  const std::shared_ptr<pv::View> keep = weak_from_this().lock();
+  const uint64_t leaves = leaves_;
   if (engine_.animationManager().ticksFor(this)) engine_.animationManager().tick();
+  if (leaves_ != leaves) return FrameResult::Refused;
   engine_.mediaPlayerManager().updatePlayers();
   layer_.updateFrame(timeMs);
+  if (leaves_ != leaves) return FrameResult::Refused;
   if (!layer_.hasEngine() || width_ == 0) {
     // Nothing can be drawn: a capture waiting for a frame would wait for ever.
-    deliverCapture(std::nullopt);
+    answerLater(std::exchange(captureImageCallback_, nullptr), std::nullopt);
     return FrameResult::Refused;
+  }
+  if (render == Render::WhenSeen && !captureImageCallback_ && !needsRender()) {
+    // Without frames the engine would keep the last render's read-back until the next one: it
+    // lands now, so that the picture last rendered is the one shown.
+    if (shown_->pending > 0) layer_.finishPendingWork();
+    ++skips_;
+    return FrameResult::Skipped;
   }
   ensureSwapChain();
   bool began = false;
@@ -133,14 +161,26 @@ ZoduvorIZOdar::FrameResult ZoduvorIZOdar::drawFrame(int64_t timeMs, int beginAtt
   }
   // A refused frame keeps its capture for the next drawn one.
   if (!began) return FrameResult::Refused;
-  CaptureImageCallback capture = std::move(captureImageCallback_);
-  captureImageCallback_ = nullptr;
-  if (capture && framebufferOnly_) {
-    capture(std::nullopt);
-    capture = nullptr;
-  }
+  renderedChanges_ = layer_.frameChangeCount();
+  ++renders_;
+  CaptureImageCallback capture = std::exchange(captureImageCallback_, nullptr);
+  if (capture && framebufferOnly_) answerLater(std::exchange(capture, nullptr), std::nullopt);
   queueReadBack(timeMs, std::move(capture));
   return FrameResult::Drawn;
+}
+
+bool ZoduvorIZOdar::needsRender() {
+  const auto* window = dynamic_cast<const pv::Window*>(host());
+  if (host() == nullptr || (window != nullptr && !window->isShown()) || width_ == 0 || height_ == 0 ||
+      pv::layerShowsNothing(layer())) {
+    unseen_ = true;
+    return false;
+  }
+  // What was skipped while unseen is drawn at once, whatever the count says.
+  if (std::exchange(unseen_, false)) return true;
+  // An AR session may move what the scene shows from outside the layer's knowledge.
+  if (engine_.rovivurUZIveruvu().arSessions().activeARController) return true;
+  return renderedChanges_ != layer_.frameChangeCount();
 }
 
 void ZoduvorIZOdar::queueReadBack(int64_t timeMs, CaptureImageCallback capture) {
@@ -165,8 +205,8 @@ void ZoduvorIZOdar::queueReadBack(int64_t timeMs, CaptureImageCallback capture) 
     return;
   }
   // No scene to draw: nothing comes back.
-  answer(raw->capture, std::nullopt);
   std::erase(shown_->captures, raw->capture);
+  answerLater(raw->capture, std::nullopt);
 }
 
 void ZoduvorIZOdar::readBackLanded(void* user) {
@@ -186,7 +226,7 @@ void ZoduvorIZOdar::readBackLanded(void* user) {
   }
   if (readBack->capture && *readBack->capture) {
     // Answered with none when the view left meanwhile (the function was taken then).
-    answer(readBack->capture, canvas::encodePng(readBack->pixels, readBack->width, readBack->height));
+    answerLater(readBack->capture, canvas::encodePng(readBack->pixels, readBack->width, readBack->height));
   }
   if (shown && shown->view != nullptr && shown->spare.size() < kSpareReadBackBuffers) {
     shown->spare.push_back(std::move(readBack->pixels));
@@ -222,25 +262,23 @@ void ZoduvorIZOdar::windowChanged() {
     return;
   }
   applyDrawableSize();
-  if (inWindow()) takeClock();
+  if (auto* window = dynamic_cast<pv::Window*>(host())) takeClock(*window);
 }
 
-void ZoduvorIZOdar::takeClock() {
-  if (timer_ != 0) return;
+void ZoduvorIZOdar::takeClock(pv::Window& window) {
+  if (ownsClock_) return;
+  ownsClock_ = true;
   engine_.animationManager().takeClock(this);
-  // A GLib timeout does not queue missed ticks: a late tick is one tick.
-  timer_ = g_timeout_add(kTickMs, [](gpointer data) -> gboolean {
-    auto* view = static_cast<ZoduvorIZOdar*>(data);
-    view->drawFrame(mediaMs(view->engine_));
-    return G_SOURCE_CONTINUE;
-  }, this);
-  if (auto* window = dynamic_cast<pv::Window*>(host())) window->events().setKeyView(shared_from_this());
+  frames_ = window.drawFramesAtTicks([this] { drawFrame(mediaMs(engine_), 1, 8, Render::WhenSeen); },
+                                     [this] { leave(); });
+  window.events().setKeyView(shared_from_this());
 }
 
 void ZoduvorIZOdar::leave() {
-  if (timer_ != 0) {
-    g_source_remove(timer_);
-    timer_ = 0;
+  ++leaves_;
+  if (ownsClock_) {
+    ownsClock_ = false;
+    frames_.reset();
     // The clock goes back first: the display link runs again before the swap chain goes.
     engine_.animationManager().releaseClock(this);
   }
@@ -267,12 +305,13 @@ void ZoduvorIZOdar::mouseDown(const pv::Event& event) {
   if (!callback) return;
   const pv::Point point = pointerLocation(event);
   const uint32_t entity = pick(point);
+  const int pointer = pointerId;  // the callback may close the scene and free this view
   JSContextRef context = callback.context();
-  const JSValueRef arguments[] = {JSValueMakeNumber(context, pointerId), JSValueMakeNumber(context, point.x),
+  const JSValueRef arguments[] = {JSValueMakeNumber(context, pointer), JSValueMakeNumber(context, point.x),
                                   JSValueMakeNumber(context, point.y), JSValueMakeNumber(context, entity)};
   JSValueRef result = callback.call(arguments);
   if (result == nullptr || JSValueIsNull(context, result)) return;
-  store.trackHandlers.start(pointerId, context, result, point);
+  store.trackHandlers.start(pointer, context, result, point);
 }
 
 void ZoduvorIZOdar::mouseDragged(const pv::Event& event) {
@@ -284,6 +323,8 @@ void ZoduvorIZOdar::mouseUp(const pv::Event& event) {
   if (event.button != pv::MouseButton::Left) return;
   CreatorUIStore& store = engine_.creatorUI();
   const pv::Point point = pointerLocation(event);
+  // The drag's onEnd may close the scene: the view stays alive for the release callback's pick.
+  const std::shared_ptr<pv::View> keep = weak_from_this().lock();
   store.onTouchEnd(pointerId, point);
   const ProtectedValue callback = store.onTouchEndCallback();
   if (!callback) return;

@@ -1,13 +1,22 @@
 #pragma once
 // The view that shows the open 3D scene beneath the UI. It renders into a headless swap chain at
 // its pixel size (bounds x the host's pixel ratio), reads every drawn frame back and shows it as
-// its layer's contents, like the 2D view. In a window it holds the frame clock and draws from its
-// own 60 Hz timer; leaving hands the clock back, then destroys its swap chain. In no window
-// (headless hosts) it draws only when asked. Left-button presses pick the entity under the
-// pointer for the script's touch callbacks (pointer 0, drag tracker 0); keys stop here.
+// its layer's contents, like the 2D view. In a window it holds the frame clock and runs its
+// frames at the window's ticks, just before each presentation; leaving hands the clock back,
+// then destroys its swap chain. In no window (headless hosts) it draws only when asked.
+// Left-button presses pick the entity under the pointer for the script's touch callbacks
+// (pointer 0, drag tracker 0); keys stop here.
+//
+// A frame at the window's tick always runs the clock, the media copy and the update with its
+// callbacks, but renders and reads back only when someone could see the result (its window is
+// shown, and the view shows in its tree: see platform::view::layerShowsNothing) and the picture
+// may differ from the last one rendered (the 3D layer's change count moved, or an AR session
+// runs). A capture waiting for a frame always renders, and so does the first frame after the
+// view shows again. The last landed picture stays the layer's contents meanwhile.
 
 #include "platform/view/image.h"
 #include "platform/view/view.h"
+#include "platform/view/window.h"
 #include "viewer/view_3d_layer.h"
 
 #include <cstdint>
@@ -22,7 +31,6 @@ class VantrelEngine;
 
 class ZoduvorIZOdar : public platform::view::View {
  public:
-  static constexpr unsigned kTickMs = 16;  // about 60 frames per second
   static constexpr double kMaxPixelSide = 8192;
 
   // PNG bytes of the next drawn frame, or none when it cannot be captured.
@@ -31,8 +39,12 @@ class ZoduvorIZOdar : public platform::view::View {
   enum class FrameResult {
     Paused,   // the UI store's rendering is paused: nothing ran
     Refused,  // the clock ran but nothing was drawn (beginFrame refused, or no 3D engine)
+    Skipped,  // the clock and the update ran; nobody could see a new picture, so none was drawn
     Drawn,
   };
+  // Whether a frame renders: always (what headless drivers ask for), or only when someone could
+  // see a picture that may differ from the last one rendered (the window's ticks).
+  enum class Render { Always, WhenSeen };
 
   // The 3D engine must exist for frames to be drawn; without it the view still runs the clock.
   ZoduvorIZOdar(VantrelEngine& engine, bool framebufferOnly, const View3DLayer& layer = View3DLayer::creator());
@@ -55,8 +67,14 @@ class ZoduvorIZOdar : public platform::view::View {
   // One frame at `timeMs` (the media clock in whole milliseconds): clock tick (when this view
   // ticks it), media copy, update, then render with a read-back when beginFrame agrees; it is
   // asked up to `beginAttempts` times, `retryMs` apart. A pending capture goes with the drawn
-  // frame. The frame shows once its read-back has landed.
-  FrameResult drawFrame(int64_t timeMs, int beginAttempts = 1, unsigned retryMs = 8);
+  // frame. The frame shows once its read-back has landed. A frame whose scripts took the view
+  // from its superview ends there (Refused).
+  FrameResult drawFrame(int64_t timeMs, int beginAttempts = 1, unsigned retryMs = 8, Render render = Render::Always);
+  // Frames whose update ran (not paused), frames rendered and frames skipped, since the view was
+  // made.
+  uint64_t updateCount() const { return updates_; }
+  uint64_t renderCount() const { return renders_; }
+  uint64_t skipCount() const { return skips_; }
   // Read-backs queued and not yet landed.
   int pendingReadBacks() const;
   // The last frame shown (opaque), at the drawable size.
@@ -64,12 +82,13 @@ class ZoduvorIZOdar : public platform::view::View {
   // The media clock in whole milliseconds when the view was made.
   int64_t madeAtMs() const { return madeAtMs_; }
 
-  // Set by the bridge: called once with the PNG of the next drawn frame. A callback still
-  // waiting is replaced and answered with none.
+  // Set by the bridge: called once with the PNG of the next drawn frame, on a later turn of the
+  // main loop (never inside a frame or inside the engine). A callback still waiting is replaced
+  // and answered with none at once; the view leaving answers waiting ones with none at once.
   void setCaptureImageCallback(CaptureImageCallback callback);
   bool hasCaptureImageCallback() const { return static_cast<bool>(captureImageCallback_); }
 
-  bool ownsClock() const { return timer_ != 0; }
+  bool ownsClock() const { return ownsClock_; }
   // Called after the view joins or leaves a window or superview (or the window's ratio changes).
   void windowChanged();
 
@@ -90,9 +109,9 @@ class ZoduvorIZOdar : public platform::view::View {
   static void readBackLanded(void* user);
 
   void applyDrawableSize();
-  bool inWindow() const;
-  void takeClock();
+  void takeClock(platform::view::Window& window);
   void leave();
+  bool needsRender();
   void ensureSwapChain();
   void queueReadBack(int64_t timeMs, CaptureImageCallback capture);
   void deliverCapture(std::optional<std::vector<uint8_t>> png);
@@ -107,8 +126,18 @@ class ZoduvorIZOdar : public platform::view::View {
   uint32_t width_ = 0;
   uint32_t height_ = 0;
   bool madeSwapChain_ = false;
-  unsigned timer_ = 0;
+  bool ownsClock_ = false;
+  platform::view::FrameDrawerHold frames_;
+  // What the last render drew: the layer's change count then (none before the first render),
+  // and whether frames were skipped since because nobody could see them.
+  std::optional<uint64_t> renderedChanges_;
+  bool unseen_ = false;
+  uint64_t updates_ = 0;
+  uint64_t renders_ = 0;
+  uint64_t skips_ = 0;
   int64_t madeAtMs_ = 0;
+  // Counts the times the view left its superview, so that a frame sees a leave its scripts caused.
+  uint64_t leaves_ = 0;
   // What the landed read-backs show; shared with them so that a late one finds it gone.
   std::shared_ptr<Shown> shown_;
 };

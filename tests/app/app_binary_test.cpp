@@ -1,6 +1,7 @@
 // The application binary in a window under the test display, with fixture resource folders:
 // start-up lines, the launch argument, getArgv() and systemInfo(), the language, the launcher
-// scripts, and a screenshot of the window.
+// scripts, a screenshot of the window, and the libraries an app without 3D, media or network
+// maps.
 
 #include "platform/view/image.h"
 #include "platform/view/png.h"
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 struct AppRun {
   std::vector<std::string> lines;
   int status = -1;
+  std::string maps;  // the process's /proc/PID/maps when the awaited line came
 
   // The text after `prefix` on the first line that starts with it.
   std::string after(const std::string& prefix) const {
@@ -91,6 +93,10 @@ AppRun runApp(const std::vector<std::string>& arguments, const std::vector<std::
       pending.erase(0, newline + 1);
       if (run.lines.back() == until) seen = true;
     }
+  }
+  if (seen) {
+    std::ifstream maps("/proc/" + std::to_string(child) + "/maps");
+    run.maps.assign(std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>());
   }
   kill(child, SIGTERM);
   int status = 0;
@@ -264,6 +270,61 @@ TEST_F(AppBinary, ScreenshotOfTheExampleProject) {
     EXPECT_NEAR(pixel.r, 0xee, 3);
     EXPECT_NEAR(pixel.b, 0xf8, 3);
   }
+}
+
+TEST_F(AppBinary, AnAppOfUiAloneNeverMapsGlMediaOrNetworkLibraries) {
+  // Screens, text, an SVG image, buttons, a toast and a list: everything but 3D, 2D, media and
+  // the network, shown until its frame is saved.
+  write("project/app.js", R"JS(
+var ui = _creatorUI;
+function text(value) { return { type: "text", _text: value, _style: { fontSize: 18, color: "#1d2230" } }; }
+ui.routerOpen({ type: "screen", _style: { backgroundColor: "#eef1f8", padding: 24 }, children: [
+  { type: "image", _style: { width: 48, height: 48 },
+    _src: { svg: '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><circle cx="4" cy="4" r="3"/></svg>' } },
+  text("Only UI"),
+  { type: "button", _style: { padding: 8 }, children: [text("Press")], _emitClick: function () {} },
+  { type: "scrollable", _style: { height: 80 }, children: [text("a"), text("b"), text("c")] }
+] }, function () {}, false);
+ui.toast("shown", 1000);
+console.log("[fixture] shown");
+)JS");
+  const fs::path shot = folder / "ui.png";
+  const std::string line = "[VantrelApp] screenshot saved: " + shot.string();
+  const AppRun run = runApp({(folder / "project" / "app.js").string()},
+                            {"VANTREL_APP_RESOURCES=" VANTREL_SOURCE_RESOURCES, "VANTREL_SCREENSHOT=" + shot.string(),
+                             "VANTREL_SCREENSHOT_SECONDS=1"},
+                            line);
+  ASSERT_TRUE(run.has("[fixture] shown"));
+  ASSERT_TRUE(run.has(line));
+  ASSERT_NE(run.maps.find("libSDL2"), std::string::npos) << run.maps;
+  // Mesa's driver and LLVM come only with a GL context; GL's dispatch libraries, Filament,
+  // GStreamer and libsoup only with the first call that needs them.
+  for (const char* library : {"_dri.so", "libLLVM", "libgallium", "libGLX_mesa", "libEGL_mesa", "libGL.so",
+                              "libEGL.so", "libGLX.so", "libOpenGL.so", "libGLdispatch", "libfilament",
+                              "libgstreamer", "libsoup"}) {
+    EXPECT_EQ(run.maps.find(library), std::string::npos) << library;
+  }
+}
+
+TEST_F(AppBinary, TheExampleShowsItsFirstFrameBeforeItsGlStackAnd3DEngineStart) {
+  const fs::path shot = folder / "first.png";
+  const std::string line = "[VantrelApp] screenshot saved: " + shot.string();
+  const AppRun run = runApp({std::string(VANTREL_SOURCE_RESOURCES) + "/examples/showcase/app.js"},
+                            {"VANTREL_APP_RESOURCES=" VANTREL_SOURCE_RESOURCES, "VANTREL_SCREENSHOT=" + shot.string(),
+                             "VANTREL_SCREENSHOT_SECONDS=0"},
+                            line);
+  ASSERT_TRUE(run.has(line));
+  const int shown = run.indexOf("[example] home screen shown");
+  ASSERT_GE(shown, 0);
+  EXPECT_LT(shown, run.indexOf(line));
+  const int engine = run.indexOf("Vantrel: createEngine took");
+  EXPECT_TRUE(engine < 0 || engine > run.indexOf(line)) << "the engine started before the first frame";
+  for (const char* library : {"libfilament", "libGL.so", "_dri.so", "libLLVM"}) {
+    EXPECT_EQ(run.maps.find(library), std::string::npos) << library;
+  }
+  const platform::view::Image image = platform::view::readPng(shot.string());
+  ASSERT_FALSE(image.isNull());
+  EXPECT_NEAR(image.pixel(5, 5).r, 0xee, 3);  // the home screen is on it
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The application in a window on the test display, clicked as a user clicks: XTest pointer
-// events on the X display at the buttons the window shows. The launcher's first button opens
-// the example project, and the example's first button pushes its next screen.
+// and key events on the X display at the buttons the window shows. The launcher's first button
+// opens the example project, and the example's first button pushes its next screen; a double
+// click on the launcher's button leaves the example open; projects named on the command line
+// quit back to the launcher's home screen; clicks and keys made while a project starts are not
+// delivered to it.
 
 #include <gtest/gtest.h>
 
@@ -8,10 +11,18 @@
 #include "child_process.h"
 #include "test_display.h"
 
+#include <X11/keysym.h>
+
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -64,32 +75,48 @@ class AppClicks : public ::testing::Test {
     return std::make_pair((best->left + best->right) / 2, (best->top + best->bottom) / 2);
   }
 
-  // Waits until the window shows the colour at rest (the same place in two looks 150 ms apart,
-  // so a screen sliding in has arrived), then clicks its centre with the pointer.
-  bool clickColour(Window window, unsigned rgb) {
+  // Where the window shows the colour at rest (the same place in two looks 150 ms apart, so a
+  // screen sliding in has arrived), waiting up to ten seconds for it.
+  std::optional<std::pair<int, int>> colourAtRest(Window window, unsigned rgb) {
     std::pair<int, int> at{-1, -1};
-    bool atRest = false;
-    for (const auto deadline = Clock::now() + 10s; !atRest && Clock::now() < deadline;) {
+    for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline;) {
       std::this_thread::sleep_for(150ms);
       const std::pair<int, int> now = findColour(window, rgb).value_or(std::make_pair(-1, -1));
-      atRest = now.first >= 0 && now == at;
+      if (now.first >= 0 && now == at) return at;
       at = now;
     }
-    if (!atRest) return false;
+    return std::nullopt;
+  }
+
+  // Waits until the window shows the colour at rest, then clicks its centre with the pointer.
+  bool clickColour(Window window, unsigned rgb) {
+    const std::optional<std::pair<int, int>> at = colourAtRest(window, rgb);
+    if (!at) return false;
     display.raise(window);
-    display.moveTo(window, at.first, at.second);
+    display.moveTo(window, at->first, at->second);
     std::this_thread::sleep_for(50ms);
+    click();
+    return true;
+  }
+
+  void click() {
     display.press();
     std::this_thread::sleep_for(80ms);
     display.release();
-    return true;
   }
+
+  // Reads the application's output for a while, for lines that must not come.
+  static void readOn(ChildProcess& app, std::chrono::milliseconds time) { app.waitForLine("\x01", time); }
 
   TestDisplay display;
 };
 
 constexpr unsigned kFirstButtonBlue = 0x2f6fed;
 constexpr unsigned kBackGreen = 0x3b8b4f;
+constexpr unsigned kToTheLauncherGrey = 0x8a8f9c;
+constexpr unsigned kFixtureRed = 0xc0392b;
+
+std::string fixture(const char* name) { return std::string(VANTREL_APP_TEST_FIXTURES) + "/" + name; }
 
 TEST_F(AppClicks, LauncherButtonOpensTheExampleWhoseButtonPushesTheNextScreen) {
   ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" VANTREL_SOURCE_RESOURCES});
@@ -111,6 +138,147 @@ TEST_F(AppClicks, LauncherButtonOpensTheExampleWhoseButtonPushesTheNextScreen) {
     back = findColour(*window, kBackGreen);
   }
   EXPECT_TRUE(back) << "the second screen's Back button is on show";
+}
+
+// The application's resources, with an example that takes a second to start (as on a slow
+// machine), so that the second click of a double click surely comes while it starts.
+class SlowExampleResources {
+ public:
+  SlowExampleResources() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-clicks-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    folder_ = pattern;
+    std::filesystem::copy(VANTREL_SOURCE_RESOURCES, folder_, std::filesystem::copy_options::recursive);
+    const std::filesystem::path example = folder_ / "examples" / "showcase" / "app.js";
+    std::ifstream in(example);
+    const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    std::ofstream(example, std::ios::trunc) << "(function () { var until = Date.now() + 1000; "
+                                               "while (Date.now() < until) {} })();\n"
+                                            << source;
+  }
+  ~SlowExampleResources() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  SlowExampleResources(const SlowExampleResources&) = delete;
+  SlowExampleResources& operator=(const SlowExampleResources&) = delete;
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+TEST_F(AppClicks, ADoubleClickOnTheLauncherButtonLeavesTheExampleOpen) {
+  const SlowExampleResources resources;
+  ASSERT_FALSE(resources.folder().empty());
+  ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" + resources.folder().string()});
+  ASSERT_TRUE(app.waitForLine("[launcher] home screen shown")) << app.transcript();
+  const std::optional<Window> window = display.windowOf(app.pid());
+  ASSERT_TRUE(window) << "no window of the application on the display";
+  const std::optional<std::pair<int, int>> button = colourAtRest(*window, kFirstButtonBlue);
+  ASSERT_TRUE(button) << "the launcher's button never showed";
+  display.raise(*window);
+  display.moveTo(*window, button->first, button->second);
+
+  // The second click of the pair comes while the example is starting; where it lands, the
+  // example shows its "Back to the launcher" button.
+  click();
+  ASSERT_TRUE(app.waitForLine("[launcher] opening the example project", 5s)) << app.transcript();
+  click();
+  ASSERT_TRUE(app.waitForLine("[example] home screen shown", 10s)) << app.transcript();
+  readOn(app, 1500ms);
+  EXPECT_EQ(app.count("[launcher] home screen shown"), 1) << app.transcript();
+  EXPECT_EQ(app.count("[launcher] opening the example project"), 1) << app.transcript();
+  EXPECT_TRUE(colourAtRest(*window, kToTheLauncherGrey)) << "the example is on show";
+}
+
+// At a user's usual pace the example has started before the second click of the pair arrives:
+// that click continues a gesture begun on the launcher, so it is not the example's either.
+TEST_F(AppClicks, ADoubleClickAtAUsualPaceLeavesTheExampleOpen) {
+  for (const auto gap : {150ms, 300ms}) {
+    SCOPED_TRACE(std::to_string(gap.count()) + " ms between the clicks");
+    ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" VANTREL_SOURCE_RESOURCES});
+    ASSERT_TRUE(app.waitForLine("[launcher] home screen shown")) << app.transcript();
+    const std::optional<Window> window = display.windowOf(app.pid());
+    ASSERT_TRUE(window) << "no window of the application on the display";
+    const std::optional<std::pair<int, int>> button = colourAtRest(*window, kFirstButtonBlue);
+    ASSERT_TRUE(button) << "the launcher's button never showed";
+    display.raise(*window);
+    display.moveTo(*window, button->first, button->second);
+
+    click();
+    std::this_thread::sleep_for(gap);
+    click();
+    ASSERT_TRUE(app.waitForLine("[example] home screen shown", 10s)) << app.transcript();
+    readOn(app, 1500ms);
+    EXPECT_EQ(app.count("[launcher] home screen shown"), 1) << app.transcript();
+    EXPECT_EQ(app.count("[launcher] opening the example project"), 1) << app.transcript();
+    EXPECT_TRUE(colourAtRest(*window, kToTheLauncherGrey)) << "the example is on show";
+    app.end(SIGTERM);
+  }
+}
+
+TEST_F(AppClicks, AProjectNamedOnTheCommandLineQuitsToTheLauncherHome) {
+  ChildProcess app(VANTREL_APP_BINARY, {fixture("quit_button.js")},
+                   {"VANTREL_APP_RESOURCES=" VANTREL_SOURCE_RESOURCES});
+  ASSERT_TRUE(app.waitForLine("[fixture] project shown")) << app.transcript();
+  const std::optional<Window> window = display.windowOf(app.pid());
+  ASSERT_TRUE(window) << "no window of the application on the display";
+
+  ASSERT_TRUE(clickColour(*window, kFixtureRed)) << "the project's button never showed";
+  ASSERT_TRUE(app.waitForLine("[launcher] home screen shown", 10s)) << app.transcript();
+  EXPECT_TRUE(colourAtRest(*window, kFirstButtonBlue)) << "the launcher's button is on show";
+  EXPECT_EQ(app.count("[fixture] project shown"), 1) << app.transcript();
+
+  // From the home screen, the example opens as it does at start.
+  ASSERT_TRUE(clickColour(*window, kFirstButtonBlue));
+  EXPECT_TRUE(app.waitForLine("[example] home screen shown", 10s)) << app.transcript();
+}
+
+TEST_F(AppClicks, AProjectThatQuitsAtOnceReachesTheLauncherOnce) {
+  ChildProcess app(VANTREL_APP_BINARY, {fixture("quit_at_once.js")},
+                   {"VANTREL_APP_RESOURCES=" VANTREL_SOURCE_RESOURCES});
+  ASSERT_TRUE(app.waitForLine("[launcher] home screen shown", 10s)) << app.transcript();
+  readOn(app, 1500ms);
+  EXPECT_EQ(app.count("[fixture] project started"), 1) << app.transcript();
+  EXPECT_EQ(app.count("[launcher] home screen shown"), 1) << app.transcript();
+  const std::optional<Window> window = display.windowOf(app.pid());
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(colourAtRest(*window, kFirstButtonBlue)) << "the launcher's button is on show";
+}
+
+// The project keeps the main loop busy while it starts; a press and a key held down then, and
+// let go once it is on show, reach it neither as a click nor as a held key. What comes after
+// does.
+TEST_F(AppClicks, ClicksAndKeysMadeWhileAProjectStartsAreDropped) {
+  ChildProcess app(VANTREL_APP_BINARY, {fixture("slow_start.js")},
+                   {"VANTREL_APP_RESOURCES=" VANTREL_SOURCE_RESOURCES});
+  ASSERT_TRUE(app.waitForLine("[fixture] starting")) << app.transcript();
+  const std::optional<Window> window = display.windowOf(app.pid());
+  ASSERT_TRUE(window) << "no window of the application on the display";
+  display.raise(*window);
+  display.focus(*window);
+  const auto [width, height] = display.size(*window);
+  display.moveTo(*window, width / 2, height / 2);
+  display.key(XK_a, true);
+  display.press();
+
+  ASSERT_TRUE(app.waitForLine("[fixture] ready", 10s)) << app.transcript();
+  readOn(app, 300ms);
+  display.release();
+  display.key(XK_a, false);
+  readOn(app, 300ms);
+
+  display.key(XK_b, true);
+  EXPECT_TRUE(app.waitForLine("[fixture] held: KeyB", 5s)) << app.transcript();
+  display.key(XK_b, false);
+  click();
+  EXPECT_TRUE(app.waitForLine("[fixture] clicked", 5s)) << app.transcript();
+  readOn(app, 500ms);
+  EXPECT_EQ(app.count("[fixture] clicked"), 1) << app.transcript();
+  EXPECT_EQ(app.count("[fixture] held: KeyA"), 0) << app.transcript();
 }
 
 }  // namespace

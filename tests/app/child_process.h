@@ -19,17 +19,21 @@ namespace vantrel::testing {
 
 class ChildProcess {
  public:
-  // `environment` entries are "NAME=value" and replace inherited entries of that name.
+  // `environment` entries are "NAME=value", which replace inherited entries of that name, or a
+  // bare "NAME", which removes them.
   ChildProcess(const std::string& binary, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment) {
     int fds[2];
     if (pipe(fds) != 0) return;
-    std::vector<std::string> env = environment;
+    std::vector<std::string> env;
+    for (const auto& mine : environment) {
+      if (mine.find('=') != std::string::npos) env.push_back(mine);
+    }
     for (char** entry = environ; *entry; ++entry) {
       const std::string text = *entry;
       const std::string name = text.substr(0, text.find('=') + 1);
       bool replaced = false;
-      for (const auto& mine : environment) replaced = replaced || mine.rfind(name, 0) == 0;
+      for (const auto& mine : environment) replaced = replaced || mine.rfind(name, 0) == 0 || mine + "=" == name;
       if (!replaced) env.push_back(text);
     }
     std::vector<std::string> args = arguments;

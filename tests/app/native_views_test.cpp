@@ -3,7 +3,7 @@
 
 #include "engine/script_value.h"
 #include "engine/script_world.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "engine_wiring.h"
 #include "platform/main_loop.h"
 #include "ui/native_views.h"

@@ -1,7 +1,7 @@
 // The window content host on a plain container and the stepped clock: the layout pass, screen
 // slides, widget stacking, scene view places and toasts.
 
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "platform/main_loop.h"
 #include "platform/view/animation_clock.h"
 #include "platform/view/animation_group.h"

@@ -18,7 +18,9 @@ TEST_P(Runner2DScripts, PassAllChecks) {
   EXPECT_EQ(result.status, 0) << result.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Runner2DScripts, ::testing::Values("view_2d.js", "world_release_2d.js"),
+INSTANTIATE_TEST_SUITE_P(Files, Runner2DScripts,
+                         ::testing::Values("view_2d.js", "world_release_2d.js", "close_in_frame_2d.js",
+                                           "physics_limits_2d.js"),
                          [](const auto& file) { return scriptTestName(file.param); });
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The 2D view in a window on the test display: it takes the frame clock from the display link
-// and key focus when it joins, draws from its own timer into what the window shows, and gives
+// and key focus when it joins, draws at the window's ticks into what the window shows, and gives
 // the clock back when it leaves.
 #include "bridge_2d_world.h"
 
@@ -49,7 +49,7 @@ TEST_F(View2DWindow, OwnsTheClockAndKeyFocusWhileInTheWindow) {
   EXPECT_LT(number("updates"), 25) << "about one frame per 16 ms, not more";
   // A busy machine draws fewer frames in that time, never none: wait for a few more if need be.
   for (int i = 0; i < 30 && number("updates") < 4; ++i) runFor(100);
-  EXPECT_GE(number("updates"), 4) << "the view's own timer draws";
+  EXPECT_GE(number("updates"), 4) << "the window's ticks draw the view's frames";
   window->present();
   EXPECT_EQ(window->lastFrame().pixel(160, 100), (pv::Image::Pixel{0, 0, 255, 255}));
 
@@ -75,6 +75,22 @@ TEST_F(View2DWindow, GivesTheClockBackWhenItGoesWithItsWindow) {
   }
   EXPECT_FALSE(engine->animationManager().hasDisplayLink());
   window.reset();
+  EXPECT_TRUE(engine->animationManager().hasDisplayLink());
+  EXPECT_FALSE(engine->animationManager().useCustomUpdater());
+}
+
+// A view kept alive after its window went draws no more and hands the clock back.
+TEST_F(View2DWindow, AViewThatOutlivesItsWindowGivesTheClockBack) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs the test display";
+  std::unique_ptr<pv::Window> window = pv::Window::open({"2D view", 320, 200, false, pv::Color::white()});
+  ASSERT_NE(window, nullptr);
+  engine->animationManager().startDisplayLink();
+  auto view = std::make_shared<Rezazad2OView>(*engine);
+  view->setFrame(window->contentView()->bounds());
+  window->contentView()->addSubview(view);
+  ASSERT_TRUE(view->ownsClock());
+  window.reset();
+  EXPECT_FALSE(view->ownsClock());
   EXPECT_TRUE(engine->animationManager().hasDisplayLink());
   EXPECT_FALSE(engine->animationManager().useCustomUpdater());
 }

@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr unsigned long kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kWhite = 0xffffff;
+// kBackdrop: the application window's colour where nothing paints.
+constexpr unsigned long kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kBackdrop = 0x1e2026;
 
 nlohmann::json stage(const ChildProcess& app, const std::string& name) {
   return nlohmann::json::parse(app.after("[fixture] " + name + " "), nullptr, false);
@@ -34,7 +35,9 @@ class Window2D : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "vantrel-2d-window-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder = pattern;
-    fs::copy_file(std::string(FIXTURES_2D_DIR) + "/scene_2d_window.js", folder / "initial.js");
+  }
+  void useFixture(const std::string& name) {
+    fs::copy_file(std::string(FIXTURES_2D_DIR) + "/" + name, folder / "initial.js");
   }
   void TearDown() override {
     std::error_code ignored;
@@ -44,6 +47,7 @@ class Window2D : public ::testing::Test {
 };
 
 TEST_F(Window2D, ShowsTheSceneBeneathTheScreenAndKeepsTheLoopsRate) {
+  useFixture("scene_2d_window.js");
   ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" + folder.string()});
   ASSERT_TRUE(app.waitForLine("[fixture] shown")) << "the application did not show the scene";
   TestDisplay display;
@@ -97,9 +101,9 @@ TEST_F(Window2D, ShowsTheSceneBeneathTheScreenAndKeepsTheLoopsRate) {
   for (const Probe& p : resized) EXPECT_EQ(at(p.x, p.y), p.rgb) << p.what;
 
   ASSERT_TRUE(app.waitForLine("[fixture] closed", 30s)) << "the application did not get through the close";
-  // Gone with its scene: the screen over the window's white.
+  // Gone with its scene: the screen over the window's backdrop.
   EXPECT_EQ(at(50, 50), kGreen);
-  EXPECT_EQ(at(350, 200), kWhite);
+  EXPECT_EQ(at(350, 200), kBackdrop);
 
   // While the view owns the clock its draws tick the loops, once a frame (not also the display
   // link's); after it leaves, the display link does. 60 a second, less on a busy machine.
@@ -114,6 +118,17 @@ TEST_F(Window2D, ShowsTheSceneBeneathTheScreenAndKeepsTheLoopsRate) {
   EXPECT_GT(afterLoops, 15) << after.dump();
   EXPECT_LT(afterLoops, 70) << after.dump();
   EXPECT_EQ(after["updates"].get<double>(), 0) << "no 2D frames after the close";
+  EXPECT_EQ(app.end(SIGTERM), 0);
+}
+
+// The window's ticks draw the frames in which script closes the scene: each close takes
+// effect after its frame, and the application goes on to open and close the scene again.
+TEST_F(Window2D, ClosingTheSceneInsideTheViewsOwnFrames) {
+  useFixture("close_in_frame_2d_window.js");
+  ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" + folder.string()});
+  ASSERT_TRUE(app.waitForLine("[fixture] done", 30s)) << app.transcript();
+  for (const char* how : {"update", "loop", "physics event", "animation event"})
+    EXPECT_EQ(app.count(std::string("[fixture] closed ") + how), 1) << how << "\n" << app.transcript();
   EXPECT_EQ(app.end(SIGTERM), 0);
 }
 

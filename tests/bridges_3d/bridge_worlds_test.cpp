@@ -34,6 +34,29 @@ class RecordingSceneManager : public SceneManager {
 
 class BridgeWorlds : public vantrel::testing::CreatorWorlds<RecordingSceneManager> {};
 
+TEST(BridgeLifetime, TheEngineTheScriptsBuiltGoesWithTheBridge) {
+  setenv("VANTREL_3D_BACKEND", "noop", 1);
+  {
+    GraphicsDevice device = GraphicsDevice::systemDefault();
+    MediaPlayerManager players;
+    RecordingSceneManager store;
+    RovivurUZIveruvu bridge{device, players, store};
+    JSGlobalContextRef world = JSGlobalContextCreate(nullptr);
+    JSStringRef name = JSStringCreateWithUTF8CString("_creator");
+    JSObjectSetProperty(world, JSContextGetGlobalObject(world), name, bridge.wrap(world), kJSPropertyAttributeNone,
+                        nullptr);
+    JSStringRelease(name);
+    JSStringRef code = JSStringCreateWithUTF8CString(
+        "_creator.createEngine(null); const s = _creator.createScene(); _creator.openScene(s);");
+    JSEvaluateScript(world, code, nullptr, nullptr, 1, nullptr);
+    JSStringRelease(code);
+    EXPECT_TRUE(creator3d::hasEngine());
+    bridge.releaseSession(world);
+    JSGlobalContextRelease(world);
+  }
+  EXPECT_FALSE(creator3d::hasEngine()) << "the runtime went; its 3D engine must not outlive it";
+}
+
 TEST_F(BridgeWorlds, CreateEngineSetsCaptureSupportFromItsOptions) {
   const struct {
     const char* options;
@@ -52,8 +75,6 @@ TEST_F(BridgeWorlds, OpenAndCloseUseTheStoreFlagsAndHooks) {
   run(first, "_creator.createEngine(null); _creator.createScene(); _creator.createScene()");
   run(first, "_creator.closeScene()");
   EXPECT_EQ(store.closed, 0) << "closing with no open scene changes nothing";
-  run(first, "_creator.openScene(7); _creator.openScene(0.5); _creator.openScene(-1)");
-  EXPECT_EQ(store.opened, 0) << "ids that name no scene open nothing";
   run(first, "_creator.openScene(1)");
   EXPECT_EQ(store.opened, 1);
   EXPECT_FALSE(store.paused);
@@ -63,6 +84,40 @@ TEST_F(BridgeWorlds, OpenAndCloseUseTheStoreFlagsAndHooks) {
   run(first, "_creator.closeScene()");
   EXPECT_EQ(store.closed, 1);
   EXPECT_FALSE(store.ready);
+  EXPECT_FALSE(creator3d::currentSceneId(&open));
+}
+
+// An id the layer refuses (no such scene, or no 3D engine at all) opens no scene in the layer,
+// but the bridge's own steps run as for any id: the host shows its view, and a check that renders
+// it finds it empty instead of finding no view. closeScene and the world's release remove it.
+TEST_F(BridgeWorlds, RefusedIdsStillUnpauseAndShowTheView) {
+  run(first, "_creator.createEngine(null); _creator.createScene(); _creator.createScene()");
+  creator3d::SceneId open = 99;
+  int opened = 0;
+  for (const char* id : {"7", "0.5", "-1", "NaN"}) {
+    store.paused = true;
+    run(first, std::string("_creator.openScene(") + id + ")");
+    EXPECT_EQ(store.opened, ++opened) << id;
+    EXPECT_FALSE(store.paused) << id;
+    EXPECT_FALSE(creator3d::currentSceneId(&open)) << id << ": the layer opened nothing";
+  }
+  run(first, "_creator.closeScene()");
+  EXPECT_EQ(store.closed, 1) << "the view goes with closeScene";
+  EXPECT_FALSE(store.ready);
+  run(first, "_creator.closeScene()");
+  EXPECT_EQ(store.closed, 1) << "closing twice changes nothing";
+
+  run(second, "_creator.openScene(9)");
+  bridge.releaseSession(first);
+  EXPECT_EQ(store.closed, 1) << "another world's release leaves the view";
+  bridge.releaseSession(second);
+  EXPECT_EQ(store.closed, 2) << "the opening world's release removes it";
+
+  // A refused id while a scene is open leaves the layer's scene as it is.
+  run(first, "_creator.openScene(1); _creator.openScene(42)");
+  ASSERT_TRUE(creator3d::currentSceneId(&open));
+  EXPECT_EQ(open, 1u);
+  run(first, "_creator.closeScene()");
   EXPECT_FALSE(creator3d::currentSceneId(&open));
 }
 

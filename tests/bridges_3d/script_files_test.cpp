@@ -14,6 +14,7 @@ TEST_P(Bridge3dScripts, PassesEveryCheck) {
   EXPECT_EQ(result.status, 0) << result.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Bridge3dScripts, ::testing::Values("entities.js", "visibility.js", "callbacks.js", "frames.js"));
+INSTANTIATE_TEST_SUITE_P(Files, Bridge3dScripts, ::testing::Values("entities.js", "visibility.js", "callbacks.js", "frames.js",
+                                                                     "frame_changes.js"));
 
 }  // namespace

@@ -11,4 +11,10 @@ TEST(Bridge3dPixelScripts, ReadPixelsGivesTheViewportsBytesAndNothingWithoutASce
   EXPECT_EQ(result.status, 0) << result.output;
 }
 
+TEST(Bridge3dPixelScripts, TheEnginesOwnEntitiesCannotBeNamedAndFramesDrawOn) {
+  const auto result =
+      vantrel::testing::runCheckedScript(BRIDGES_3D_SCRIPTS_DIR, "own_entities.js", {"VANTREL_3D_BACKEND="});
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
 }  // namespace

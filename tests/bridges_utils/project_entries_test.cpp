@@ -21,7 +21,7 @@ TEST_F(ProjectEntries, RunRestartAndQuitActOnTheNextTurnWithTheCallingWorld) {
   std::vector<Seen> seen;
   CreatorUtilsHandler& handler = utils();
   handler.openProject = [&](const std::string& code, std::optional<std::string> identity, LaunchUrlChange url,
-                            JSContextRef caller, const ProtectedValue&) {
+                            JSContextRef caller, const ProtectedValue&, const std::string&) {
     seen.push_back({"open " + code + " " + identity.value_or("-") + " " + std::to_string(static_cast<int>(url.kind)) + url.url,
                     caller});
   };
@@ -46,7 +46,7 @@ TEST_F(ProjectEntries, RunRestartAndQuitActOnTheNextTurnWithTheCallingWorld) {
 TEST_F(ProjectEntries, IdentityAndLaunchUrlConvertByTheirKinds) {
   std::vector<std::string> seen;
   utils().openProject = [&](const std::string&, std::optional<std::string> identity, LaunchUrlChange url, JSContextRef,
-                            const ProtectedValue&) {
+                            const ProtectedValue&, const std::string&) {
     seen.push_back(identity.value_or("none") + "/" + (url.kind == LaunchUrlChange::Kind::set ? "set " + url.url
                                                       : url.kind == LaunchUrlChange::Kind::clear ? std::string("clear")
                                                                                                    : std::string("keep")));
@@ -98,7 +98,7 @@ TEST_F(ProjectEntries, RunOpensTheProjectThroughTheEngine) {
 TEST_F(ProjectEntries, EntriesQueuedByAGoneHandlerDoNothing) {
   bool opened = false;
   utils().openProject = [&](const std::string&, std::optional<std::string>, LaunchUrlChange, JSContextRef,
-                            const ProtectedValue&) { opened = true; };
+                            const ProtectedValue&, const std::string&) { opened = true; };
   eval("_creatorUtils.run(" + std::to_string(store("1")) + "); _creatorUtils.quit(); _creatorUtils.restart();");
   engine.reset();
   pump();

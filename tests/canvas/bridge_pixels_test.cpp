@@ -5,7 +5,7 @@
 #include "engine/animation_manager.h"
 #include "engine/script_value.h"
 #include "engine/script_world.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "platform/main_loop.h"
 #include "services/buffers.h"
 

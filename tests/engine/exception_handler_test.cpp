@@ -39,19 +39,24 @@ TEST(DefaultExceptionHandler, UncaughtExceptionsEndTheProcess) {
     const char* out;
     const char* err;
   } cases[] = {
+      // Errors say where they were raised; this code was evaluated without a source name.
       {"console.log('before'); throw new Error('boom'); console.log('after')",
-       "before\nJavaScript error: Error: boom\n", "JavaScript error: Error: boom\n"},
+       "before\nJavaScript error: Error: boom\n    at line 1\n", "JavaScript error: Error: boom\n    at line 1\n"},
       {"throw 'plain text'", "JavaScript error: plain text\n", "JavaScript error: plain text\n"},
       // A later call from native code into the world goes through the same handler.
       {"host.later(() => { throw new TypeError('late') }); console.log('evaluated')",
-       "evaluated\nJavaScript error: TypeError: late\n", "JavaScript error: TypeError: late\n"},
+       "evaluated\nJavaScript error: TypeError: late\n    at line 1\n",
+       "JavaScript error: TypeError: late\n    at line 1\n"},
       // Calling undefined from native code is a TypeError too.
       {"host.later(undefined)", "JavaScript error: TypeError: undefined is not a function\n",
        "JavaScript error: TypeError: undefined is not a function\n"},
       // An exception without text.
       {"throw {toString() { throw 1 }}", "JavaScript error: \n", "JavaScript error: Unknown error\n"},
-      {"syntax error here", "JavaScript error: SyntaxError: Unexpected identifier 'error'\n",
-       "JavaScript error: SyntaxError: Unexpected identifier 'error'\n"},
+      {"syntax error here", "JavaScript error: SyntaxError: Unexpected identifier 'error'\n    at line 1\n",
+       "JavaScript error: SyntaxError: Unexpected identifier 'error'\n    at line 1\n"},
+      // Only errors carry a location: a thrown object with a "line" of its own says nothing more.
+      {"throw {line: 7, toString() { return 'not an error' }}", "JavaScript error: not an error\n",
+       "JavaScript error: not an error\n"},
   };
   for (const auto& c : cases) {
     const ChildResult result = runChild(c.script);

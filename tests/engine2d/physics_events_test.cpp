@@ -2,6 +2,7 @@
 // shape pair, delivery after the frame and callbacks that change the world while receiving.
 #include <algorithm>
 
+#include "physics_events.h"
 #include "physics_fixture.h"
 
 using namespace engine2d;
@@ -14,6 +15,16 @@ using Ev = PhysicsEventRecord;
 bool sameContact(const Ev& ev, int32_t a, int32_t b, int32_t kind) {
   return ev.kind == kind && ((ev.a == a && ev.b == b) || (ev.a == b && ev.b == a));
 }
+
+// Counts the fixture pairs Box2D reports touching, passing every report on.
+struct FixtureBeginCounter final : b2ContactListener {
+  int begins = 0;
+  void BeginContact(b2Contact* contact) override {
+    ++begins;
+    physicsContactListener()->BeginContact(contact);
+  }
+  void EndContact(b2Contact* contact) override { physicsContactListener()->EndContact(contact); }
+};
 
 class PhysicsEvents : public Physics {
  protected:
@@ -142,6 +153,37 @@ TEST_F(PhysicsEvents, OneStepQueuesContactBeginsThenEndsThenSensorBeginsThenEnds
   (void)gp, (void)gq, (void)sr, (void)st;
 }
 
+TEST_F(PhysicsEvents, AHopWithinOneStepLeavesTheEventsAgreeingWithTheTouch) {
+  // A ball resting on the ground hops so low and fast, under 1000 m/s², that it leaves the
+  // ground and lands again within one fixed step: the events of every frame, read in order,
+  // must leave the pair touching exactly when it touches.
+  for (const float hop : {450.0f, 600.0f, 700.0f, 800.0f}) {
+    resetPhysics();
+    c2dSetPhysicsEventCallback(recordPhysicsEvent);
+    c2dPhysicsConfigure(0, -100000, 100, 4);
+    const auto [ground, g] = staticBox(0, 0, 200, 10);
+    const auto [ball, b] = bodyAt(0, 20.5f, C2D_BODY_DYNAMIC);
+    c2dPhysicsAddCircle(b, 10, 0, 0, 1, 0, 0, false);
+    g_physicsEvents.clear();
+    bool told = false;
+    for (int n = 0; n < 20; ++n) {
+      if (n == 10) c2dPhysicsSetLinearVelocity(b, 0, hop);
+      frame();
+      for (const Ev& ev : g_physicsEvents) {
+        EXPECT_NE(told, ev.kind == C2D_PHYSICS_CONTACT_BEGIN)
+            << "a begin while touching or an end while not, hop " << hop << ", frame " << n;
+        told = ev.kind == C2D_PHYSICS_CONTACT_BEGIN;
+      }
+      g_physicsEvents.clear();
+      bool touching = false;
+      for (b2ContactEdge* ce = g_physics.bodies[b].body->GetContactList(); ce; ce = ce->next)
+        touching = touching || ce->contact->IsTouching();
+      ASSERT_EQ(told, touching) << "hop " << hop << ", frame " << n;
+    }
+    (void)ground, (void)g, (void)ball;
+  }
+}
+
 TEST_F(PhysicsEvents, CapsuleCountsOncePerShapePair) {
   c2dPhysicsConfigure(0, 0, 100, 4);
   const auto [ground, g] = staticBox(0, 0, 300, 10);
@@ -151,13 +193,14 @@ TEST_F(PhysicsEvents, CapsuleCountsOncePerShapePair) {
   frame();
   EXPECT_TRUE(g_physicsEvents.empty());
 
-  // Sunk into the ground, both end circles and the middle box touch it in the same step.
+  // Sunk into the ground, both end circles and the middle box begin to touch it in the same
+  // step (and are pushed out within it).
+  FixtureBeginCounter counter;
+  g_physics.world->SetContactListener(&counter);
   c2dPhysicsSetTransform(c, 0, 5, 0);
   frame();
-  int touching = 0;
-  for (b2ContactEdge* ce = g_physics.bodies[c].body->GetContactList(); ce; ce = ce->next)
-    touching += ce->contact->IsTouching() ? 1 : 0;
-  EXPECT_EQ(touching, 3);
+  g_physics.world->SetContactListener(physicsContactListener());
+  EXPECT_EQ(counter.begins, 3);
   ASSERT_EQ(g_physicsEvents.size(), 1u);
   EXPECT_TRUE(sameContact(g_physicsEvents[0], ground, capsule, C2D_PHYSICS_CONTACT_BEGIN));
 

@@ -16,12 +16,13 @@ class RandomScript {
   explicit RandomScript(uint32_t seed) : rng_(seed) {}
 
   float number() {
-    // Near 0, near Box2D's far bound at 100 units per metre, and far beyond anything usable.
+    // Near 0 (below the normal range too), near Box2D's far bound at 100 units per metre, and
+    // far beyond anything usable.
     static const float kWild[] = {
-        0,     -0.0f,    1e-30f,    -1e-30f,
-        1e-6f, 9.99e6f,  -9.99e6f,  1e6f,
-        -1e6f, 1e12f,    1e15f,     -1e20f,
-        1e38f, INFINITY, -INFINITY, std::numeric_limits<float>::quiet_NaN()};
+        0,      -0.0f,    1e-30f,    -1e-30f, 1e-40f, -1e-40f, 2e-38f,
+        1e-6f,  9.99e6f,  -9.99e6f,  1e6f,
+        -1e6f,  1e12f,    1e15f,     -1e20f,
+        1e38f,  INFINITY, -INFINITY, std::numeric_limits<float>::quiet_NaN()};
     if (pick(5) == 0) return kWild[pick(sizeof(kWild) / sizeof(kWild[0]))];
     return std::uniform_real_distribution<float>(-300, 300)(rng_);
   }

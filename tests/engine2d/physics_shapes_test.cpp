@@ -139,6 +139,72 @@ TEST_F(PhysicsShapes, SizesWithoutAreaAndBadSurfacesAddNothing) {
   }
 }
 
+TEST_F(PhysicsShapes, DenormalDensitiesRadiiAndMassesAddNothing) {
+  // Box2D divides by the mass it sums: a mass below the smallest normal float makes its inverse
+  // infinite, its centre NaN, and its inertia assert (which aborts the process).
+  constexpr float kDenormal = 1e-40f;
+  static const float kSquare[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  struct Case {
+    const char* name;
+    float unitsPerMeter;
+    void (*add)(Body2DId);
+  };
+  const Case cases[] = {
+      {"circle of density 1e-40", 1,
+       [](Body2DId b) { c2dPhysicsAddCircle(b, 1, 0, 0, kDenormal, 0, 0, false); }},
+      {"circle of density 1e-40 at 100 units a metre", 100,
+       [](Body2DId b) { c2dPhysicsAddCircle(b, 5, 0, 0, kDenormal, 0, 0, false); }},
+      {"box of density 1e-40", 1,
+       [](Body2DId b) { c2dPhysicsAddBox(b, 0.5f, 0.5f, 0, 0, kDenormal, 0, 0, false); }},
+      {"capsule of density 1e-40", 1,
+       [](Body2DId b) { c2dPhysicsAddCapsule(b, -0.5f, 0, 0.5f, 0, 0.5f, kDenormal, 0, 0, false); }},
+      {"polygon of density 1e-40", 1,
+       [](Body2DId b) { c2dPhysicsAddPolygon(b, kSquare, 4, kDenormal, 0, 0, false, 8); }},
+      {"sensor of density 1e-40", 1,
+       [](Body2DId b) { c2dPhysicsAddCircle(b, 1, 0, 0, kDenormal, 0, 0, true); }},
+      // Normal as given; 1e-40 in Box2D at a hundredth of a unit a metre.
+      {"density denormal once scaled", 0.01f,
+       [](Body2DId b) { c2dPhysicsAddCircle(b, 100, 0, 0, 1e-36f, 0, 0, false); }},
+      {"circle of radius 1e-38 (1e-40 m)", 100,
+       [](Body2DId b) { c2dPhysicsAddCircle(b, 1e-38f, 0, 0, 1, 0, 0, false); }},
+      {"capsule of radius 1e-40", 1,
+       [](Body2DId b) { c2dPhysicsAddCapsule(b, -10, 0, 10, 0, kDenormal, 1, 0, 0, false); }},
+      {"capsule without length of radius 1e-40", 1,
+       [](Body2DId b) { c2dPhysicsAddCapsule(b, 0, 0, 0, 0, kDenormal, 1, 0, 0, false); }},
+  };
+  for (const Case& c : cases) {
+    c2dPhysicsConfigure(0, -10, c.unitsPerMeter, 4);
+    const Body2DId moving = bodyAt(0, 0, C2D_BODY_DYNAMIC).second;
+    const Body2DId still = bodyAt(300, 0, C2D_BODY_STATIC).second;
+    c.add(moving);
+    EXPECT_EQ(fixtureCount(moving), 0) << c.name;
+    c.add(still);
+    EXPECT_EQ(fixtureCount(still), 0) << c.name << " on a static body";
+    frames(2);
+  }
+}
+
+TEST_F(PhysicsShapes, ShapesWhoseMassIsNotANormalNumberAddNothingToMovingBodies) {
+  for (const float unitsPerMeter : {1.0f, 100.0f, 0.01f}) {
+    c2dPhysicsConfigure(0, -10, unitsPerMeter, 4);
+    const Body2DId moving = bodyAt(0, 0, C2D_BODY_DYNAMIC).second;
+    const Body2DId still = bodyAt(300, 0, C2D_BODY_STATIC).second;
+    // Normal numbers whose product is not: 3e-40 in world units at every scale.
+    c2dPhysicsAddCircle(moving, 1e-5f, 0, 0, 1e-30f, 0, 0, false);
+    EXPECT_EQ(fixtureCount(moving), 0) << unitsPerMeter;
+    // A static body has no mass: the same shape is sound there.
+    c2dPhysicsAddCircle(still, 1e-5f, 0, 0, 1e-30f, 0, 0, false);
+    EXPECT_EQ(fixtureCount(still), 1) << unitsPerMeter;
+    frames(2);
+    // A light but sound shape goes in, and the body moves with its mass.
+    c2dPhysicsAddCircle(moving, 5, 0, 0, 1e-20f, 0, 0, false);
+    ASSERT_EQ(fixtureCount(moving), 1) << unitsPerMeter;
+    c2dPhysicsSetGravityScale(moving, 0);
+    c2dPhysicsApplyLinearImpulse(moving, 3.14159265f * 25 * 1e-20f, 0);
+    EXPECT_NEAR(velocity(moving)[0], 1, 1e-3f) << unitsPerMeter;
+  }
+}
+
 TEST_F(PhysicsShapes, NaNDensityCountsAsOne) {
   c2dPhysicsAddBox(body, 5, 5, 0, 0, kNaN, 0, 0, false);
   ASSERT_EQ(fixtureCount(body), 1);

@@ -45,14 +45,15 @@ TEST_F(Physics, FreeFallInWorldUnits) {
   const auto [e, b] = bodyAt(0, 0, C2D_BODY_DYNAMIC);
   c2dPhysicsAddCircle(b, 10, 0, 0, 1, 0.5f, 0, false);
   frames(60);
-  // Semi-implicit Euler over 60 steps of 1/60 s: -980 · 61/120 ≈ -498.2.
-  EXPECT_NEAR(g_physics.bodies[b].current.y, -498.17f, 0.5f);
+  // Semi-implicit Euler over 60 fixed steps, each four Box2D steps of 1/240 s:
+  // -980 · 241/480 ≈ -492.0 after one second, -980 · 236 · 237/(2 · 240²) ≈ -475.8 a step before.
+  EXPECT_NEAR(g_physics.bodies[b].current.y, -492.04f, 0.5f);
   EXPECT_NEAR(velocity(b)[1], -980, 0.5f);
   // With no time left over the entity shows the pose before the last step; the next frame's
   // step brings it to the pose after one second.
-  EXPECT_NEAR(position(e)[1], -481.83f, 0.5f);
+  EXPECT_NEAR(position(e)[1], -475.81f, 0.5f);
   frame();
-  EXPECT_NEAR(position(e)[1], -498.17f, 0.5f);
+  EXPECT_NEAR(position(e)[1], -492.04f, 0.5f);
   EXPECT_NEAR(position(e)[0], 0, 1e-4f);
 }
 

@@ -4,6 +4,7 @@
 
 #include <filament/Engine.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,123 @@ TEST_F(Frame, OffscreenRenderAdvancesOnlyTheAnimationsByTheUncappedTime) {
   EXPECT_EQ(layer().lastTime, 3000);
   layer().engine->flushAndWait();
   for (size_t i = 8 * 4 * 4; i < pixels.size(); ++i) EXPECT_EQ(pixels[i], 0xEE) << "byte " << i;
+}
+
+// What a script callback does in the middle of a frame, and at which step.
+enum class Reentry { CloseScene, OpenAnother, NewEngine };
+struct ReentryPlan {
+  std::string step;
+  Reentry action = Reentry::CloseScene;
+};
+ReentryPlan& plan() {
+  static ReentryPlan p;
+  return p;
+}
+
+void reenter(const char* step) {
+  calls().push_back(step);
+  if (plan().step != step) return;
+  plan().step.clear();  // once
+  switch (plan().action) {
+    case Reentry::CloseScene:
+      closeScene();
+      break;
+    case Reentry::OpenAnother: {
+      const SceneId other = createScene();
+      attachCameraToScene(other, makeEntity());
+      openScene(other);
+      break;
+    }
+    case Reentry::NewEngine:
+      init();
+      break;
+  }
+}
+
+class FrameReentry : public Frame {
+ protected:
+  void SetUp() override {
+    Frame::SetUp();
+    LayerHooks& hooks = layer().hooks;
+    hooks.physicsStep = [](float) { reenter("physicsStep"); };
+    hooks.applyGlbAnimations = [](float) { reenter("applyGlbAnimations"); };
+    setUpdateFuncs([](float) { reenter("early"); }, [](float) { reenter("late"); });
+  }
+};
+
+TEST_F(FrameReentry, ACallbackThatClosesOrReplacesTheSceneOrTheEngineEndsTheFrameCleanly) {
+  const std::vector<std::string> steps = {"early", "physicsStep", "physicsSyncForRender", "applyGlbAnimations",
+                                          "updateParticles", "late"};
+  struct Action {
+    Reentry action;
+    const char* what;
+  };
+  const Action actions[] = {{Reentry::CloseScene, "closes the scene"},
+                            {Reentry::OpenAnother, "opens another scene"},
+                            {Reentry::NewEngine, "builds a new engine"}};
+  for (const char* step : {"early", "physicsStep", "applyGlbAnimations", "late"}) {
+    for (const Action& a : actions) {
+      for (const bool renderAlone : {false, true}) {
+        SCOPED_TRACE(std::string(step) + " " + a.what + (renderAlone ? ", render alone" : ", update then render"));
+        resetLayer();
+        SetUp();
+        createSwapChainHeadless(16, 16);
+        setViewport(16, 16);
+        openCameraScene();
+        plan() = {step, a.action};
+        calls().clear();
+        if (renderAlone) {
+          ASSERT_TRUE(beginFrame());
+          render(1000);
+        } else {
+          updateFrame(1000);
+          if (beginFrame()) render(1000);
+        }
+        // The update stopped right after the step whose callback acted.
+        const auto end = std::find(steps.begin(), steps.end(), step) + 1;
+        EXPECT_EQ(calls(), std::vector<std::string>(steps.begin(), end));
+        // The layer carries on: the frame was ended (or went with its engine) and the next one draws.
+        if (a.action == Reentry::NewEngine) {
+          ASSERT_TRUE(hasEngine());
+          createSwapChainHeadless(16, 16);
+          setViewport(16, 16);
+          openCameraScene();
+        }
+        if (a.action == Reentry::CloseScene) openCameraScene();
+        calls().clear();
+        updateFrame(1016);
+        ASSERT_TRUE(beginFrame());
+        render(1016);
+        EXPECT_EQ(calls(), steps);
+      }
+    }
+  }
+}
+
+TEST_F(FrameReentry, AnAnimationCompletionDuringAnOffscreenRenderEndsTheFrameCleanly) {
+  for (const Reentry action : {Reentry::CloseScene, Reentry::OpenAnother, Reentry::NewEngine}) {
+    SCOPED_TRACE(static_cast<int>(action));
+    resetLayer();
+    SetUp();
+    createSwapChainHeadless(8, 4);
+    setViewport(8, 4);
+    openCameraScene();
+    std::vector<uint8_t> pixels(8 * 4 * 4, 0xEE);
+    ASSERT_TRUE(beginFrame());
+    render_to_offscreen(1000, pixels.data());  // the clock starts: no animations yet
+    plan() = {"applyGlbAnimations", action};
+    ASSERT_TRUE(beginFrame());
+    render_to_offscreen(1016, pixels.data());
+    if (action == Reentry::NewEngine) {
+      createSwapChainHeadless(8, 4);
+      setViewport(8, 4);
+      openCameraScene();
+    }
+    if (action == Reentry::CloseScene) openCameraScene();
+    ASSERT_TRUE(beginFrame());
+    render_to_offscreen(1032, pixels.data());
+    layer().engine->flushAndWait();
+  }
 }
 
 TEST_F(Frame, PhysicsIsAlwaysThere) { EXPECT_TRUE(creatorHasPhysics()); }

@@ -54,12 +54,13 @@ std::vector<uint8_t> readResource(const std::string& fileName) {
 }
 
 EntityId makeEntity(EntityId parent) {
-  filament::Engine& engine = *layer().engine;
-  const utils::Entity entity = utils::EntityManager::get().create();
-  filament::TransformManager& transforms = engine.getTransformManager();
-  transforms.create(entity, parent == 0 ? filament::TransformManager::Instance{}
-                                        : transforms.getInstance(toEntity(parent)));
-  return entity.getId();
+  // Through the layer, as a script makes one: only such entities may be named.
+  const EntityId entity = createEntity();
+  if (parent != 0) {
+    filament::TransformManager& transforms = layer().engine->getTransformManager();
+    transforms.setParent(transforms.getInstance(toEntity(entity)), transforms.getInstance(toEntity(parent)));
+  }
+  return entity;
 }
 
 filament::Material* loadMaterial(const std::string& name) {

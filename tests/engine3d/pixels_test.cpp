@@ -195,7 +195,8 @@ TEST_F(Pixels, BloomAndMultiSamplingLeaveColoursRight) {
 }
 
 TEST_F(Pixels, MaterialsSeeTheProjectionScale) {
-  // 64 pixels high: scale = 64 / (2 tan(fov / 2)); red shows scale / 1024.
+  // 64 pixels high: scale = 64 / (2 tan(fov / 2)); red shows scale / 1024 as linear light, which
+  // reaches the screen sRGB-encoded: 0.5 as 188, 0.25 as 137.
   filament::MaterialInstance* early = adoptInstance(loadMaterial("test_scale"));
   const float fov512 = static_cast<float>(2 * std::atan(1.0 / 16) * 180 / M_PI);
   const SceneId scene = openCameraScene(64, 64, fov512);
@@ -204,13 +205,13 @@ TEST_F(Pixels, MaterialsSeeTheProjectionScale) {
   addEntityToScene(scene, makeQuad(late, 0, -3, 3, 3, -50));
   EXPECT_NEAR(projectionScale(), 512, 0.1);
   Image image = renderHeadless(64, 64);
-  expectColour(image.at(24, 32), 128, 255, 0, 1, "an instance made before the scale was published");
-  expectColour(image.at(40, 32), 128, 255, 0, 1, "an instance made after");
+  expectColour(image.at(24, 32), 188, 255, 0, 1, "an instance made before the scale was published");
+  expectColour(image.at(40, 32), 188, 255, 0, 1, "an instance made after");
   const float fov256 = static_cast<float>(2 * std::atan(1.0 / 8) * 180 / M_PI);
   setCameraProjection(scene, fov256, 0.1f, 100);  // 256: republished to both
   image = renderHeadless(64, 64);
-  expectColour(image.at(24, 32), 64, 255, 0, 1, "republished");
-  expectColour(image.at(40, 32), 64, 255, 0, 1, "republished");
+  expectColour(image.at(24, 32), 137, 255, 0, 1, "republished");
+  expectColour(image.at(40, 32), 137, 255, 0, 1, "republished");
 }
 
 }  // namespace

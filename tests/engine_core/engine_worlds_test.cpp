@@ -153,9 +153,10 @@ TEST_F(EngineWorlds, FailedSwapWithoutRejectPrintsTheReason) {
   eval(openProjectCall("undefinedFunction();"));
   pump();
   const std::string output = ::testing::internal::GetCapturedStdout();
+  // The reason, then where it was raised (the code came without a source name).
   EXPECT_EQ(output,
             "Vantrel: world swap failed — keeping the current world: ReferenceError: Can't find variable: "
-            "undefinedFunction\n");
+            "undefinedFunction\n    at line 1\n");
   eval("test.report(kept);");
   EXPECT_THAT(takeReports(), ElementsAre("yes"));
 }
@@ -173,7 +174,7 @@ TEST_F(EngineWorlds, ExceptionsOfCallbacksDuringTheSwapAreCaptured) {
                               "test.report('evaluation went on');"));
   pump();
   const std::string output = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(output, "Vantrel: world swap failed — keeping the current world: Error: last\n");
+  EXPECT_EQ(output, "Vantrel: world swap failed — keeping the current world: Error: last\n    at line 1\n");
   EXPECT_EQ(engine->currentContext(), boot);
   EXPECT_THAT(takeReports(), ElementsAre("evaluation went on"));
 }
@@ -325,6 +326,31 @@ TEST_F(EngineWorlds, HostSettingsReachTheScriptAndTheirOwners) {
   EXPECT_EQ(engine->rovivurUZIveruvu().controllerFactory.count("ar"), 1u);
   ASSERT_TRUE(engine->creatorUtilsHandler().onFetchLocal);
   EXPECT_EQ(engine->creatorUtilsHandler().onFetchLocal("a.txt"), std::vector<uint8_t>{'a'});
+}
+
+// Code run from a buffer is evaluated under the buffer's source (here the local name asked for),
+// so a failure names the file: in the rejection's sourceURL, line and column, and in the line
+// printed when nobody takes the rejection.
+TEST_F(EngineWorlds, ProjectCodeIsEvaluatedUnderItsSourceName) {
+  engine->setFetchLocal([](const std::string& name) -> std::optional<std::vector<uint8_t>> {
+    std::string code;
+    if (name == "broken.js") code = "var fine = 1;\n\n  missing();\n";
+    if (code.empty()) return std::nullopt;
+    return std::vector<uint8_t>(code.begin(), code.end());
+  });
+  engine->run("var kept = true;");
+  eval(R"JS(_creatorUtils.run(_creatorUtils.fetchLocal("broken.js"), function (error) {
+    test.report(error.message + " @ " + error.sourceURL + ":" + error.line + ":" + error.column);
+  });)JS");
+  pump();
+  EXPECT_THAT(takeReports(), ElementsAre("ReferenceError: Can't find variable: missing @ broken.js:3:10"));
+
+  ::testing::internal::CaptureStdout();
+  eval("_creatorUtils.run(_creatorUtils.fetchLocal('broken.js'));");
+  pump();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Vantrel: world swap failed — keeping the current world: ReferenceError: Can't find variable: missing\n"
+            "    at broken.js:3:10\n");
 }
 
 TEST_F(EngineWorlds, RunFromAnotherThreadIsCarriedToTheMainThread) {

@@ -83,8 +83,36 @@ TEST_F(ScriptRunner, TimesOutWith124) {
 TEST_F(ScriptRunner, AnUncaughtExceptionIsFatal) {
   const std::string path = writeScript("throws.js", "throw new Error('bad');");
   const RunResult result = run(path);
-  EXPECT_EQ(result.output, "JavaScript error: Error: bad\n");
+  EXPECT_EQ(result.output, "JavaScript error: Error: bad\n    at " + path + ":1:16\n");
   EXPECT_EQ(result.status, 1);
+}
+
+// The error line, then the file and line (and column where the engine knows it), on standard
+// output and again on standard error.
+TEST_F(ScriptRunner, ErrorsNameTheFileAndLine) {
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* error;
+    const char* where;
+  };
+  const Case cases[] = {
+      {"syntax.js", "var a = 1;\nvar b = ;\n", "SyntaxError: Unexpected token ';'", ":2"},
+      {"callback.js", "var a = 1;\nsetTimeout(function () {\n  null.x;\n}, 1);\n",
+       "TypeError: null is not an object (evaluating 'null.x')", ":3:7"},
+      {"listener.js",
+       "_creatorUtils.animate(function (progress) {\n  if (progress >= 0) missing();\n}, 10);\n",
+       "ReferenceError: Can't find variable: missing", ":2:29"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = writeScript(c.name, c.code);
+    const std::string expected = std::string("JavaScript error: ") + c.error + "\n    at " + path + c.where + "\n";
+    const RunResult out = run(path);
+    EXPECT_EQ(out.output, expected) << c.name;
+    EXPECT_EQ(out.status, 1) << c.name;
+    const RunResult err = runCommand(scriptRunnerBinary() + " " + path + " 2>&1 >/dev/null");
+    EXPECT_EQ(err.output, expected) << c.name;
+  }
 }
 
 TEST_F(ScriptRunner, BadCommandLinesAreRefused) {

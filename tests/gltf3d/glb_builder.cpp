@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
 
 namespace gltf_fixture {
@@ -59,12 +60,35 @@ struct Bin {
   }
 };
 
+// A 16 x 16 white baseline JPEG (quality 90, optimised Huffman tables), as libjpeg writes it.
+std::vector<uint8_t> whiteJpeg() {
+  return {
+    0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01,
+    0x00, 0x01, 0x00, 0x00, 0xFF, 0xDB, 0x00, 0x43, 0x00, 0x03, 0x02, 0x02, 0x03, 0x02, 0x02, 0x03,
+    0x03, 0x03, 0x03, 0x04, 0x03, 0x03, 0x04, 0x05, 0x08, 0x05, 0x05, 0x04, 0x04, 0x05, 0x0A, 0x07,
+    0x07, 0x06, 0x08, 0x0C, 0x0A, 0x0C, 0x0C, 0x0B, 0x0A, 0x0B, 0x0B, 0x0D, 0x0E, 0x12, 0x10, 0x0D,
+    0x0E, 0x11, 0x0E, 0x0B, 0x0B, 0x10, 0x16, 0x10, 0x11, 0x13, 0x14, 0x15, 0x15, 0x15, 0x0C, 0x0F,
+    0x17, 0x18, 0x16, 0x14, 0x18, 0x12, 0x14, 0x15, 0x14, 0xFF, 0xDB, 0x00, 0x43, 0x01, 0x03, 0x04,
+    0x04, 0x05, 0x04, 0x05, 0x09, 0x05, 0x05, 0x09, 0x14, 0x0D, 0x0B, 0x0D, 0x14, 0x14, 0x14, 0x14,
+    0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14,
+    0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14,
+    0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0x14, 0xFF, 0xC0,
+    0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x10, 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11,
+    0x01, 0xFF, 0xC4, 0x00, 0x15, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x09, 0xFF, 0xC4, 0x00, 0x14, 0x10, 0x01, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xC4,
+    0x00, 0x14, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0xFF, 0xC4, 0x00, 0x14, 0x11, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01,
+    0x00, 0x02, 0x11, 0x03, 0x11, 0x00, 0x3F, 0x00, 0xAA, 0x60, 0x03, 0xFF, 0xD9};
+}
+
 std::vector<uint8_t> imageBytes(Image kind, int side) {
   switch (kind) {
     case Image::Png:
       return png(255, 255, 255, side);
     case Image::Jpeg:
-      return {};  // not used by the tests
+      return whiteJpeg();
     case Image::Ktx2: {
       std::vector<uint8_t> bytes = {0xAB, 'K', 'T', 'X', ' ', '2', '0', 0xBB, '\r', '\n', 0x1A, '\n'};
       bytes.resize(256, 7);
@@ -123,7 +147,8 @@ std::vector<uint8_t> build(const Model& model) {
   Bin bin;
   json doc = {{"asset", {{"version", "2.0"}}}, {"scene", 0}};
   // The triangle, facing +z, around the node's origin; padding triangles far behind it.
-  std::vector<float> positions = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0, 0.5f, 0};
+  std::vector<float> positions = model.positions;
+  if (positions.empty()) positions = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0, 0.5f, 0};
   for (size_t i = 0; i < model.extraTriangles; ++i) {
     const float z = -50.0f - static_cast<float>(i % 1000) * 0.01f;
     positions.insert(positions.end(), {0, 0, z, 0.01f, 0, z, 0, 0.01f, z});
@@ -133,7 +158,19 @@ std::vector<uint8_t> build(const Model& model) {
   const size_t vertexCount = positions.size() / 3;
   const float shift = model.boundsShift;
   const double back = model.extraTriangles != 0 ? -60 : 0;
-  const size_t position = bin.floats(positions, "VEC3", vertexCount, {-0.5 + shift, -0.5, back}, {0.5 + shift, 0.5, 0});
+  json low = {-0.5 + shift, -0.5, back}, high = {0.5 + shift, 0.5, 0};
+  if (!model.positions.empty()) {
+    for (size_t axis = 0; axis < 3; ++axis) {
+      float lowest = positions[axis], highest = positions[axis];
+      for (size_t i = axis; i < positions.size(); i += 3) {
+        lowest = std::min(lowest, positions[i]);
+        highest = std::max(highest, positions[i]);
+      }
+      low[axis] = lowest + (axis == 0 ? shift : 0);
+      high[axis] = highest + (axis == 0 ? shift : 0);
+    }
+  }
+  const size_t position = bin.floats(positions, "VEC3", vertexCount, low, high);
   const size_t uv = bin.floats(uvs, "VEC2", vertexCount);
   json material = {{"pbrMetallicRoughness",
                     {{"baseColorFactor", {model.colour[0], model.colour[1], model.colour[2], model.colour[3]}}}},
@@ -146,7 +183,7 @@ std::vector<uint8_t> build(const Model& model) {
     } else {
       const std::vector<uint8_t> bytes = imageBytes(model.image, model.imageSide);
       image = {{"bufferView", bin.view(bytes.data(), bytes.size())},
-               {"mimeType", model.image == Image::Ktx2 ? "image/ktx2" : "image/png"}};
+               {"mimeType", model.image == Image::Ktx2 ? "image/ktx2" : model.image == Image::Jpeg ? "image/jpeg" : "image/png"}};
     }
     doc["images"] = {image};
     if (model.image == Image::Ktx2) {
@@ -161,6 +198,7 @@ std::vector<uint8_t> build(const Model& model) {
   doc["extensionsUsed"] = extensionsUsed;
   doc["materials"] = {material};
   json primitive = {{"attributes", {{"POSITION", position}, {"TEXCOORD_0", uv}}}, {"material", 0}};
+  if (model.mode) primitive["mode"] = *model.mode;
   json mesh = {{"primitives", json::array({primitive})}};
   doc["meshes"] = json::array({mesh});
   json nodes = json::array();
@@ -187,6 +225,13 @@ std::vector<uint8_t> build(const Model& model) {
     animations.push_back({{"name", animation.name}, {"samplers", samplers}, {"channels", channels}});
   }
   if (!animations.empty()) doc["animations"] = animations;
+  if (!model.indices.empty()) {
+    bin.accessors.push_back({{"bufferView", bin.view(model.indices.data(), model.indices.size() * 4)},
+                             {"componentType", 5125},
+                             {"count", model.indices.size()},
+                             {"type", "SCALAR"}});
+    doc["meshes"][0]["primitives"][0]["indices"] = bin.accessors.size() - 1;
+  }
   doc["bufferViews"] = bin.views;
   doc["accessors"] = bin.accessors;
   while (bin.bytes.size() % 4 != 0) bin.bytes.push_back(0);
@@ -212,6 +257,20 @@ std::vector<uint8_t> build(const Model& model) {
   putU32LE(out, static_cast<uint32_t>(bin.bytes.size()));
   putU32LE(out, 0x004E4942);
   out.insert(out.end(), bin.bytes.begin(), bin.bytes.end());
+  return out;
+}
+
+std::vector<uint8_t> withJsonText(const std::vector<uint8_t>& glb, std::string text) {
+  while (text.size() % 4 != 0) text.push_back(' ');
+  uint32_t oldLength = 0;
+  std::memcpy(&oldLength, &glb[12], 4);
+  std::vector<uint8_t> out(glb.begin(), glb.begin() + 12);
+  putU32LE(out, static_cast<uint32_t>(text.size()));
+  putU32LE(out, 0x4E4F534A);
+  out.insert(out.end(), text.begin(), text.end());
+  out.insert(out.end(), glb.begin() + 20 + oldLength, glb.end());
+  const auto total = static_cast<uint32_t>(out.size());
+  std::memcpy(&out[8], &total, 4);
   return out;
 }
 

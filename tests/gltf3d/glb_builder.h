@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,22 @@ struct Model {
   // Lists nested this deep under the document's "extras" (written as text, not through a JSON
   // library that would recurse).
   int extrasNesting = 0;
+  // In place of the triangle: positions (x, y, z each) in the node's plane, drawn with this
+  // primitive mode (none: the default, triangles) and these indices (none: not indexed).
+  std::vector<float> positions;
+  std::optional<int> mode;
+  std::vector<uint32_t> indices;
   // Changes the finished document before it is written (damaged offsets, lengths, indices...).
-  // Accessors: 0 positions, 1 UVs (3 each), then per animation its times (2 floats) and values
-  // for node 0 and the other nodes (2 VEC3 each). Without an image buffer view i holds accessor i.
+  // Accessors: 0 positions, 1 UVs (one per vertex), then per animation its times (2 floats) and
+  // values for node 0 and the other nodes (2 VEC3 each), then the indices (unsigned ints).
+  // Without an image buffer view i holds accessor i.
   std::function<void(nlohmann::json&)> edit;
 };
 
 std::vector<uint8_t> build(const Model& model);
+
+// The GLB with its JSON chunk replaced by the text (the BIN chunk kept).
+std::vector<uint8_t> withJsonText(const std::vector<uint8_t>& glb, std::string text);
 
 // A small image: 2 x 2 opaque pixels of the colour.
 std::vector<uint8_t> png(uint8_t r, uint8_t g, uint8_t b, int side = 2);

@@ -1,6 +1,7 @@
 #include "glb_damage.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,41 @@ Damage refused(std::string name, std::string reason, std::function<void(json&)> 
   damage.reason = std::move(reason);
   return damage;
 }
+
+// The little-endian bytes of the values.
+template <class T>
+std::vector<uint8_t> bytesOf(const std::vector<T>& values) {
+  std::vector<uint8_t> bytes(values.size() * sizeof(T));
+  if (!bytes.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
+  return bytes;
+}
+
+std::string base64(const std::vector<uint8_t>& bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const uint32_t group = uint32_t{bytes[i]} << 16 | (i + 1 < bytes.size() ? uint32_t{bytes[i + 1]} << 8 : 0) |
+                           (i + 2 < bytes.size() ? uint32_t{bytes[i + 2]} : 0);
+    for (size_t k = 0; k < 4; ++k) text.push_back(i + k <= bytes.size() ? kDigits[(group >> (18 - 6 * k)) & 63] : '=');
+  }
+  return text;
+}
+
+// A new buffer holding the bytes as a data URI, and a view of all of it; answers the view.
+uint64_t dataView(json& d, const std::vector<uint8_t>& bytes) {
+  d["buffers"].push_back({{"byteLength", bytes.size()}, {"uri", "data:application/octet-stream;base64," + base64(bytes)}});
+  d["bufferViews"].push_back({{"buffer", d["buffers"].size() - 1}, {"byteLength", bytes.size()}});
+  return d["bufferViews"].size() - 1;
+}
+
+// New indices for the primitive, read from a view of the walking model; answers the accessor.
+uint64_t indicesFrom(json& d, uint64_t view, uint64_t componentType, const char* type, uint64_t count) {
+  d["accessors"].push_back({{"bufferView", view}, {"componentType", componentType}, {"count", count}, {"type", type}});
+  d["meshes"][0]["primitives"][0]["indices"] = d["accessors"].size() - 1;
+  return d["accessors"].size() - 1;
+}
+
+json& firstPrimitive(json& d) { return d["meshes"][0]["primitives"][0]; }
 
 // A sparse part on node 0's values: entries indices read from the times' view as componentType.
 json sparseOnValues(uint64_t entries, uint64_t componentType, uint64_t indexOffset = 0) {
@@ -114,6 +150,13 @@ std::vector<Damage> refusedDamage() {
               [](json& d) { d["accessors"][kAlong]["sparse"] = sparseOnValues(2, 5126); }),
       refused("fewer values than times", "animation 0 has fewer values than times",
               [](json& d) { d["accessors"][kAlong]["count"] = 1; }),
+      refused("times of another type than float", "animation 0 has times that are no floats",
+              [](json& d) { d["accessors"][kTimes]["componentType"] = 5121; }),
+      refused("times of another shape than scalar", "animation 0 has times that are no floats",
+              [](json& d) {
+                d["accessors"][kTimes]["type"] = "VEC2";
+                d["accessors"][kTimes]["count"] = 1;
+              }),
       refused("values of the wrong shape", "animation 0 has values of the wrong type",
               [](json& d) { d["accessors"][kAlong]["type"] = "VEC2"; }),
       refused("cubic spline without tangents", "animation 0 has fewer values than times",
@@ -132,6 +175,38 @@ std::vector<Damage> refusedDamage() {
               }),
       refused("JSON nested past the limit", "JSON nests deeper than 64 levels", nullptr, 64),
       refused("JSON nested a hundred thousand deep", "JSON nests deeper than 64 levels", nullptr, 100000),
+      // The times 0.0 and 1.0 read as unsigned ints are 0 and 0x3F800000, past the 3 vertices.
+      refused("an index past the vertices", "mesh 0 has an index past its vertices",
+              [](json& d) { indicesFrom(d, kTimes, 5125, "SCALAR", 2); }),
+      refused("an index past the vertices given by sparse data", "mesh 0 has an index past its vertices",
+              [](json& d) {
+                const uint64_t indices = indicesFrom(d, kTimes, 5121, "SCALAR", 3);
+                d["accessors"][indices].erase("bufferView");
+                d["accessors"][indices]["sparse"] = {
+                    {"count", 1},
+                    {"indices", {{"bufferView", dataView(d, {1, 0, 0, 0})}, {"componentType", 5121}}},
+                    {"values", {{"bufferView", dataView(d, {3, 0, 0, 0})}}}};
+              }),
+      refused("indices of a float type", "mesh 0 has indices of the wrong type",
+              [](json& d) { indicesFrom(d, kTimes, 5126, "SCALAR", 2); }),
+      refused("indices of a signed type", "mesh 0 has indices of the wrong type",
+              [](json& d) { indicesFrom(d, kTimes, 5122, "SCALAR", 4); }),
+      refused("indices that are vectors", "mesh 0 has indices of the wrong type",
+              [](json& d) { indicesFrom(d, kTimes, 5125, "VEC2", 1); }),
+      refused("indices naming no accessor", "mesh 0 names no accessor for its indices",
+              [](json& d) { firstPrimitive(d)["indices"] = 99; }),
+      refused("an unknown primitive mode", "mesh 0 has an unknown primitive mode",
+              [](json& d) { firstPrimitive(d)["mode"] = 7; }),
+      refused("a primitive mode that is no number", "mesh 0 has an unknown primitive mode",
+              [](json& d) { firstPrimitive(d)["mode"] = "4"; }),
+      refused("accessors without a view too large to write out",
+              "its accessors and primitives would need more than 1 MiB written out",
+              [](json& d) {
+                for (const int accessor : {kPositions, kUvs}) {
+                  d["accessors"][accessor].erase("bufferView");
+                  d["accessors"][accessor]["count"] = uint64_t{1} << 40;
+                }
+              }),
   };
 }
 
@@ -142,14 +217,160 @@ std::vector<Damage> soundOddities() {
               [](json& d) {
                 d["extras"] = {{"text", std::string(5000, '[') + "\\\"{"}};
               }),
-      walking("accessor without a view", [](json& d) { d["accessors"][kAlong].erase("bufferView"); }),
       walking("explicit stride", [](json& d) { d["bufferViews"][kPositions]["byteStride"] = 12; }),
-      walking("sparse values", [](json& d) { d["accessors"][kAlong]["sparse"] = sparseOnValues(1, 5121); }),
       walking("data URI buffer",
               [](json& d) {
                 d["buffers"].push_back({{"byteLength", 3}, {"uri", "data:application/octet-stream;base64,AAAA"}});
               }),
   };
+}
+
+std::vector<AnimationKeys> animationKeysWithoutViews() {
+  // Times and values of node 0 from sparse data over nothing: the zeros of an accessor without a
+  // view with the second key put in, (1, (1, 0, 0)) as the walking model has it.
+  const auto sparseKeys = [](json& d) {
+    json& times = d["accessors"][kTimes];
+    times.erase("bufferView");
+    times["sparse"] = {{"count", 1},
+                       {"indices", {{"bufferView", dataView(d, {1, 0, 0, 0})}, {"componentType", 5121}}},
+                       {"values", {{"bufferView", dataView(d, bytesOf<float>({1}))}}}};
+    json& along = d["accessors"][kAlong];
+    along.erase("bufferView");
+    along["sparse"] = {{"count", 1},
+                       {"indices", {{"bufferView", dataView(d, {1, 0, 0, 0})}, {"componentType", 5121}}},
+                       {"values", {{"bufferView", dataView(d, bytesOf<float>({1, 0, 0}))}}}};
+  };
+  // Every key of both samplers without data of its own, counted past what may be written out.
+  const auto huge = [](json& d) {
+    for (const int accessor : {kTimes, kAlong, kAlong + 1}) {
+      d["accessors"][accessor].erase("bufferView");
+      d["accessors"][accessor]["count"] = uint64_t{1} << 40;
+    }
+  };
+  const std::string tooLarge = "its accessors and primitives would need more than 1 MiB written out";
+  return {
+      {walking("values without a view", [](json& d) { d["accessors"][kAlong].erase("bufferView"); }), 0, 1, 0},
+      {walking("sparse values", [](json& d) { d["accessors"][kAlong]["sparse"] = sparseOnValues(1, 5121); }), 0.25f,
+       1, 1},
+      {walking("times without a view", [](json& d) { d["accessors"][kTimes].erase("bufferView"); }), 0, 0, 1},
+      {walking("times and values given by sparse data without a view", sparseKeys), 0.25f, 1, 1},
+      {refused("times and values without a view too large to write out", tooLarge, huge)},
+      {refused("times and values given by sparse data too large to write out", tooLarge,
+               [sparseKeys, huge](json& d) {
+                 sparseKeys(d);
+                 huge(d);
+               })},
+  };
+}
+
+std::vector<float> squareCorners() { return {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0}; }
+
+std::vector<Damage> repairedOddities() {
+  const std::vector<float> square = squareCorners();
+  // The corners in the order a strip takes them: bottom left, bottom right, top left, top right.
+  const std::vector<float> strip = {square[0], square[1], 0, square[3], square[4], 0,
+                                    square[9], square[10], 0, square[6], square[7], 0};
+  std::vector<Damage> oddities = {
+      walking("positions given by sparse data without a view",
+              [](json& d) {
+                json& positions = d["accessors"][kPositions];
+                positions.erase("bufferView");
+                positions["sparse"] = {
+                    {"count", 3},
+                    {"indices", {{"bufferView", dataView(d, {0, 1, 2, 0})}, {"componentType", 5121}}},
+                    {"values", {{"bufferView", kPositions}}}};
+              }),
+      walking("indices given by sparse data without a view",
+              [](json& d) {
+                d["accessors"].push_back(
+                    {{"componentType", 5125},
+                     {"count", 3},
+                     {"type", "SCALAR"},
+                     {"sparse",
+                      {{"count", 2},
+                       {"indices", {{"bufferView", dataView(d, {1, 2, 0, 0})}, {"componentType", 5121}}},
+                       {"values", {{"bufferView", dataView(d, bytesOf<uint32_t>({1, 2}))}}}}}});
+                firstPrimitive(d)["indices"] = d["accessors"].size() - 1;
+              }),
+      walking("indices without a view (all zero)",
+              [](json& d) {
+                d["accessors"].push_back({{"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}});
+                firstPrimitive(d)["indices"] = d["accessors"].size() - 1;
+              }),
+      walking("inverse bind matrices without a view",
+              [](json& d) {
+                d["accessors"].push_back({{"componentType", 5126}, {"count", 2}, {"type", "MAT4"}});
+                d["skins"] = {{{"joints", {0, 1}}, {"inverseBindMatrices", d["accessors"].size() - 1}}};
+              }),
+      walking("joints and weights without a view",
+              [](json& d) {
+                d["accessors"].push_back({{"componentType", 5121}, {"count", 3}, {"type", "VEC4"}});
+                d["accessors"].push_back(
+                    {{"componentType", 5126},
+                     {"count", 3},
+                     {"type", "VEC4"},
+                     {"sparse",
+                      {{"count", 3},
+                       {"indices", {{"bufferView", dataView(d, {0, 1, 2, 0})}, {"componentType", 5121}}},
+                       {"values", {{"bufferView", dataView(d, bytesOf<float>({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}))}}}}}});
+                const uint64_t weights = d["accessors"].size() - 1;
+                firstPrimitive(d)["attributes"]["JOINTS_0"] = weights - 1;
+                firstPrimitive(d)["attributes"]["WEIGHTS_0"] = weights;
+                d["nodes"][0]["skin"] = 0;
+                d["skins"] = {{{"joints", {1}}}};
+              }),
+      walking("no scenes",
+              [](json& d) {
+                d.erase("scene");
+                d.erase("scenes");
+              }),
+      walking("an attribute of the application's own",
+              [](json& d) { firstPrimitive(d)["attributes"]["_BATCH_ID"] = kUvs; }),
+      walking("a morph target of texture coordinates",
+              [](json& d) { firstPrimitive(d)["targets"] = {{{"POSITION", kPositions}, {"TEXCOORD_0", kUvs}}}; }),
+      {"a texture of coordinate set 8",
+       {.image = Image::Png,
+        .edit =
+            [](json& d) {
+              json& attributes = firstPrimitive(d)["attributes"];
+              attributes["TEXCOORD_8"] = attributes["TEXCOORD_0"];
+              attributes.erase("TEXCOORD_0");
+              d["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"]["texCoord"] = 8;
+            }}},
+      {"a triangle strip", {.positions = strip, .mode = 5}},
+      {"an indexed triangle strip", {.positions = square, .mode = 5, .indices = {0, 1, 3, 2}}},
+      {"a triangle fan", {.positions = square, .mode = 6}},
+      {"a line strip", {.positions = square, .mode = 3}},
+      {"an indexed line loop", {.positions = square, .mode = 2, .indices = {0, 1, 2, 3}}},
+      {"a triangle strip too short to draw", {.mode = 5, .indices = {0, 1}}},
+  };
+  return oddities;
+}
+
+std::vector<RefusedFile> refusedFiles() {
+  std::vector<RefusedFile> files;
+  for (const Damage& damage : refusedDamage()) files.push_back({damage.name, build(damage.model), damage.reason});
+  const std::vector<uint8_t> sound = build({});
+  std::vector<uint8_t> junk(2048);
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 37 + 11);
+  std::vector<uint8_t> notJson = sound;
+  std::memset(&notJson[20], '{', 8);
+  const std::vector<uint8_t> cut(sound.begin(), sound.end() - 9);
+  const auto loader = [](std::string name, std::function<void(json&)> edit) {
+    return RefusedFile{std::move(name), build({.edit = std::move(edit)}), "the glTF loader cannot read it"};
+  };
+  std::vector<RefusedFile> more = {
+      {"bytes that are no GLB", junk, "not a GLB 2.0 file"},
+      {"a GLB cut short", cut, "not a GLB 2.0 file"},
+      {"a JSON chunk that is no JSON", notJson, "its JSON chunk holds no JSON object"},
+      {"a JSON chunk holding a list", withJsonText(sound, "[1, 2]"), "its JSON chunk holds no JSON object"},
+      {"a buffer naming an outside file", build({.externalBuffer = true}), "a buffer names data outside the GLB"},
+      loader("a primitive without attributes", [](json& d) { firstPrimitive(d)["attributes"] = json::object(); }),
+      loader("a material index past the materials", [](json& d) { firstPrimitive(d)["material"] = 5; }),
+      loader("a node that is its own child", [](json& d) { d["nodes"][0]["children"] = {0}; }),
+  };
+  files.insert(files.end(), more.begin(), more.end());
+  return files;
 }
 
 }  // namespace gltf_fixture

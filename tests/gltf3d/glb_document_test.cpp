@@ -1,5 +1,6 @@
 // Preparing GLB bytes for the loader, on hostile input too (also run under the sanitizers):
 // what is kept, what is dropped, and that nothing malformed is read past its end.
+#include "glb_buffers.h"
 #include "glb_builder.h"
 #include "glb_damage.h"
 #include "glb_document.h"
@@ -7,9 +8,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <stdexcept>
 #include <string_view>
 
 namespace creator3d {
@@ -27,25 +32,8 @@ json documentOf(const std::vector<uint8_t>& glb) {
   return json::parse(glb.begin() + 20, glb.begin() + 20 + length);
 }
 
-// The GLB with its JSON chunk replaced (the BIN chunk kept).
-std::vector<uint8_t> withText(const std::vector<uint8_t>& glb, std::string text) {
-  while (text.size() % 4 != 0) text.push_back(' ');
-  const uint32_t oldLength = readU32(&glb[12]);
-  std::vector<uint8_t> out(glb.begin(), glb.begin() + 12);
-  auto put = [&out](uint32_t v) {
-    for (int s = 0; s < 32; s += 8) out.push_back(static_cast<uint8_t>(v >> s));
-  };
-  put(static_cast<uint32_t>(text.size()));
-  put(0x4E4F534A);
-  out.insert(out.end(), text.begin(), text.end());
-  out.insert(out.end(), glb.begin() + 20 + oldLength, glb.end());
-  const auto total = static_cast<uint32_t>(out.size());
-  std::memcpy(&out[8], &total, 4);
-  return out;
-}
-
 std::vector<uint8_t> withDocument(const std::vector<uint8_t>& glb, const json& document) {
-  return withText(glb, document.dump());
+  return gltf_fixture::withJsonText(glb, document.dump());
 }
 
 TEST(GlbDocument, KeepsDecodablePngsAndDropsTheRestWithTheirTextures) {
@@ -65,6 +53,31 @@ TEST(GlbDocument, KeepsDecodablePngsAndDropsTheRestWithTheirTextures) {
   const uint32_t binLength = readU32(&prepared->bytes[20 + jsonLength]);
   EXPECT_EQ(binLength, readU32(&ktx2[20 + readU32(&ktx2[12])]));
   EXPECT_EQ(readU32(&prepared->bytes[8]), prepared->bytes.size());
+}
+
+TEST(GlbDocument, ImagesInViewsOfDataUriBuffersAreReadFromThem) {
+  const std::vector<uint8_t> glb = gltf_fixture::build({.image = Image::Png});
+  json document = documentOf(glb);
+  const std::vector<uint8_t> png = gltf_fixture::png(0, 0, 255);
+  gchar* text = g_base64_encode(png.data(), png.size());
+  document["buffers"].push_back({{"byteLength", png.size()}, {"uri", std::string("data:;base64,") + text}});
+  g_free(text);
+  document["bufferViews"].push_back({{"buffer", 1}, {"byteLength", png.size()}});
+  document["images"][0]["bufferView"] = document["bufferViews"].size() - 1;
+  const std::optional<GlbDocument> prepared = prepareGlb(withDocument(glb, document));
+  ASSERT_TRUE(prepared.has_value());
+  EXPECT_EQ(prepared->droppedImages, 0u);
+  // And a buffer 0 that is a data URI holds its own images (not the BIN chunk's bytes).
+  document["buffers"] = {document["buffers"][1]};
+  document["bufferViews"] = {document["bufferViews"].back()};
+  document["bufferViews"][0]["buffer"] = 0;
+  document["images"][0]["bufferView"] = 0;
+  document.erase("accessors");
+  document.erase("meshes");
+  document["nodes"] = {json::object()};
+  const std::optional<GlbDocument> first = prepareGlb(withDocument(glb, document));
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->droppedImages, 0u);
 }
 
 TEST(GlbDocument, RenumbersTheTexturesAndReferencesThatStay) {
@@ -100,7 +113,9 @@ TEST(GlbDocument, RefusesMalformedContainersAndOutsideBuffers) {
   EXPECT_FALSE(prepareGlb(gltf_fixture::build({.externalBuffer = true})).has_value());
   // Every cut of the bytes, and a header claiming more than there is.
   for (size_t length = 0; length < glb.size(); ++length) {
+    testing::internal::CaptureStdout();
     EXPECT_FALSE(prepareGlb(std::span(glb).first(length)).has_value()) << length;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[GLB] model refused: not a GLB 2.0 file\n") << length;
   }
   std::vector<uint8_t> bad = glb;
   bad[4] = 1;  // version 1
@@ -119,7 +134,7 @@ TEST(GlbDocument, TextThatIsNotUtf8IsReadLenientlyAndPassedOnAsItIs) {
   const std::vector<uint8_t> glb = gltf_fixture::build({.animations = {{"Walk", 1}}});
   std::string text = documentOf(glb).dump();
   text.replace(text.find("Walk"), 4, "W\xFF\xC3k");
-  const std::vector<uint8_t> odd = withText(glb, text);
+  const std::vector<uint8_t> odd = gltf_fixture::withJsonText(glb, text);
   const std::optional<GlbDocument> prepared = prepareGlb(odd);
   ASSERT_TRUE(prepared.has_value());
   EXPECT_EQ(prepared->bytes, odd);
@@ -150,19 +165,29 @@ TEST(GlbDocument, ImageAndTextureIndicesOutOfRangeAreDroppedNotFollowed) {
 }
 
 TEST(GlbDocument, RandomDamageIsRefusedOrPreparedWithoutReadingPastTheEnd) {
-  const std::vector<uint8_t> glb = gltf_fixture::build({.nodes = 3, .animations = {{"Walk", 1}}, .image = Image::Png});
-  std::mt19937 random(1234);
-  for (int round = 0; round < 2000; ++round) {
-    std::vector<uint8_t> damaged = glb;
-    const int hits = 1 + static_cast<int>(random() % 8);
-    for (int i = 0; i < hits; ++i) damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
-    const std::optional<GlbDocument> prepared = prepareGlb(damaged);
-    if (!prepared) continue;
-    // What comes out is a GLB that needs nothing more dropped.
-    const std::optional<GlbDocument> again = prepareGlb(prepared->bytes);
-    ASSERT_TRUE(again.has_value()) << round;
-    EXPECT_EQ(again->droppedImages, 0u) << round;
+  // A model with an image, and the documents whose meshes and skins are changed for the loader.
+  std::vector<std::pair<std::vector<uint8_t>, int>> bases = {
+      {gltf_fixture::build({.nodes = 3, .animations = {{"Walk", 1}}, .image = Image::Png}), 2000}};
+  for (const gltf_fixture::Damage& oddity : gltf_fixture::repairedOddities()) {
+    bases.emplace_back(gltf_fixture::build(oddity.model), 300);
   }
+  std::mt19937 random(1234);
+  testing::internal::CaptureStdout();  // the refusals' lines
+  for (const auto& [glb, rounds] : bases) {
+    for (int round = 0; round < rounds; ++round) {
+      std::vector<uint8_t> damaged = glb;
+      const int hits = 1 + static_cast<int>(random() % 8);
+      for (int i = 0; i < hits; ++i) damaged[random() % damaged.size()] = static_cast<uint8_t>(random());
+      const std::optional<GlbDocument> prepared = prepareGlb(damaged);
+      if (!prepared) continue;
+      // What comes out is a GLB that needs nothing more changed.
+      const std::optional<GlbDocument> again = prepareGlb(prepared->bytes);
+      ASSERT_TRUE(again.has_value()) << round;
+      EXPECT_EQ(again->droppedImages, 0u) << round;
+      EXPECT_EQ(again->bytes, prepared->bytes) << round;
+    }
+  }
+  testing::internal::GetCapturedStdout();
 }
 
 TEST(GlbDocument, DocumentsNamingRangesPastTheirDataAreRefused) {
@@ -179,6 +204,311 @@ TEST(GlbDocument, DocumentsNamingRangesPastTheirDataAreRefused) {
     ASSERT_TRUE(prepared.has_value()) << oddity.name;
     EXPECT_EQ(prepared->bytes, glb) << oddity.name;
   }
+}
+
+// The bytes of a buffer view of a prepared GLB whose buffer 0 is its BIN chunk.
+std::vector<uint8_t> viewBytes(const std::vector<uint8_t>& glb, const json& document, uint64_t view) {
+  const json& description = document["bufferViews"][view];
+  EXPECT_EQ(description["buffer"], 0);
+  const uint32_t jsonLength = readU32(&glb[12]);
+  const size_t bin = 20 + jsonLength + 8;
+  const size_t from = bin + description.value("byteOffset", size_t{0});
+  return {glb.begin() + static_cast<long>(from), glb.begin() + static_cast<long>(from + description["byteLength"].get<size_t>())};
+}
+
+// An accessor's values as numbers, read from its own buffer view (packed or with its stride).
+std::vector<double> valuesOf(const std::vector<uint8_t>& glb, const json& document, uint64_t index) {
+  const json& accessor = document["accessors"][index];
+  EXPECT_FALSE(accessor.contains("sparse"));
+  const std::vector<uint8_t> bytes = viewBytes(glb, document, accessor["bufferView"]);
+  const int type = accessor["componentType"];
+  const size_t size = type == 5121 ? 1 : type == 5123 ? 2 : 4;
+  const std::string shape = accessor["type"];
+  const size_t components = shape == "SCALAR" ? 1 : shape == "VEC2" ? 2 : shape == "VEC3" ? 3 : shape == "VEC4" ? 4 : 16;
+  const size_t stride = document["bufferViews"][accessor["bufferView"].get<size_t>()].value("byteStride", size * components);
+  std::vector<double> values;
+  for (size_t i = 0; i < accessor["count"].get<size_t>(); ++i) {
+    for (size_t c = 0; c < components; ++c) {
+      const uint8_t* at = &bytes[accessor.value("byteOffset", size_t{0}) + i * stride + c * size];
+      if (type == 5126) {
+        float value = 0;
+        std::memcpy(&value, at, 4);
+        values.push_back(value);
+      } else {
+        uint32_t value = 0;
+        std::memcpy(&value, at, size);
+        values.push_back(value);
+      }
+    }
+  }
+  return values;
+}
+
+const gltf_fixture::Damage& oddity(const std::string& name) {
+  static const std::vector<gltf_fixture::Damage> all = gltf_fixture::repairedOddities();
+  for (const gltf_fixture::Damage& candidate : all) {
+    if (candidate.name == name) return candidate;
+  }
+  throw std::runtime_error("no oddity " + name);
+}
+
+std::pair<std::vector<uint8_t>, json> prepared(const gltf_fixture::Model& model) {
+  const std::optional<GlbDocument> done = prepareGlb(gltf_fixture::build(model));
+  if (!done) return {};
+  return {done->bytes, documentOf(done->bytes)};
+}
+
+TEST(GlbDocument, SoundDocumentsTheLoaderCannotTakeAreChangedOnceAndThenTaken) {
+  for (const gltf_fixture::Damage& oddity : gltf_fixture::repairedOddities()) {
+    const std::vector<uint8_t> glb = gltf_fixture::build(oddity.model);
+    testing::internal::CaptureStdout();
+    const std::optional<GlbDocument> first = prepareGlb(glb);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << oddity.name;
+    ASSERT_TRUE(first.has_value()) << oddity.name;
+    EXPECT_NE(first->bytes, glb) << oddity.name;
+    const std::optional<GlbDocument> again = prepareGlb(first->bytes);
+    ASSERT_TRUE(again.has_value()) << oddity.name;
+    EXPECT_EQ(again->bytes, first->bytes) << oddity.name << ": nothing is left to change";
+    EXPECT_EQ(readU32(&first->bytes[8]), first->bytes.size()) << oddity.name;
+  }
+}
+
+TEST(GlbDocument, AccessorsThatMeshesAndSkinsReadWithoutAViewAreWrittenOutWithTheirSparseValues) {
+  const auto [positionsGlb, positions] = prepared(oddity("positions given by sparse data without a view").model);
+  ASSERT_FALSE(positions.is_null());
+  EXPECT_EQ(valuesOf(positionsGlb, positions, 0), std::vector<double>({-0.5, -0.5, 0, 0.5, -0.5, 0, 0, 0.5, 0}));
+
+  const auto [indicesGlb, indices] = prepared(oddity("indices given by sparse data without a view").model);
+  ASSERT_FALSE(indices.is_null());
+  EXPECT_EQ(valuesOf(indicesGlb, indices, indices["meshes"][0]["primitives"][0]["indices"]),
+            std::vector<double>({0, 1, 2}));
+  const auto [zerosGlb, zeros] = prepared(oddity("indices without a view (all zero)").model);
+  ASSERT_FALSE(zeros.is_null());
+  EXPECT_EQ(valuesOf(zerosGlb, zeros, zeros["meshes"][0]["primitives"][0]["indices"]), std::vector<double>({0, 0, 0}));
+
+  const auto [skinnedGlb, skinned] = prepared(oddity("joints and weights without a view").model);
+  ASSERT_FALSE(skinned.is_null());
+  const json& attributes = skinned["meshes"][0]["primitives"][0]["attributes"];
+  EXPECT_EQ(valuesOf(skinnedGlb, skinned, attributes["WEIGHTS_0"]),
+            std::vector<double>({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
+  EXPECT_EQ(valuesOf(skinnedGlb, skinned, attributes["JOINTS_0"]), std::vector<double>(12, 0));
+  const auto [matricesGlb, matrices] = prepared(oddity("inverse bind matrices without a view").model);
+  ASSERT_FALSE(matrices.is_null());
+  EXPECT_EQ(valuesOf(matricesGlb, matrices, matrices["skins"][0]["inverseBindMatrices"]), std::vector<double>(32, 0));
+
+  // Vertex data of three bytes a vertex is written four bytes apart, as the loader reads it; the
+  // animation's values without a view are written out too.
+  const auto [coloursGlb, colours] = prepared({.animations = {{"Walk", 1}}, .edit = [](json& d) {
+    d["accessors"].push_back({{"componentType", 5121}, {"normalized", true}, {"count", 3}, {"type", "VEC3"}});
+    d["meshes"][0]["primitives"][0]["attributes"]["COLOR_0"] = d["accessors"].size() - 1;
+    d["accessors"][3].erase("bufferView");
+  }});
+  ASSERT_FALSE(colours.is_null());
+  const json& colour = colours["accessors"][colours["meshes"][0]["primitives"][0]["attributes"]["COLOR_0"].get<size_t>()];
+  EXPECT_EQ(colours["bufferViews"][colour["bufferView"].get<size_t>()]["byteStride"], 4);
+  EXPECT_EQ(colours["bufferViews"][colour["bufferView"].get<size_t>()]["byteLength"], 12);
+  EXPECT_EQ(colour["normalized"], true);
+  EXPECT_EQ(valuesOf(coloursGlb, colours, colours["meshes"][0]["primitives"][0]["attributes"]["COLOR_0"]),
+            std::vector<double>(9, 0));
+  EXPECT_EQ(valuesOf(coloursGlb, colours, 3), std::vector<double>(6, 0));
+}
+
+TEST(GlbDocument, AnimationKeysWithoutAViewOfTheirOwnAreWrittenOutOrRefused) {
+  for (const gltf_fixture::AnimationKeys& keys : gltf_fixture::animationKeysWithoutViews()) {
+    const std::string& name = keys.damage.name;
+    testing::internal::CaptureStdout();
+    const std::optional<GlbDocument> done = prepareGlb(gltf_fixture::build(keys.damage.model));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    if (!keys.damage.reason.empty()) {
+      EXPECT_FALSE(done.has_value()) << name;
+      EXPECT_EQ(printed, "[GLB] model refused: " + keys.damage.reason + "\n") << name;
+      continue;
+    }
+    ASSERT_TRUE(done.has_value()) << name;
+    EXPECT_EQ(printed, "") << name;
+    const json document = documentOf(done->bytes);
+    // Times 2, node 0's values 3, node 1's values 4: each has a view of its own now.
+    EXPECT_EQ(valuesOf(done->bytes, document, 2), std::vector<double>({0, keys.duration})) << name;
+    EXPECT_EQ(valuesOf(done->bytes, document, 3), std::vector<double>({0, 0, 0, keys.lastX, 0, 0})) << name;
+    EXPECT_EQ(valuesOf(done->bytes, document, 4), std::vector<double>({0, 0, 0, 0, 1, 0})) << name;
+    EXPECT_EQ(prepareGlb(done->bytes)->bytes, done->bytes) << name << ": nothing is left to change";
+  }
+}
+
+TEST(GlbDocument, AddedDataIsLimitedByTheSizeOfTheGlb) {
+  constexpr uint64_t kMiB = uint64_t{1} << 20;
+  EXPECT_EQ(glbAddedLimit(0), kMiB);
+  EXPECT_EQ(glbAddedLimit(420), 16 * 420 + kMiB);
+  EXPECT_EQ(glbAddedLimit(15 * kMiB), 241 * kMiB);
+  EXPECT_EQ(glbAddedLimit(16 * kMiB), 256 * kMiB);
+  EXPECT_EQ(glbAddedLimit(UINT64_MAX), 256 * kMiB);
+
+  // Positions and UVs of a million vertices implied by a small file, or taken from a file large
+  // enough to hold data of that order; fans over the same indices.
+  const auto million = [](json& d) {
+    for (const int accessor : {0, 1}) {
+      d["accessors"][accessor].erase("bufferView");
+      d["accessors"][accessor]["count"] = uint64_t{1} << 20;
+    }
+  };
+  std::vector<uint32_t> fan(16384);
+  for (size_t i = 0; i < fan.size(); ++i) fan[i] = i % 3;
+  const auto fans = [](json& d) {
+    for (int copy = 1; copy < 40; ++copy) d["meshes"][0]["primitives"].push_back(d["meshes"][0]["primitives"][0]);
+  };
+  struct Case {
+    const char* name;
+    gltf_fixture::Model model;
+    std::string refusal;  // none: prepared
+  } cases[] = {
+      {"20 MiB of vertices from a small file", {.edit = million}, "more than 1 MiB"},
+      {"20 MiB of vertices from a file of 2 MB", {.extraTriangles = 30000, .edit = million}, ""},
+      {"one fan over 16384 indices", {.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0}, .mode = 6, .indices = fan}, ""},
+      {"40 fans over 16384 indices",
+       {.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0}, .mode = 6, .indices = fan, .edit = fans},
+       "more than 2 MiB"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    const std::optional<GlbDocument> done = prepareGlb(gltf_fixture::build(c.model));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(done.has_value(), c.refusal.empty()) << c.name;
+    const std::string line = "[GLB] model refused: its accessors and primitives would need " + c.refusal + " written out\n";
+    EXPECT_EQ(printed, c.refusal.empty() ? "" : line) << c.name;
+  }
+}
+
+TEST(GlbDocument, AddedDataGoesIntoANewFirstBufferWhenBufferZeroIsADataUri) {
+  // The walking model with its BIN data moved into a data URI (the BIN chunk unused), and UVs
+  // without a view.
+  const std::vector<uint8_t> glb = gltf_fixture::build({.nodes = 2, .animations = {{"Walk", 1}}});
+  json document = documentOf(glb);
+  const uint32_t jsonLength = readU32(&glb[12]);
+  const std::vector<uint8_t> bin(glb.begin() + 20 + jsonLength + 8, glb.end());
+  gchar* text = g_base64_encode(bin.data(), bin.size());
+  document["buffers"][0]["uri"] = std::string("data:application/octet-stream;base64,") + text;
+  g_free(text);
+  document["accessors"][1].erase("bufferView");
+  const std::optional<GlbDocument> done = prepareGlb(withDocument(glb, document));
+  ASSERT_TRUE(done.has_value());
+  const json out = documentOf(done->bytes);
+  ASSERT_EQ(out["buffers"].size(), 2u);
+  EXPECT_FALSE(out["buffers"][0].contains("uri"));
+  EXPECT_EQ(out["buffers"][1]["uri"], document["buffers"][0]["uri"]);
+  for (size_t view = 0; view < document["bufferViews"].size(); ++view) {
+    EXPECT_EQ(out["bufferViews"][view]["buffer"], 1) << view;
+  }
+  EXPECT_EQ(valuesOf(done->bytes, out, 1), std::vector<double>(6, 0));
+  EXPECT_EQ(prepareGlb(done->bytes)->bytes, done->bytes);
+}
+
+TEST(GlbDocument, StripsLoopsAndFansBecomeListsOfTheSameLinesAndTriangles) {
+  struct Case {
+    const char* name;
+    int mode;
+    std::vector<uint32_t> indices;  // none: 0 to 3
+    int listMode;
+    std::vector<double> list;
+  } cases[] = {
+      {"triangle strip", 5, {}, 4, {0, 1, 2, 1, 3, 2}},
+      {"indexed triangle strip", 5, {3, 2, 1, 0}, 4, {3, 2, 1, 2, 0, 1}},
+      {"triangle fan", 6, {}, 4, {1, 2, 0, 2, 3, 0}},
+      {"indexed triangle fan", 6, {2, 0, 1, 3}, 4, {0, 1, 2, 1, 3, 2}},
+      {"line strip", 3, {}, 1, {0, 1, 1, 2, 2, 3}},
+      {"line loop", 2, {}, 1, {0, 1, 1, 2, 2, 3, 3, 0}},
+      {"indexed line loop", 2, {1, 3}, 1, {1, 3, 3, 1}},
+  };
+  for (const Case& c : cases) {
+    const auto [glb, document] =
+        prepared({.positions = gltf_fixture::squareCorners(), .mode = c.mode, .indices = c.indices});
+    ASSERT_FALSE(document.is_null()) << c.name;
+    const json& primitive = document["meshes"][0]["primitives"][0];
+    EXPECT_EQ(primitive["mode"], c.listMode) << c.name;
+    const json& indices = document["accessors"][primitive["indices"].get<size_t>()];
+    EXPECT_EQ(indices["componentType"], 5123) << c.name;
+    EXPECT_EQ(valuesOf(glb, document, primitive["indices"]), c.list) << c.name;
+  }
+  // Too short to draw anything: the mode changes, the indices stay.
+  const auto [glb, shortStrip] = prepared(oddity("a triangle strip too short to draw").model);
+  ASSERT_FALSE(shortStrip.is_null());
+  EXPECT_EQ(shortStrip["meshes"][0]["primitives"][0]["mode"], 4);
+  EXPECT_EQ(valuesOf(glb, shortStrip, shortStrip["meshes"][0]["primitives"][0]["indices"]), std::vector<double>({0, 1}));
+  // Points, lines and triangles stay as they are.
+  for (const int mode : {0, 1, 4}) {
+    const std::vector<uint8_t> plain = gltf_fixture::build({.positions = gltf_fixture::squareCorners(), .mode = mode});
+    EXPECT_EQ(prepareGlb(plain)->bytes, plain) << mode;
+  }
+}
+
+TEST(GlbDocument, TextureReferencesToCoordinateSetsPastSevenAreDropped) {
+  const std::vector<uint8_t> glb = gltf_fixture::build({.image = Image::Png});
+  json document = documentOf(glb);
+  json& material = document["materials"][0];
+  material["pbrMetallicRoughness"]["baseColorTexture"]["texCoord"] = 7;
+  material["normalTexture"] = {{"index", 0}, {"texCoord", 8}};
+  material["occlusionTexture"] = {{"index", 0}, {"texCoord", -1}};
+  material["emissiveTexture"] = {{"index", 0}, {"texCoord", 1.5}};
+  material["extensions"]["KHR_materials_clearcoat"] = {{"clearcoatTexture", {{"index", 0}, {"texCoord", 264}}},
+                                                       {"clearcoatNormalTexture", {{"index", 0}}}};
+  const std::optional<GlbDocument> done = prepareGlb(withDocument(glb, document));
+  ASSERT_TRUE(done.has_value());
+  EXPECT_EQ(done->droppedTextureSets, 4u);
+  const json whole = documentOf(done->bytes);
+  const json& out = whole["materials"][0];
+  EXPECT_EQ(out["pbrMetallicRoughness"]["baseColorTexture"]["texCoord"], 7);
+  EXPECT_FALSE(out.contains("normalTexture"));
+  EXPECT_FALSE(out.contains("occlusionTexture"));
+  EXPECT_FALSE(out.contains("emissiveTexture"));
+  EXPECT_FALSE(out["extensions"]["KHR_materials_clearcoat"].contains("clearcoatTexture"));
+  EXPECT_TRUE(out["extensions"]["KHR_materials_clearcoat"].contains("clearcoatNormalTexture"));
+}
+
+TEST(GlbDocument, ADocumentWithoutScenesGetsOneOfItsRootNodes) {
+  const auto scenesOf = [](const std::function<void(json&)>& edit) {
+    const std::optional<GlbDocument> done = prepareGlb(gltf_fixture::build({.nodes = 3, .edit = edit}));
+    return done ? documentOf(done->bytes) : json();
+  };
+  // Nodes 0 > 1 > 2 and a free node 3.
+  const json chain = scenesOf([](json& d) {
+    d.erase("scenes");
+    d.erase("scene");
+    d["nodes"].push_back({{"name", "free"}});
+  });
+  EXPECT_EQ(chain["scenes"], json::array({{{"nodes", {0, 3}}}}));
+  EXPECT_EQ(chain["scene"], 0);
+  const json empty = scenesOf([](json& d) {
+    d["scenes"] = json::array();
+    d.erase("nodes");
+    d.erase("scene");
+  });
+  EXPECT_EQ(empty["scenes"], json::array({json::object()}));
+  // A document with scenes keeps them, even without a default one.
+  const json kept = scenesOf([](json& d) { d.erase("scene"); });
+  EXPECT_EQ(kept["scenes"], json::array({{{"nodes", {0}}}}));
+  EXPECT_FALSE(kept.contains("scene"));
+}
+
+TEST(GlbDocument, AttributesAndMorphTargetsTheLoaderRefusesGo) {
+  const auto [glb, document] = prepared({.edit = [](json& d) {
+    json& attributes = d["meshes"][0]["primitives"][0]["attributes"];
+    attributes["_BATCH_ID"] = 1;
+    attributes["TEXCOORD"] = 1;
+    attributes["COLOR_x"] = 1;
+    attributes["TEXCOORD_12"] = 1;
+    attributes["COLOR_0"] = 1;
+    // Morph targets keep positions, normals and tangents only.
+    d["accessors"].push_back({{"componentType", 5126}, {"count", 3}, {"type", "VEC3"}});
+    const size_t deltas = d["accessors"].size() - 1;
+    d["meshes"][0]["primitives"][0]["targets"] = {{{"POSITION", deltas}, {"TEXCOORD_0", 1}, {"NORMAL", deltas}},
+                                                  {{"COLOR_0", 1}}};
+  }});
+  ASSERT_FALSE(document.is_null());
+  const json& primitive = document["meshes"][0]["primitives"][0];
+  const json expected = {{"POSITION", 0}, {"TEXCOORD_0", 1}, {"TEXCOORD_12", 1}, {"COLOR_0", 1}};
+  EXPECT_EQ(primitive["attributes"], expected);
+  ASSERT_EQ(primitive["targets"].size(), 2u) << "the targets stay, as the weights name them by place";
+  EXPECT_EQ(primitive["targets"][0], json({{"POSITION", 2}, {"NORMAL", 2}}));
+  EXPECT_EQ(primitive["targets"][1], json::object());
 }
 
 TEST(GlbDocument, NestingIsCountedOutsideStringsOnly) {

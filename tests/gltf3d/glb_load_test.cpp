@@ -60,14 +60,30 @@ TEST_F(GlbLoad, LoadsAnInstanceUnderItsRootWithNodeNames) {
   EXPECT_TRUE(drawn.hasEntity(toEntity(getChild(getChild(node0, 0), 0))));
 }
 
+// What loading printed, and its root.
+std::pair<EntityId, std::string> loadPrinting(const uint8_t* bytes, int32_t length) {
+  testing::internal::CaptureStdout();
+  const EntityId root = loadGlb(bytes, length);
+  return {root, testing::internal::GetCapturedStdout()};
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 TEST_F(GlbLoad, RefusesWhatIsNotALoadableGlb) {
   std::vector<uint8_t> junk(4096);
   for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 131 + 7);
   EXPECT_EQ(loadGlb(junk.data(), static_cast<int32_t>(junk.size())), 0u);
   std::vector<uint8_t> glb = gltf_fixture::build({});
-  EXPECT_EQ(loadGlb(glb.data(), 0), 0u);
-  EXPECT_EQ(loadGlb(glb.data(), -5), 0u);
-  EXPECT_EQ(loadGlb(nullptr, 100), 0u);
+  for (const int32_t length : {0, -5}) {
+    const auto [root, printed] = loadPrinting(glb.data(), length);
+    EXPECT_EQ(root, 0u);
+    EXPECT_EQ(printed, "[GLB] model refused: no bytes\n");
+  }
+  EXPECT_EQ(loadPrinting(nullptr, 100).second, "[GLB] model refused: no bytes\n");
   // Cut short: the header's length runs past the bytes.
   EXPECT_EQ(loadGlb(glb.data(), static_cast<int32_t>(glb.size() - 9)), 0u);
   // A JSON chunk that is not JSON.
@@ -94,39 +110,122 @@ TEST_F(GlbLoad, DocumentsNamingRangesPastTheirDataLoadNothingAndSoundOnesStillAn
     setAnimation(root, true, 0, 1);
     applyGlbAnimations(0.25f);
     EXPECT_NEAR(getAnimationTime(root), 0.25f, 1e-5) << oddity.name;
-    // Without a view node 0's values are zeros; a sparse part puts the first key's value (0) at 0.
-    const float expected = oddity.name == "accessor without a view" ? 0.0f : 0.25f;
-    EXPECT_NEAR(poseX(root), expected, 1e-5) << oddity.name;
+    EXPECT_NEAR(poseX(root), 0.25f, 1e-5) << oddity.name;
     EXPECT_NE(cloneEntity(root), 0u) << oddity.name;
   }
   EXPECT_EQ(glbState().glbAssetsVec.size(), gltf_fixture::soundOddities().size());
 }
 
+// Times without a view of their own ended the process in the animator's constructor.
+TEST_F(GlbLoad, AnimationKeysWithoutAViewOfTheirOwnPlayOrAreRefusedWithTheirLine) {
+  for (const gltf_fixture::AnimationKeys& keys : gltf_fixture::animationKeysWithoutViews()) {
+    const std::vector<uint8_t> glb = gltf_fixture::build(keys.damage.model);
+    const auto [root, printed] = loadPrinting(glb.data(), static_cast<int32_t>(glb.size()));
+    const std::string& name = keys.damage.name;
+    if (!keys.damage.reason.empty()) {
+      EXPECT_EQ(root, 0u) << name;
+      EXPECT_EQ(printed, "[GLB] model refused: " + keys.damage.reason + "\n") << name;
+      continue;
+    }
+    ASSERT_NE(root, 0u) << name;
+    EXPECT_EQ(printed, "") << name;
+    addEntityToScene(scene, root);
+    setAnimation(root, true, 0, 1);
+    EXPECT_EQ(animationList(root).at(0).first, keys.duration) << name;
+    if (keys.duration == 0) continue;  // it completes at once, at its last key's pose
+    applyGlbAnimations(0.25f);
+    EXPECT_NEAR(getAnimationTime(root), 0.25f, 1e-5) << name;
+    EXPECT_NEAR(poseX(root), keys.poseAtQuarter, 1e-5) << name;
+  }
+}
+
 TEST_F(GlbLoad, NothingWithoutGlbSupport) {
   destroyGlbResources();
   EXPECT_FALSE(hasGlbSupport());
-  EXPECT_EQ(load({}), 0u);
+  const std::vector<uint8_t> glb = gltf_fixture::build({});
+  const auto [root, printed] = loadPrinting(glb.data(), static_cast<int32_t>(glb.size()));
+  EXPECT_EQ(root, 0u);
+  EXPECT_EQ(printed, "[GLB] model refused: no glTF support (createEngine without \"uberarchive\")\n");
+}
+
+TEST_F(GlbLoad, EveryRefusalPrintsItsOneLineAndKeepsNothing) {
+  for (const gltf_fixture::RefusedFile& file : gltf_fixture::refusedFiles()) {
+    const auto [root, printed] = loadPrinting(file.bytes.data(), static_cast<int32_t>(file.bytes.size()));
+    EXPECT_EQ(root, 0u) << file.name;
+    EXPECT_NE(printed.find("[GLB] model refused: " + file.reason + "\n"), std::string::npos) << file.name << ": " << printed;
+    EXPECT_EQ(countOf(printed, "[GLB]"), 1u) << file.name << ": " << printed;
+  }
+  EXPECT_TRUE(glbState().glbAssetsVec.empty());
+  EXPECT_TRUE(glbState().glbInstances.empty());
+  EXPECT_TRUE(glbState().glbSources.empty());
+}
+
+// Each of these ended the process inside the loader, or loaded drawing nothing, before the
+// document was made into one it takes.
+TEST_F(GlbLoad, SoundDocumentsTheLoaderCannotTakeAsTheyAreLoadAndClone) {
+  for (const gltf_fixture::Damage& oddity : gltf_fixture::repairedOddities()) {
+    const EntityId root = load(oddity.model);
+    ASSERT_NE(root, 0u) << oddity.name;
+    addEntityToScene(scene, root);
+    EXPECT_NE(getChildCount(root), 0u) << oddity.name;
+    EXPECT_NE(cloneEntity(root), 0u) << oddity.name;
+  }
+  EXPECT_EQ(glbState().glbAssetsVec.size(), gltf_fixture::repairedOddities().size());
 }
 
 TEST_F(GlbLoad, ImagesThatAreNotDecodablePngOrJpegAreDroppedBeforeTheLoader) {
+  const std::string line = "[GLB] 1 image not PNG or JPEG dropped: the model draws with its material factors\n";
   struct Case {
     Image image;
     size_t dropped;
-  } cases[] = {{Image::Png, 0}, {Image::Ktx2, 1}, {Image::BrokenPng, 1}, {Image::ExternalUri, 1}};
+  } cases[] = {{Image::Png, 0}, {Image::Jpeg, 0}, {Image::Ktx2, 1}, {Image::BrokenPng, 1}, {Image::ExternalUri, 1}};
   for (const Case& c : cases) {
     const std::vector<uint8_t> glb = gltf_fixture::build({.image = c.image});
     const std::optional<GlbDocument> prepared = prepareGlb(glb);
     ASSERT_TRUE(prepared.has_value());
     EXPECT_EQ(prepared->droppedImages, c.dropped) << static_cast<int>(c.image);
+    EXPECT_EQ(prepared->images.size(), 1 - c.dropped) << static_cast<int>(c.image);
     if (c.dropped == 0) {
       EXPECT_EQ(prepared->bytes, glb);
     }
-    // Every such model loads, clones and joins a scene.
-    const EntityId root = loadGlb(glb.data(), static_cast<int32_t>(glb.size()));
+    // Every such model loads, clones and joins a scene; a dropped image says so in one line (a
+    // PNG whose header reads well but whose pixels are cut off too), and the loader decodes no
+    // image again: it takes the check's pixels.
+    const GlbLoaderDecodes before = glbLoaderDecodes();
+    const auto [root, printed] = loadPrinting(glb.data(), static_cast<int32_t>(glb.size()));
     ASSERT_NE(root, 0u) << static_cast<int>(c.image);
+    EXPECT_EQ(printed, c.dropped == 1 ? line : "") << static_cast<int>(c.image);
+    const GlbLoaderDecodes after = glbLoaderDecodes();
+    EXPECT_EQ(after.handedOver - before.handedOver, 1 - c.dropped) << static_cast<int>(c.image);
+    EXPECT_EQ(after.decodedByLoader, before.decodedByLoader) << static_cast<int>(c.image);
     addEntityToScene(scene, root);
     EXPECT_NE(cloneEntity(root), 0u);
   }
+}
+
+TEST_F(GlbLoad, SharedBytesAreKeptWithoutACopyWhenTheLoaderTakesThemAsTheyAre) {
+  GlbState& glb = glbState();
+  const auto sourceOf = [&glb](EntityId root) { return glb.glbSources.at(glb.glbAssets.at(root)); };
+  const auto plain = std::make_shared<const std::vector<uint8_t>>(gltf_fixture::build({.image = Image::Png}));
+  const EntityId root = loadGlbShared(plain);
+  ASSERT_NE(root, 0u);
+  EXPECT_EQ(sourceOf(root), plain);
+  EXPECT_NE(cloneEntity(root), 0u);
+  // A model the loader takes changed keeps its changed bytes; one followed by more bytes than it
+  // declares keeps only its own.
+  const auto changed = std::make_shared<const std::vector<uint8_t>>(gltf_fixture::build({.image = Image::Ktx2}));
+  const EntityId dropped = loadGlbShared(changed);
+  ASSERT_NE(dropped, 0u);
+  EXPECT_NE(*sourceOf(dropped), *changed);
+  std::vector<uint8_t> padded = *plain;
+  padded.resize(padded.size() + 64, 0xEE);
+  const EntityId trimmed = loadGlbShared(std::make_shared<const std::vector<uint8_t>>(padded));
+  ASSERT_NE(trimmed, 0u);
+  EXPECT_EQ(*sourceOf(trimmed), *plain);
+  EXPECT_EQ(loadPrinting(nullptr, 0).second, "[GLB] model refused: no bytes\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(loadGlbShared(std::make_shared<const std::vector<uint8_t>>()), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[GLB] model refused: no bytes\n");
 }
 
 TEST_F(GlbLoad, ClonesAreNewInstancesInTheFirstSceneDrawingTheSource) {

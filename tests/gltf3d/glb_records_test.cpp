@@ -106,6 +106,22 @@ TEST_F(GlbRecords, StartPauseResumeAndSwitch) {
   EXPECT_EQ(recordOf(holder, root)->flags, kAnimationPaused | kAnimationTimeSet);
 }
 
+// A playing animation changes the picture at every frame; a paused one does not.
+TEST_F(GlbRecords, PlayingAnimationsCountAsPictureChanges) {
+  const EntityId root = load({.animations = {{"Walk", 1}}});
+  addEntityToScene(scene, root);
+  setAnimation(root, true, 0, 1);
+  applyGlbAnimations(0.25f);  // the start's time-set frame
+  uint64_t before = frameChangeCount();
+  applyGlbAnimations(0.25f);
+  EXPECT_GT(frameChangeCount(), before) << "playing";
+  setAnimation(root, false, 0, 1);
+  applyGlbAnimations(0.25f);
+  before = frameChangeCount();
+  applyGlbAnimations(0.25f);
+  EXPECT_EQ(frameChangeCount(), before) << "paused";
+}
+
 TEST_F(GlbRecords, CompletionAnswersAndChangesFromInside) {
   const EntityId root = load({.animations = {{"Walk", 1}}});
   addEntityToScene(scene, root);

@@ -35,10 +35,8 @@ void writeFixtures(const std::filesystem::path& folder) {
   std::vector<uint8_t> junk(2048);
   for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 37 + 11);
   writeFile(folder / "junk.glb", junk);
-  const std::vector<gltf_fixture::Damage> damage = gltf_fixture::refusedDamage();
-  for (size_t n = 0; n < damage.size(); ++n) {
-    writeFile(folder / ("refused_" + std::to_string(n) + ".glb"), gltf_fixture::build(damage[n].model));
-  }
+  const std::vector<gltf_fixture::RefusedFile> refused = gltf_fixture::refusedFiles();
+  for (size_t n = 0; n < refused.size(); ++n) writeFile(folder / ("refused_" + std::to_string(n) + ".glb"), refused[n].bytes);
 }
 
 // The shared checks and the model loader in front of the script; the script's folder holds the
@@ -46,7 +44,7 @@ void writeFixtures(const std::filesystem::path& folder) {
 vantrel::testing::ScriptRun runScript(const std::string& name) {
   // How many damaged models the folder holds, for the script.
   const std::string counts = ::testing::TempDir() + "gltf3d_counts.js";
-  std::ofstream(counts) << "const REFUSED_COUNT = " << gltf_fixture::refusedDamage().size() << ";\n";
+  std::ofstream(counts) << "const REFUSED_COUNT = " << gltf_fixture::refusedFiles().size() << ";\n";
   vantrel::testing::RunnerScript script;
   script.name = name;
   script.parts = {vantrel::testing::sharedChecksFile(), GLTF3D_SCRIPTS_DIR "/glb_loading.js", counts,
@@ -64,13 +62,17 @@ TEST(GlbScripts, ListsAndLoading) {
   EXPECT_EQ(result.output.find("stale id 1.5"), std::string::npos) << "an id that is not whole names nothing";
   EXPECT_NE(result.output.find("GLB load time: "), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("[GLB] 1 image not PNG or JPEG dropped"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("[GLB] model refused: no glTF support (createEngine without \"uberarchive\")\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("[GLB] model refused: not a GLB 2.0 file\n"), std::string::npos) << "junk bytes";
 }
 
-TEST(GlbScripts, DamagedModelsAnswerZeroWithOneLineEachAndTheProcessGoesOn) {
+TEST(GlbScripts, RefusedModelsAnswerZeroWithOneLineEachAndTheProcessGoesOn) {
   const auto result = runScript("refused.js");
   EXPECT_EQ(result.status, 0) << result.output;
-  for (const gltf_fixture::Damage& damage : gltf_fixture::refusedDamage()) {
-    EXPECT_NE(result.output.find("[GLB] model refused: " + damage.reason + "\n"), std::string::npos) << damage.name;
+  for (const gltf_fixture::RefusedFile& file : gltf_fixture::refusedFiles()) {
+    EXPECT_NE(result.output.find("[GLB] model refused: " + file.reason + "\n"), std::string::npos) << file.name;
   }
 }
 

@@ -28,6 +28,11 @@ TEST(MaterialPixelScripts, MeshesDrawTheirParametersTexturesAndPrimitives) {
   EXPECT_EQ(result.status, 0) << result.output;
 }
 
+TEST(MaterialPixelScripts, ColoursGivenInSrgbReachTheScreenAsGivenUnlitAndLit) {
+  const auto result = vantrel::testing::runCheckedScript(MATERIAL_SCRIPTS_DIR, "colours.js", {kOpenGL});
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
 TEST(MaterialPixelScripts, AVideoPlayersFramesBecomeTheFirstTexture) {
   setenv("VANTREL_AUDIO_SINK", "fake", 1);
   gst_init(nullptr, nullptr);

@@ -40,6 +40,19 @@ TEST_F(Motion, AccelerationThenDragThenPosition) {
   EXPECT_FLOAT_EQ(s.ages[0], 0.3f);
 }
 
+// A visible emitter changes the picture at every update, whether or not it spawns; a hidden
+// one does not.
+TEST_F(Motion, VisibleEmittersCountAsPictureChanges) {
+  const EntityId entity = makeEmitter(10);
+  uint64_t before = frameChangeCount();
+  updateParticles(0.1f);
+  EXPECT_GT(frameChangeCount(), before) << "visible";
+  setVisible(entity, false);
+  before = frameChangeCount();
+  updateParticles(0.1f);
+  EXPECT_EQ(frameChangeCount(), before) << "hidden";
+}
+
 TEST_F(Motion, ShapesPlaceParticlesInsideThem) {
   const EntityId box = makeEmitter(200, {3, 1, 0, 1, 7, 1, -1, 2, -3, 1, 4, 3});
   const EntityId disc = makeEmitter(200, {3, 1, 0, 1, 5, 2, 1, 2, 3, 0.5f});

@@ -258,14 +258,29 @@ TEST_F(ShapesAndBodies, AHugeVelocityIsLimitedInItsDirectionNotZeroed) {
   EXPECT_NEAR(v[2], 300, 1e-2);
 }
 
-TEST(PhysicsWithoutEngine, EveryFunctionAnswersZeroAndChangesNothing) {
+TEST(PhysicsWithoutEngine, SettingsAreKeptForTheWorldTheEngineBuilds) {
   resetLayer();
   installPhysicsHooks();
   const btVector3 gravity = physics::state().gravity;
   const uint32_t capacity = physics::state().capacity;
   physicsConfigure(1, 2, 3, 7);
-  EXPECT_EQ(physics::state().gravity, gravity);
-  EXPECT_EQ(physics::state().capacity, capacity);
+  setPhysicsInterpolation(false);
+  physicsConfigure(kNaN, 0, 0, 9);  // refused whole
+  EXPECT_EQ(physics::world(), nullptr);
+  setenv("VANTREL_3D_BACKEND", "noop", 1);
+  init();
+  ASSERT_NE(physics::world(), nullptr);
+  EXPECT_EQ(physics::world()->world->getGravity(), btVector3(1, 2, 3));
+  EXPECT_EQ(physics::world()->capacity, 7u);
+  EXPECT_FALSE(physics::state().interpolate);
+  physicsConfigure(gravity.x(), gravity.y(), gravity.z(), capacity);
+  setPhysicsInterpolation(true);
+  resetLayer();
+}
+
+TEST(PhysicsWithoutEngine, EveryOtherFunctionAnswersZeroAndChangesNothing) {
+  resetLayer();
+  installPhysicsHooks();
   EXPECT_EQ(physicsBuildBox(1, 1, 1), 0u);
   EXPECT_EQ(physicsBuildSphere(1), 0u);
   EXPECT_EQ(physicsBuildCylinder(1, 1), 0u);

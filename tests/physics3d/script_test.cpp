@@ -14,6 +14,7 @@ TEST_P(PhysicsScripts, PassesEveryCheck) {
   EXPECT_EQ(result.status, 0) << result.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PhysicsScripts, ::testing::Values("bodies.js", "characters.js"));
+INSTANTIATE_TEST_SUITE_P(Files, PhysicsScripts,
+                         ::testing::Values("bodies.js", "characters.js", "settings_before_engine.js"));
 
 }  // namespace

@@ -97,6 +97,48 @@ TEST_F(LocalStorageTest, SwitchingProjectFlushesThePendingChange) {
   EXPECT_EQ(readJson(folder / "project_other.json")["level"], "9");
 }
 
+TEST_F(LocalStorageTest, StoresOfAnOriginAreItsOwn) {
+  LocalStorage storage(folder, 10s);
+  storage.set("note", "local");
+  storage.setProject("todo");
+  storage.set("item", "milk");
+
+  const StorageScope remote = StorageScope::ofProject("http://127.0.0.1:8080/reader.js");
+  const LocalStorage::Selection local = storage.select({remote, "default"});
+  EXPECT_TRUE(local.scope.isLocal());
+  EXPECT_EQ(local.projectId, "todo");
+  // What the local store had pending is on disk before the origin's store is served.
+  EXPECT_EQ(readJson(folder / "project_todo.json")["item"], "milk");
+  EXPECT_EQ(storage.get("note"), std::nullopt);
+  storage.setProject("todo");  // naming the local store gives the origin's own
+  EXPECT_EQ(storage.get("item"), std::nullopt);
+  storage.set("item", "remote");
+  EXPECT_EQ(storage.fileFor("todo"), folder / "origin_http_127.0.0.1_8080_todo.json");
+
+  const LocalStorage::Selection remoteTodo = storage.select(local);
+  EXPECT_EQ(remoteTodo.scope, remote);
+  EXPECT_EQ(remoteTodo.projectId, "todo");
+  EXPECT_EQ(readJson(folder / "origin_http_127.0.0.1_8080_todo.json")["item"], "remote");
+  EXPECT_EQ(storage.get("item"), "milk");
+  storage.setProject("default");
+  EXPECT_EQ(storage.get("note"), "local");
+
+  storage.select({StorageScope::ofProject("http://127.0.0.1:8081/reader.js"), "todo"});
+  EXPECT_EQ(storage.get("item"), std::nullopt);  // another port, another origin
+  storage.select({remote, "todo"});
+  EXPECT_EQ(storage.get("item"), "remote");
+}
+
+TEST_F(LocalStorageTest, SelectingTheSameStoreWritesWhatIsPendingAndKeepsItsValues) {
+  LocalStorage storage(folder, 10s);
+  storage.set("a", "1");
+  const LocalStorage::Selection same = storage.select({StorageScope::local(), "default"});
+  EXPECT_EQ(same, (LocalStorage::Selection{StorageScope::local(), "default"}));
+  EXPECT_EQ(storage.writeCount(), 1);
+  EXPECT_EQ(readJson(folder / "project_default.json")["a"], "1");
+  EXPECT_EQ(storage.get("a"), "1");
+}
+
 TEST_F(LocalStorageTest, SelectingTheCurrentProjectKeepsEverything) {
   LocalStorage storage(folder, 10s);
   storage.set("a", "1");

@@ -1,7 +1,8 @@
 #pragma once
 // The X display as a user meets it in display tests: an application's top-level window found by
 // the process id SDL puts on it, the pixels the window shows, its size as a window manager sets
-// it, its close request, and the pointer moved, pressed and released through XTest at points of that window.
+// it, its close request, its key focus, the pointer moved, pressed and released through XTest at
+// points of that window, and keys pressed and released through XTest.
 // Include after gtest: Xlib's macros (None, Bool, Status) would break its headers.
 
 #include <X11/Xatom.h>
@@ -121,6 +122,17 @@ class TestDisplay {
   }
   void release(unsigned button = 1) {
     XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    XSync(display_, False);
+  }
+
+  // Keys go to the window from now on, wherever the pointer is.
+  void focus(Window window) {
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    XSync(display_, False);
+  }
+  // The key of an X key symbol (XK_a) pressed or released.
+  void key(KeySym symbol, bool down) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, symbol), down ? True : False, CurrentTime);
     XSync(display_, False);
   }
 

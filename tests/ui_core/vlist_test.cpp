@@ -294,6 +294,44 @@ TEST_F(VListTest, DuplicateKeysMountOnce) {
   EXPECT_EQ(host_.mounts.size(), syncs);
 }
 
+// A key's measured height outlives its item's unmounting and the replacement of the key list,
+// goes with the key's removal, and is one height for a key listed twice.
+TEST_F(VListTest, MeasuredHeightsBelongToKeys) {
+  host_.mountItems = false;
+  makeList(0, 50, 500);
+  auto setKeys = [&](std::vector<const char*> keys) {
+    const std::vector<float> estimates(keys.size(), 10);
+    vlistSetKeys(list_, keys.data(), estimates.data(), static_cast<int32_t>(keys.size()));
+  };
+  auto measure = [&](const char* key, float height) {
+    CUINodeRef root = vlistCreateItemRoot(list_, key);
+    setFloatExt(256, root, "height", height);
+    vlistItemMounted(list_, key);
+    vlistItemUnmounted(list_, key);
+  };
+  setKeys({"a", "b", "c"});
+  measure("b", 30);
+  EXPECT_FLOAT_EQ(vlistOffsetOf(list_, "c"), 40) << "measured, then unmounted";
+  setKeys({"x", "c"});
+  setKeys({"b", "c"});
+  EXPECT_FLOAT_EQ(vlistOffsetOf(list_, "c"), 30) << "unlisted and listed again";
+  const char* again[] = {"b"};
+  const float estimate[] = {10};
+  vlistInsertKeys(list_, 0, again, estimate, 1);
+  EXPECT_FLOAT_EQ(getContentHeight(list_), 70) << "inserted once more: the same key, the same height";
+  vlistRemoveKeys(list_, again, 1);
+  setKeys({"b", "c"});
+  EXPECT_FLOAT_EQ(vlistOffsetOf(list_, "c"), 10) << "a removed key's height is gone, also where it was listed twice";
+
+  setKeys({"a", "d", "a", "c"});
+  measure("a", 25);  // the later place; the earlier one's offsets are recomputed later
+  const char* front[] = {"z"};
+  const float five[] = {5};
+  vlistInsertKeys(list_, 0, front, five, 1);
+  EXPECT_FLOAT_EQ(vlistOffsetOf(list_, "d"), 30) << "both places of the key have its height";
+  EXPECT_FLOAT_EQ(vlistOffsetOf(list_, "c"), 65);
+}
+
 TEST_F(VListTest, OffsetsKeepOneEntryMoreThanTheItems) {
   host_.mountItems = false;
   makeList(10, 50, 300);

@@ -71,6 +71,7 @@ TEST_F(NodeAnimations, TransformOutsideAnAnimationTakesEffectAtOnce) {
   const Animation* held = view->layer().animation("cuiTransform");
   ASSERT_NE(held, nullptr) << "a non-identity transform keeps a tiny animation on the layer";
   EXPECT_EQ(held->duration, 0.0001);
+  EXPECT_NEAR(angleOf(view->layer().presentationTransform()), 0.5, 1e-9) << "shown before the clock moves on";
   step(0.001);
   EXPECT_NEAR(angleOf(view->layer().presentationTransform()), 0.5, 1e-9);
   EXPECT_NE(view->layer().animation("cuiTransform"), nullptr) << "it fills forwards and stays";

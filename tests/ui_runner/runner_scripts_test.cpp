@@ -19,8 +19,9 @@ TEST_P(RunnerScripts, PassAllChecks) {
 
 INSTANTIATE_TEST_SUITE_P(Files, RunnerScripts,
                          ::testing::Values("view_animations.js", "hosting.js", "buttons.js", "scrollables.js",
-                                           "vlists.js", "removal.js", "text_editing.js", "text_nodes.js",
-                                           "text_focus.js"),
+                                           "vlists.js", "vlist_rows.js", "removal.js", "text_editing.js", "text_nodes.js",
+                                           "text_focus.js", "style_getters.js", "padded_text.js", "return_key.js",
+                                           "native_nodes.js", "sweep_faults.js"),
                          [](const auto& file) { return scriptTestName(file.param); });
 
 }  // namespace

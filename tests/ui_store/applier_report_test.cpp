@@ -43,7 +43,7 @@ TEST(UIProps, EveryImplementedCaseHasItsRegistryChannelAndEveryReasonIsWritten) 
     EXPECT_EQ(implementation.reset != nullptr, hostReset(prop)) << rawValue(prop);
   }
   EXPECT_EQ(*UIProps::impl(CuiProp::sheetDetent).unsupportedReason,
-            "no bottom sheet on macOS (docs/bottom-sheet-plan.md is iOS/Android)");
+            "no bottom sheet on the desktop");
   EXPECT_EQ(*UIProps::impl(CuiProp::borderStartWidth).unsupportedReason,
             "Yoga-only edge variant — no host paints it");
 }

@@ -4,7 +4,7 @@
 #include "engine_test_world.h"
 
 #include "c2d.h"
-#include "engine/headless_2d_clock.h"
+#include "runtime/headless_2d_clock.h"
 #include "platform/view/png.h"
 #include "renderer.h"
 #include "tables.h"

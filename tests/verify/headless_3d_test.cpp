@@ -4,7 +4,7 @@
 // frame time after a view drew.
 #include "layer_fixture.h"
 
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 #include "platform/view/png.h"
 
 #include <filament/Engine.h>

@@ -4,7 +4,7 @@
 // leave in /tmp.
 #include "child_process.h"
 
-#include "engine/headless_pixels.h"
+#include "runtime/headless_pixels.h"
 #include "media_fixtures.h"
 #include "test_resources.h"
 #include "platform/view/image.h"
@@ -169,7 +169,7 @@ struct BundleCase {
 TEST_F(VerifyApp, BundleBranchesPrintTheirLinesInOrderAndExitWithTheVerdict) {
   const BundleCase cases[] = {
       {"bundle_nothing", {"[verify] OK"}, 0},
-      {"bundle_missing", {"[verify] FAILED"}, 1},
+      {"bundle_missing", {"[verify] failed check: no usable bundle.js", "[verify] FAILED"}, 1},
       {"bundle_ui",
        {"[verify] UI screen rendered", "[verify] typed into input; getTextValue -> \"macOS\"",
         "[verify] post-type UI rendered", "[verify] scrolled list; offset -> 200.0", "[verify] post-scroll UI rendered",
@@ -179,7 +179,7 @@ TEST_F(VerifyApp, BundleBranchesPrintTheirLinesInOrderAndExitWithTheVerdict) {
        0},
       {"bundle_ui_short_scroll",
        {"[verify] UI screen rendered", "[verify] scrolled list; offset -> 40.0", "[verify] post-scroll UI rendered",
-        "[verify] FAILED"},
+        "[verify] failed check: scroll offset 40.0 is not above 50", "[verify] FAILED"},
        1},
       {"bundle_2d_falling",
        {"[verify] 2D first-frame non-background pixels: 1600", "[verify] 2D settled non-background pixels: 1600, comY *",
@@ -187,16 +187,19 @@ TEST_F(VerifyApp, BundleBranchesPrintTheirLinesInOrderAndExitWithTheVerdict) {
        0},
       {"bundle_2d_still",
        {"[verify] 2D first-frame non-background pixels: 1600",
-        "[verify] 2D settled non-background pixels: 1600, comY 299 -> 299", "[verify] FAILED"},
+        "[verify] 2D settled non-background pixels: 1600, comY 299 -> 299",
+        "[verify] failed check: 2D scene did not move down by more than 10 rows", "[verify] FAILED"},
        1},
       {"bundle_3d_sky",
        {"[verify] 3D scene non-background pixels: 0", "[verify] drag tracked (touchstart -> track)",
-        "[verify] post-drag 3D non-background pixels: 0", "[verify] FAILED"},
+        "[verify] post-drag 3D non-background pixels: 0",
+        "[verify] failed check: 3D scene has 0 non-background pixels, more than 2400 needed", "[verify] FAILED"},
        1},
       // The 3D count passes above 2,400 pixels.
       {"bundle_3d_three_rows",
        {"[verify] 3D scene non-background pixels: 2400", "[verify] drag not tracked",
-        "[verify] post-drag 3D non-background pixels: 2400", "[verify] FAILED"},
+        "[verify] post-drag 3D non-background pixels: 2400",
+        "[verify] failed check: 3D scene has 2400 non-background pixels, more than 2400 needed", "[verify] FAILED"},
        1},
       {"bundle_3d_four_rows",
        {"[verify] 3D scene non-background pixels: 3200", "[verify] drag not tracked",
@@ -348,6 +351,19 @@ TEST_F(VerifyApp, MediaTransportIsReportedForTheNewestPlayer) {
   fs::remove_all(folder);
 }
 
+// Without a display there is no 3D engine: the bundle's scene opens all the same and its render
+// check runs, finds nothing and fails; the failure names the check.
+TEST_F(VerifyApp, WithoutADisplayTheThreeDimensionalCheckRunsAndFails) {
+  ChildProcess child(VANTREL_APP_BINARY, {"--verify"}, {"VANTREL_APP_RESOURCES=" SHIPPED_RESOURCES, "DISPLAY"});
+  const int status = child.end(0, std::chrono::seconds(60));
+  child.waitForLine("\x01", std::chrono::milliseconds(200));
+  EXPECT_EQ(status, 1) << child.transcript();
+  EXPECT_EQ(child.after("[verify] 3D scene non-background pixels: "), "0") << child.transcript();
+  EXPECT_EQ(child.count("[verify] failed check: 3D scene has 0 non-background pixels"), 1) << child.transcript();
+  EXPECT_EQ(child.count("[verify] failed check:"), 1) << "only the 3D check fails\n" << child.transcript();
+  EXPECT_EQ(child.lines().back(), "[verify] FAILED") << child.transcript();
+}
+
 // ---- The launcher test ---------------------------------------------------------------------------
 
 struct LauncherCase {
@@ -358,6 +374,25 @@ struct LauncherCase {
 };
 
 const char* const kKeysOk = "[launcher] inputKey: A-down=true D-down=false A-up=false -> OK";
+
+// Without a display, the playground's 3D scene opens a view but no scene: the launcher test fails
+// and says why.
+TEST_F(VerifyApp, WithoutADisplayTheLauncherPlaygroundFails) {
+  ChildProcess child(VANTREL_APP_BINARY, {"--verify-launcher"},
+                     {"VANTREL_APP_RESOURCES=" + fixture("launcher_3d_button").string(), "DISPLAY"});
+  const int status = child.end(0, std::chrono::seconds(60));
+  child.waitForLine("\x01", std::chrono::milliseconds(200));
+  EXPECT_EQ(status, 1) << child.transcript();
+  std::vector<std::string> lines;
+  for (const auto& line : child.lines()) {
+    if (line.rfind("[launcher]", 0) == 0) lines.push_back(line);
+  }
+  expectLines(lines,
+              {"[launcher] UI rendered", "[launcher] playground opened: 3D (Bullet)",
+               "[launcher] failed check: the 3D layer refused the scene (no usable 3D engine)", kKeysOk,
+               "[launcher] FAILED"},
+              "launcher_3d_button without a display");
+}
 
 TEST_F(VerifyApp, LauncherBranchesPrintTheirLinesInOrderAndExitWithTheVerdict) {
   const LauncherCase cases[] = {

@@ -4,7 +4,10 @@
 #include "platform/view/animation_clock.h"
 #include "platform/view/animation_group.h"
 #include "platform/view/compositor.h"
+#include "platform/view/frame_ticker.h"
 #include "platform/view/view.h"
+
+#include <glib.h>
 
 #include <numbers>
 
@@ -241,6 +244,73 @@ TEST_F(Animations, BadDurationsEndAtOnce) {
     step(0);
     EXPECT_TRUE(layer->animationKeys().empty());
   }
+}
+
+// The clock as compositions read it: every reading counted.
+class CountingClock final : public AnimationClock {
+ public:
+  double now() const override {
+    ++reads;
+    return time;
+  }
+  mutable int reads = 0;
+  double time = 100;
+};
+
+// A composition reads the clock at most once, whatever the number of layers and animated
+// properties, and not at all while nothing animates.
+TEST(AnimationClockReadings, OneReadingPerCompositionAndNoneWhileNothingAnimates) {
+  auto counting = std::make_shared<CountingClock>();
+  setAnimationClock(counting);
+  auto root = View::make(Rect(0, 0, 200, 100));
+  std::vector<std::shared_ptr<View>> blocks;
+  for (int i = 0; i < 20; ++i) {
+    blocks.push_back(View::make(Rect(i * 10, 0, 10, 10)));
+    blocks.back()->layer().setBackgroundColor(Color::black());
+    root->addSubview(blocks.back());
+  }
+  Compositor compositor;
+  compositor.compose(root->layer(), {200, 100});
+  blocks[3]->layer().setBackgroundColor(Color::white());
+  counting->reads = 0;
+  compositor.compose(root->layer(), {200, 100});
+  EXPECT_FALSE(compositor.lastStats().damage.isEmpty());
+  EXPECT_EQ(counting->reads, 0) << "still layers need no clock";
+
+  AnimationGroupOptions options;
+  options.duration = 1;
+  runAnimationGroup(options, [&] {
+    for (int i : {1, 5, 9}) {
+      blocks[i]->setFrame(Rect(i * 10, 50, 10, 10));
+      blocks[i]->layer().setOpacity(0.5);
+    }
+  });
+  counting->time += 0.5;
+  counting->reads = 0;
+  compositor.compose(root->layer(), {200, 100});
+  EXPECT_EQ(counting->reads, 1) << "three animated layers, two properties each, one reading";
+  EXPECT_NEAR(blocks[5]->layer().presentationFrame().y, 25, 1e-9) << "half-way through the animation";
+  setAnimationClock(nullptr);
+  for (int i = 0; i < 5; ++i) platform::pumpMainLoop();
+}
+
+// A change after a quiet spell longer than a tick is shown by the next turn of the main loop,
+// not a whole tick later.
+TEST(FrameTickerWake, AChangeAfterAQuietSpellTicksAtOnce) {
+  int ticks = 0;
+  bool busy = true;
+  FrameTicker ticker({}, [&] { ++ticks; }, [&] { return busy; });
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return ticks > 0; }, std::chrono::milliseconds(5000)));
+  busy = false;
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return !ticker.isTicking(); }, std::chrono::milliseconds(5000)));
+  // Well over a tick of quiet.
+  g_usleep(3 * FrameTicker::kTickMilliseconds * 1000);
+  const int before = ticks;
+  auto layer = Layer::make();
+  layer->setOpacity(0.5);
+  EXPECT_TRUE(ticker.isTicking());
+  for (int i = 0; i < 3 && ticks == before; ++i) g_main_context_iteration(nullptr, FALSE);
+  EXPECT_EQ(ticks, before + 1) << "the woken ticker waited for a timer";
 }
 
 TEST_F(Animations, TimingCurves) {

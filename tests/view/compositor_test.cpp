@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <numbers>
 
 using namespace platform::view;
@@ -331,6 +332,86 @@ TEST(Compositor, DecoratedSceneMatchesItsReference) {
   root->addSubview(card);
   root->addSubview(badge);
   EXPECT_TRUE(matchesFixture(renderView(*root, {120, 80}), "decorated_scene"));
+}
+
+// What hides a target layer in a composition of its tree, and what lets some of it show.
+TEST(Compositor, LayerShowsNothingWhenHiddenOrCoveredWhole) {
+  struct Case {
+    const char* what;
+    std::function<void(View& root, View& target)> arrange;
+    bool showsNothing;
+  };
+  const Color opaque = Color::rgba(1, 1, 1);
+  const auto cover = [opaque](Rect frame) { return colored(frame, opaque); };
+  const Case cases[] = {
+      {"alone", [](View&, View&) {}, false},
+      {"hidden", [](View&, View& target) { target.setHidden(true); }, true},
+      {"transparent", [](View&, View& target) { target.layer().setOpacity(0); }, true},
+      {"an ancestor hidden", [](View& root, View&) { root.setHidden(true); }, true},
+      {"no area", [](View&, View& target) { target.setFrame({20, 10, 0, 30}); }, true},
+      {"clipped away", [](View& root, View& target) {
+         root.layer().setMasksToBounds(true);
+         target.setFrame({150, 10, 40, 30});
+       }, true},
+      {"an opaque view above", [&](View& root, View&) { root.addSubview(cover({0, 0, 100, 60})); }, true},
+      {"one just covering its part that shows", [&](View& root, View& target) {
+         root.layer().setMasksToBounds(true);
+         target.setFrame({50, 10, 80, 30});
+         root.addSubview(cover({50, 10, 50, 30}));
+       }, true},
+      {"an opaque view above it, over part of it", [&](View& root, View&) { root.addSubview(cover({20, 10, 40, 29})); }, false},
+      {"an opaque view below", [&](View& root, View&) { root.insertSubview(cover({0, 0, 100, 60}), 0); }, false},
+      {"above in the tree, below by z position", [&](View& root, View&) {
+         auto under = cover({0, 0, 100, 60});
+         under->layer().setZPosition(-1);
+         root.addSubview(under);
+       }, false},
+      {"below in the tree, above by z position", [&](View& root, View&) {
+         auto over = cover({0, 0, 100, 60});
+         over->layer().setZPosition(1);
+         root.insertSubview(over, 0);
+       }, true},
+      {"its own opaque subview", [&](View&, View& target) { target.addSubview(cover({0, 0, 40, 30})); }, true},
+      {"a cover moved away by its transform", [&](View& root, View&) {
+         auto moved = cover({0, 0, 100, 60});
+         moved->layer().setTransform(AffineTransform::translation(60, 0));
+         root.addSubview(moved);
+       }, false},
+      {"a turned cover", [&](View& root, View&) {
+         auto turned = cover({-100, -100, 300, 260});
+         turned->layer().setTransform(AffineTransform::rotation(0.1));
+         root.addSubview(turned);
+       }, false},
+      {"a translucent cover", [&](View& root, View&) {
+         auto faint = cover({0, 0, 100, 60});
+         faint->layer().setOpacity(0.99);
+         root.addSubview(faint);
+       }, false},
+      {"a cover inside a translucent parent", [&](View& root, View&) {
+         auto parent = View::make(Rect(0, 0, 100, 60));
+         parent->layer().setOpacity(0.5);
+         parent->addSubview(cover({0, 0, 100, 60}));
+         root.addSubview(parent);
+       }, false},
+      {"a cover clipped smaller by its parent", [&](View& root, View&) {
+         auto parent = View::make(Rect(0, 0, 30, 60));
+         parent->layer().setMasksToBounds(true);
+         parent->addSubview(cover({0, 0, 100, 60}));
+         root.addSubview(parent);
+       }, false},
+      {"a rounded cover", [&](View& root, View&) {
+         auto rounded = cover({0, 0, 100, 60});
+         rounded->layer().setCornerRadius(4);
+         root.addSubview(rounded);
+       }, false},
+  };
+  for (const Case& c : cases) {
+    auto root = View::make(Rect(0, 0, 100, 60));
+    auto target = View::make(Rect(20, 10, 40, 30));
+    root->addSubview(target);
+    c.arrange(*root, *target);
+    EXPECT_EQ(layerShowsNothing(target->layer()), c.showsNothing) << c.what;
+  }
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlDeleteWord", false, "one two three", 3, 3, "Delete", "ctrl", "one three", 3, 3},
         KeyCase{"BackspaceAtStart", false, "one", 0, 0, "Backspace", "", "one", 0, 0},
         KeyCase{"MultibyteCharacter", false, "a\xC3\xA9z", 3, 3, "Backspace", "", "az", 1, 1},
-        KeyCase{"ReturnInFieldDoesNothing", false, "one", 3, 3, "Enter", "", "one", 3, 3},
+        KeyCase{"ReturnInFieldKeepsTheTextAndSelectsIt", false, "one", 1, 1, "Enter", "", "one", 0, 3},
         KeyCase{"ReturnInTextView", true, "one", 3, 3, "Enter", "", "one\n", 4, 4},
         KeyCase{"TabInTextView", true, "one", 1, 1, "Tab", "", "o\tne", 2, 2},
         KeyCase{"PrintableKeyInsertsNothing", false, "one", 3, 3, "KeyA", "", "one", 3, 3},
@@ -103,6 +103,33 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlShiftHome", true, "abc\nabc", 6, 6, "Home", "ctrl+shift", "abc\nabc", 6, 0},
         KeyCase{"AltLeftIsNotForTheField", false, "one", 2, 2, "ArrowLeft", "alt", "one", 2, 2}),
     [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
+
+TEST(Editing, ReturnEndsTheEditingOfALineAndTheFieldKeepsTheFocus) {
+  FieldDesk d;
+  int ended = 0, areaEnded = 0;
+  std::vector<bool> focus;
+  d.field->setEndEditingHandler([&] { ++ended; });
+  d.field->setFocusHandler([&](bool focused) { focus.push_back(focused); });
+  d.area->setEndEditingHandler([&] { ++areaEnded; });
+  d.focus(d.field);
+  d.type("done");
+  d.key("Enter");
+  d.key("NumpadEnter");
+  EXPECT_EQ(ended, 2);
+  EXPECT_EQ(d.field->text(), "done");
+  EXPECT_EQ(d.dispatcher.keyView(), d.field.get());
+  EXPECT_EQ(focus, std::vector<bool>{true}) << "the focus stays";
+  // While the input method composes, Return is the composition's.
+  d.compose("ka", 2);
+  d.key("Enter");
+  EXPECT_EQ(ended, 2);
+  d.compose("", 0);
+  // A text view takes Return as a line break.
+  d.focus(d.area);
+  d.key("Enter");
+  EXPECT_EQ(areaEnded, 0);
+  EXPECT_EQ(d.area->text(), "\n");
+}
 
 TEST(Editing, TextArrivesOnlyAsTextInputAndEachEditIsReportedOnce) {
   FieldDesk d;

@@ -186,7 +186,8 @@ TEST(Events, ScancodeNames) {
   const std::pair<int, const char*> cases[] = {
       {SDL_SCANCODE_Z, "KeyZ"},         {SDL_SCANCODE_0, "Digit0"},   {SDL_SCANCODE_9, "Digit9"},
       {SDL_SCANCODE_LSHIFT, "ShiftLeft"}, {SDL_SCANCODE_LALT, "AltLeft"}, {SDL_SCANCODE_GRAVE, "Backquote"},
-      {SDL_SCANCODE_RETURN, "Enter"},   {SDL_SCANCODE_F5, "F5"},      {-3, ""},
+      {SDL_SCANCODE_RETURN, "Enter"},   {SDL_SCANCODE_KP_ENTER, "NumpadEnter"}, {SDL_SCANCODE_F5, "F5"},
+      {-3, ""},
   };
   for (const auto& [code, name] : cases) EXPECT_EQ(keyNameForScancode(code), name);
 }

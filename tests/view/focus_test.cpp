@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace viewtest;
 
 namespace {
@@ -121,6 +123,42 @@ TEST(Focus, AHiddenViewLosesFocus) {
   hidden->setHidden(true);
   EXPECT_EQ(s.dispatcher.keyView(), nullptr);
   EXPECT_EQ(s.root->subviews()[0], s.group);
+}
+
+// Fault: removing a focused view calls its blur handler first; a handler that detached the view
+// (or an ancestor) itself left the removal reading a superview that was gone.
+TEST(Focus, ABlurHandlerThatDetachesOrMovesTheLeavingViewHasTheLastWord) {
+  FocusScene s;
+  s.click({20, 55});
+  ASSERT_EQ(s.dispatcher.keyView(), s.b.get());
+  View* group = s.group.get();
+  s.b->setFocusHandler([group](bool focused) {
+    if (!focused) group->removeFromSuperview();
+  });
+  s.group->removeFromSuperview();
+  EXPECT_EQ(s.group->superview(), nullptr);
+  EXPECT_EQ(s.root->subviews().size(), 2u);
+
+  // A handler that puts the view elsewhere keeps it there.
+  s.root->addSubview(s.group);
+  s.click({20, 55});
+  ASSERT_EQ(s.dispatcher.keyView(), s.b.get());
+  View* c = s.c.get();
+  auto moved = s.group;
+  s.b->setFocusHandler([c, moved](bool focused) {
+    if (!focused) c->addSubview(moved);
+  });
+  s.group->removeFromSuperview();
+  EXPECT_EQ(s.group->superview(), s.c.get());
+  EXPECT_EQ(std::count(s.root->subviews().begin(), s.root->subviews().end(), s.group), 0);
+
+  // The same when the view is moved by insertion: the handler's place wins.
+  s.root->addSubview(s.group);
+  s.click({20, 55});
+  ASSERT_EQ(s.dispatcher.keyView(), s.b.get());
+  s.a->addSubview(s.group);
+  EXPECT_EQ(s.group->superview(), s.c.get());
+  EXPECT_TRUE(s.a->subviews().empty());
 }
 
 TEST(Focus, AFieldTakingFocusByTabSelectsItsText) {

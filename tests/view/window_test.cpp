@@ -244,6 +244,10 @@ TEST_F(WindowTest, ReportsHidingAndShowingOnce) {
   }
   window->processEvents();
   EXPECT_EQ(seen, (std::vector<bool>{false, true, false}));
+  EXPECT_FALSE(window->isShown());
+  push(windowEvent(SDL_WINDOWEVENT_RESTORED));
+  window->processEvents();
+  EXPECT_TRUE(window->isShown());
 }
 
 // While nothing changes the window's tick stops; a change of a view, or the window system's

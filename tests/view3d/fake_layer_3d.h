@@ -32,6 +32,8 @@ struct FakeLayer3D {
   std::vector<PendingReadBack> readBacks;
   // Called by destroySwapChain, to look at the state around it.
   std::function<void()> onDestroySwapChain;
+  uint64_t changes = 0;  // what frameChangeCount answers
+  bool finishLands = false;  // finishPendingWork lands the read-backs (opaque black)
 
   static FakeLayer3D*& current() {
     static FakeLayer3D* fake = nullptr;
@@ -75,6 +77,14 @@ struct FakeLayer3D {
           fake.calls.push_back("pick " + number(x) + "," + number(y));
           const auto found = fake.entities.find({x, y});
           return found != fake.entities.end() ? found->second : 0u;
+        },
+        [] { return current()->changes; },
+        [] {
+          FakeLayer3D& fake = *current();
+          fake.calls.push_back("finish");
+          if (fake.finishLands) {
+            while (!fake.readBacks.empty()) fake.land([](uint32_t, uint32_t) { return 0x000000ffu; });
+          }
         },
     };
     return table;

@@ -18,7 +18,8 @@ TEST_P(Runner3DViewScripts, PassAllChecks) {
   EXPECT_EQ(result.status, 0) << result.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Runner3DViewScripts, ::testing::Values("view_3d.js", "ar_controllers.js"),
+INSTANTIATE_TEST_SUITE_P(Files, Runner3DViewScripts,
+                         ::testing::Values("view_3d.js", "ar_controllers.js", "scripts_in_frames.js"),
                          [](const auto& file) { return scriptTestName(file.param); });
 
 }  // namespace

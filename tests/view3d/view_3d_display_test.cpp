@@ -7,6 +7,7 @@
 #include "ui/creator_ui_store.h"
 #include "viewer/zoduvor_izodar.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -71,6 +72,9 @@ TEST_F(View3DDisplay, TheSkyShowsInTheFrameAndInACaptureTopRowFirst) {
   ASSERT_EQ(result, ZoduvorIZOdar::FrameResult::Drawn);
   creator3d::finishPendingWork();
   ASSERT_EQ(view->pendingReadBacks(), 0);
+  EXPECT_FALSE(answered);  // the bytes landed inside the engine: the answer comes on a later turn
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
   ASSERT_TRUE(answered);
   ASSERT_TRUE(captured.has_value());
 
@@ -100,7 +104,11 @@ TEST_F(View3DDisplay, AViewMadeFramebufferOnlyCapturesNothing) {
     gotBytes = png.has_value();
   });
   int64_t time = view->madeAtMs();
-  for (int i = 0; i < 200 && answers == 0; ++i) view->drawFrame(time += 16);
+  for (int i = 0; i < 200 && answers == 0; ++i) {
+    view->drawFrame(time += 16);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+  }
   creator3d::finishPendingWork();
   EXPECT_EQ(answers, 1);
   EXPECT_FALSE(gotBytes);

@@ -10,10 +10,12 @@
 #include "ui/creator_ui_store.h"
 #include "viewer/zoduvor_izodar.h"
 
+#include <glib.h>
 #include <gmock/gmock.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 namespace vantrel::testing {
@@ -46,6 +48,12 @@ class View3D : public EngineTestWorld {
     root->addSubview(view);
     fake.take();
     return view;
+  }
+
+  // Answers that the view gives on a later turn of the main loop arrive.
+  static void laterTurns() {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
   }
 
   // The capture answers, as "none" or the PNG's size and its pixel at (x, y) as 0xRRGGBBAA.
@@ -163,11 +171,14 @@ TEST_F(View3D, CapturesGoWithTheNextDrawnFrameAsTopFirstPng) {
   EXPECT_FALSE(view->hasCaptureImageCallback());
   EXPECT_THAT(answers, IsEmpty());  // the read-back has not landed
   fake.land([](uint32_t x, uint32_t y) { return x == 0 && y == 0 ? 0x112233ffu : 0u; });
+  EXPECT_THAT(answers, IsEmpty());  // landing happens inside the engine: the answer comes later
+  laterTurns();
   EXPECT_THAT(answers, ElementsAre("40x30 112233ff"));
 
   // The frame after a capture carries none.
   view->drawFrame(48);
   fake.land([](uint32_t, uint32_t) { return 0u; });
+  laterTurns();
   EXPECT_EQ(answers.size(), 1u);
 }
 
@@ -191,6 +202,7 @@ TEST_F(View3D, CapturesThatCannotBeMadeAnswerNone) {
     view->removeFromSuperview();
     EXPECT_THAT(answers, ElementsAre("none"));
     fake.land([](uint32_t, uint32_t) { return 0xffffffffu; });
+    laterTurns();
     EXPECT_THAT(answers, ElementsAre("none"));
   }
   answers.clear();
@@ -202,6 +214,8 @@ TEST_F(View3D, CapturesThatCannotBeMadeAnswerNone) {
     view->drawFrame(16);
     EXPECT_THAT(answers, IsEmpty());
     view->drawFrame(32);
+    EXPECT_THAT(answers, IsEmpty());  // answered after the frame
+    laterTurns();
     EXPECT_THAT(answers, ElementsAre("none"));
     fake.land([](uint32_t, uint32_t) { return 0u; });
   }
@@ -216,6 +230,8 @@ TEST_F(View3D, CapturesThatCannotBeMadeAnswerNone) {
     fake.engine = false;
     view->setCaptureImageCallback(recordCapture(answers));
     EXPECT_EQ(view->drawFrame(32), ZoduvorIZOdar::FrameResult::Refused);
+    EXPECT_THAT(answers, IsEmpty());
+    laterTurns();
     EXPECT_THAT(answers, ElementsAre("none", "none"));
     EXPECT_THAT(fake.take(), ElementsAre("update 16", "begin", "render 16", "update 32"));
   }
@@ -296,6 +312,135 @@ TEST_F(View3D, KeysStopAtTheView) {
   view->keyDown(pv::Event::key(pv::EventType::KeyDown, 4, "KeyA"));
   view->keyUp(pv::Event::key(pv::EventType::KeyUp, 4, "KeyA"));
   EXPECT_THAT(fake.take(), IsEmpty());
+}
+
+// Shows the root as a window would, without a display.
+class RootOnShow final : public pv::ViewHost {
+ public:
+  pv::Size contentSize() const override { return {200, 100}; }
+  void show(pv::View& root) { attachRoot(root, this); }
+  void hide(pv::View& root) { attachRoot(root, nullptr); }
+};
+
+std::shared_ptr<pv::View> coloured(pv::Rect frame, pv::Color colour) {
+  auto view = pv::View::make(frame);
+  view->layer().setBackgroundColor(colour);
+  return view;
+}
+
+// Frames at the window's ticks update every time and render only when someone could see a
+// picture that may differ from the last one rendered.
+TEST_F(View3D, TickFramesRenderOnlyAPictureThatCanBeSeenAndHasChanged) {
+  RootOnShow host;
+  host.show(*root);
+  fake.finishLands = true;
+  auto view = makeView(false, pv::Rect(20, 10, 40, 30));
+  const auto tick = [&](int64_t t) { return view->drawFrame(t, 1, 0, ZoduvorIZOdar::Render::WhenSeen); };
+  EXPECT_EQ(tick(16), ZoduvorIZOdar::FrameResult::Drawn) << "the first frame renders";
+  EXPECT_THAT(fake.take(), ElementsAre("update 16", "begin", "render 16"));
+  EXPECT_EQ(tick(32), ZoduvorIZOdar::FrameResult::Skipped);
+  EXPECT_THAT(fake.take(), ElementsAre("update 32", "finish")) << "the last render's read-back lands";
+  EXPECT_EQ(view->pendingReadBacks(), 0);
+  EXPECT_EQ(view->layer().contents().surface(), view->image().surface()) << "the last picture stays";
+  EXPECT_EQ(tick(48), ZoduvorIZOdar::FrameResult::Skipped);
+  EXPECT_THAT(fake.take(), ElementsAre("update 48"));
+  fake.changes += 1;
+  EXPECT_EQ(tick(64), ZoduvorIZOdar::FrameResult::Drawn) << "the layer's count moved";
+  EXPECT_EQ(tick(80), ZoduvorIZOdar::FrameResult::Skipped);
+  EXPECT_EQ(view->drawFrame(96), ZoduvorIZOdar::FrameResult::Drawn) << "asked for, a frame always renders";
+  EXPECT_EQ(view->updateCount(), 6u);
+  EXPECT_EQ(view->renderCount(), 3u);
+
+  // What hides the view, and what does not: each case with a change that would otherwise render.
+  auto parent = pv::View::make(pv::Rect(0, 0, 200, 100));
+  struct Case {
+    const char* what;
+    std::function<std::function<void()>()> apply;  // answers the undo
+    bool seen;
+  };
+  const auto above = [&](pv::Rect frame, pv::Color colour, double radius = 0) {
+    return [this, frame, colour, radius]() -> std::function<void()> {
+      auto cover = coloured(frame, colour);
+      cover->layer().setCornerRadius(radius);
+      root->addSubview(cover);
+      return [cover] { cover->removeFromSuperview(); };
+    };
+  };
+  const pv::Color opaque = pv::Color::rgba(1, 1, 1);
+  const Case cases[] = {
+      {"hidden", [&] { view->setHidden(true); return std::function<void()>([&] { view->setHidden(false); }); }, false},
+      {"transparent", [&] { view->layer().setOpacity(0); return std::function<void()>([&] { view->layer().setOpacity(1); }); }, false},
+      {"an ancestor hidden",
+       [&] {
+         root->addSubview(parent);
+         parent->addSubview(view);
+         parent->setHidden(true);
+         return std::function<void()>([&] {
+           parent->setHidden(false);
+           root->addSubview(view);
+           parent->removeFromSuperview();
+         });
+       },
+       false},
+      {"no area", [&] { view->setFrame(pv::Rect(20, 10, 0, 30)); return std::function<void()>([&] { view->setFrame(pv::Rect(20, 10, 40, 30)); }); }, false},
+      {"clipped away",
+       [&] {
+         root->layer().setMasksToBounds(true);
+         view->setFrame(pv::Rect(300, 10, 40, 30));
+         return std::function<void()>([&] {
+           root->layer().setMasksToBounds(false);
+           view->setFrame(pv::Rect(20, 10, 40, 30));
+         });
+       },
+       false},
+      {"not shown by a host", [&] { host.hide(*root); return std::function<void()>([&] { host.show(*root); }); }, false},
+      {"covered by an opaque view above", above(pv::Rect(0, 0, 200, 100), opaque), false},
+      {"covered exactly", above(pv::Rect(20, 10, 40, 30), opaque), false},
+      {"covered in part", above(pv::Rect(20, 10, 39, 30), opaque), true},
+      {"covered by a translucent view", above(pv::Rect(0, 0, 200, 100), pv::Color::rgba(1, 1, 1, 0.5)), true},
+      {"covered by a rounded view", above(pv::Rect(0, 0, 200, 100), opaque, 8), true},
+      {"an opaque view below",
+       [&] {
+         auto below = coloured(pv::Rect(0, 0, 200, 100), opaque);
+         root->insertSubview(below, 0);
+         return std::function<void()>([below] { below->removeFromSuperview(); });
+       },
+       true},
+  };
+  int64_t t = 100;
+  for (const Case& c : cases) {
+    EXPECT_EQ(tick(t += 16), ZoduvorIZOdar::FrameResult::Skipped) << c.what << ": nothing changed before";
+    const std::function<void()> undo = c.apply();
+    fake.changes += 1;
+    fake.take();
+    const auto result = tick(t += 16);
+    EXPECT_EQ(result, c.seen ? ZoduvorIZOdar::FrameResult::Drawn : ZoduvorIZOdar::FrameResult::Skipped) << c.what;
+    EXPECT_EQ(fake.take().front(), "update " + std::to_string(t)) << c.what << ": the update runs all the same";
+    undo();
+    EXPECT_EQ(tick(t += 16), c.seen ? ZoduvorIZOdar::FrameResult::Skipped : ZoduvorIZOdar::FrameResult::Drawn)
+        << c.what << ": the first frame seen again renders";
+  }
+  host.hide(*root);
+}
+
+TEST_F(View3D, ACaptureRendersEvenWhenNothingCanBeSeen) {
+  RootOnShow host;
+  host.show(*root);
+  auto view = makeView();
+  const auto tick = [&](int64_t t) { return view->drawFrame(t, 1, 0, ZoduvorIZOdar::Render::WhenSeen); };
+  tick(16);
+  fake.land([](uint32_t, uint32_t) { return 0x336699ffu; });
+  auto cover = coloured(root->bounds(), pv::Color::white());
+  root->addSubview(cover);
+  EXPECT_EQ(tick(32), ZoduvorIZOdar::FrameResult::Skipped);
+  std::vector<std::string> answers;
+  view->setCaptureImageCallback(recordCapture(answers, 5, 5));
+  EXPECT_EQ(tick(48), ZoduvorIZOdar::FrameResult::Drawn);
+  fake.land([](uint32_t, uint32_t) { return 0x336699ffu; });
+  laterTurns();
+  EXPECT_THAT(answers, ElementsAre("40x30 336699ff"));
+  EXPECT_EQ(tick(64), ZoduvorIZOdar::FrameResult::Skipped);
+  host.hide(*root);
 }
 
 TEST_F(View3D, OnlyTheFirstClockHolderTicksAndTheLastGivesTheClockBack) {

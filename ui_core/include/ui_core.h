@@ -27,6 +27,14 @@ typedef struct CUILayout {
   float height;
 } CUILayout;
 
+// Room inside a node's edges, in points: its padding plus its border on each side.
+typedef struct CUIEdgeInsets {
+  float top;
+  float right;
+  float bottom;
+  float left;
+} CUIEdgeInsets;
+
 // One stop of a gradient: packed colour 0xRRGGBBAA and position from 0 to 1.
 typedef struct CUIGradientStop {
   uint32_t color;
@@ -93,6 +101,8 @@ void markNodeDirty(CUINodeRef node);
 bool nodeHasMeasure(CUINodeRef node);
 bool hasNewLayout(CUINodeRef node);
 CUILayout getLayout(CUINodeRef node);
+// Padding plus border of each side after a layout pass; the content lies inside.
+CUIEdgeInsets getContentInsets(CUINodeRef node);
 float getContentHeight(CUINodeRef node);
 // Packed colour 0xRRGGBBAA of a colour text; 0 when the text is no colour.
 uint32_t getColor(const char* text);
@@ -169,6 +179,9 @@ void vlistOnScroll(CUINodeRef list, float offset);
 void vlistUpdateLayout(CUINodeRef list);
 // NaN for an unknown list or key.
 float vlistOffsetOf(CUINodeRef list, const char* key);
+// Changes whenever an item's offset or the content height may have changed, so that the host
+// moves its items only then; 0 for an unknown list.
+uint32_t vlistLayoutVersion(CUINodeRef list);
 
 #ifdef __cplusplus
 }

@@ -135,6 +135,12 @@ CUILayout getLayout(CUINodeRef node) {
                    YGNodeLayoutGetWidth(node), YGNodeLayoutGetHeight(node)};
 }
 
+CUIEdgeInsets getContentInsets(CUINodeRef node) {
+  if (!node) return CUIEdgeInsets{0, 0, 0, 0};
+  auto edge = [node](YGEdge e) { return YGNodeLayoutGetPadding(node, e) + YGNodeLayoutGetBorder(node, e); };
+  return CUIEdgeInsets{edge(YGEdgeTop), edge(YGEdgeRight), edge(YGEdgeBottom), edge(YGEdgeLeft)};
+}
+
 float getContentHeight(CUINodeRef node) {
   if (!node) return 0.0f;
   float listHeight = 0.0f;

@@ -32,13 +32,6 @@ void rewriteIndexFrom(VListState& st, size_t position) {
   }
 }
 
-void forgetMounted(VListState& st, const std::string& key) {
-  auto at = st.mountedRoots.find(key);
-  if (at == st.mountedRoots.end()) return;
-  g_itemRootOwner.erase(at->second);
-  st.mountedRoots.erase(at);
-}
-
 // Lays an item root out at the list's width; its height is the item's measured height.
 float layOutItem(CUINodeRef root, float width) {
   YGNodeCalculateLayout(root, width, YGUndefined, YGDirectionLTR);
@@ -57,10 +50,11 @@ void releaseState(CUINodeRef list, const VListHandle& st) {
 
 void freeItemRoots(VListState& st) {
   // Moved out first: freeing a root reports back through vlistNodeFreed.
-  std::map<std::string, CUINodeRef> roots;
+  std::map<std::string, MountedRoot> roots;
   roots.swap(st.mountedRoots);
-  for (const auto& [key, root] : roots) g_itemRootOwner.erase(root);
-  for (const auto& [key, root] : roots) freeNode(root);
+  forgetSyncedWindow(st);
+  for (const auto& [key, mounted] : roots) g_itemRootOwner.erase(mounted.root);
+  for (const auto& [key, mounted] : roots) freeNode(mounted.root);
 }
 
 bool vlistContentHeight(CUINodeRef node, float& height) {
@@ -80,8 +74,8 @@ void vlistNodeFreed(CUINodeRef node) {
   g_itemRootOwner.erase(owner);
   if (st) {
     for (auto it = st->mountedRoots.begin(); it != st->mountedRoots.end(); ++it) {
-      if (it->second == node) {
-        st->mountedRoots.erase(it);
+      if (it->second.root == node) {
+        eraseMounted(*st, it);
         break;
       }
     }
@@ -128,15 +122,24 @@ void vlistFree(CUINodeRef list) {
 void vlistSetKeys(CUINodeRef list, const char** keys, const float* estimates, int32_t count) {
   const VListHandle st = findVList(list);
   if (!st) return;
+  // The heights of the keys listed until now wait for the keys to come back.
+  for (const VListItem& item : st->items)
+    if (!std::isnan(item.measured)) st->retiredHeights[item.key] = item.measured;
   st->items.clear();
   st->keyIndex.clear();
+  forgetSyncedWindow(*st);
   const size_t n = itemCount(keys, count);
   st->items.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     st->items.push_back(VListItem{keyAt(keys, i), estimateAt(estimates, i)});
-    st->keyIndex[st->items.back().key] = static_cast<int32_t>(i);
+    VListItem& item = st->items.back();
+    if (!st->retiredHeights.empty()) {
+      auto retired = st->retiredHeights.find(item.key);
+      if (retired != st->retiredHeights.end()) item.measured = retired->second;
+    }
+    st->keyIndex[item.key] = static_cast<int32_t>(i);
   }
-  st->validCount = 0;
+  invalidateFrom(*st, 0);
   setScroll(st, list, clampScroll(*st, st->scroll));
   vlSync(st, list);
   edgeCheck(st, list);
@@ -153,11 +156,12 @@ void vlistInsertKeys(CUINodeRef list, int32_t index, const char** keys, const fl
   float sum = 0;
   for (size_t i = 0; i < added; ++i) {
     fresh.push_back(VListItem{keyAt(keys, i), estimateAt(estimates, i)});
-    auto known = st->measured.find(fresh.back().key);
-    sum += known != st->measured.end() ? known->second : fresh.back().estimate;
+    fresh.back().measured = measuredHeightOf(*st, fresh.back().key);
+    sum += std::isnan(fresh.back().measured) ? fresh.back().estimate : fresh.back().measured;
   }
   st->items.insert(st->items.begin() + static_cast<std::ptrdiff_t>(at), fresh.begin(),
                    fresh.end());
+  forgetSyncedWindow(*st);
   rewriteIndexFrom(*st, at);
   invalidateFrom(*st, at);
   const bool stuck = st->stickToEnd;
@@ -183,6 +187,7 @@ void vlistRemoveKeys(CUINodeRef list, const char** keys, int32_t count) {
   // whatever else the call removes first.
   const std::vector<float> before = st->offsets;
   const std::unordered_map<std::string, int32_t> positionBefore = st->keyIndex;
+  forgetSyncedWindow(*st);
   float sum = 0;
   const size_t n = itemCount(keys, count);
   for (size_t k = 0; k < n; ++k) {
@@ -197,7 +202,11 @@ void vlistRemoveKeys(CUINodeRef list, const char** keys, int32_t count) {
     }
     st->items.erase(st->items.begin() + static_cast<std::ptrdiff_t>(f));
     st->keyIndex.erase(current);
-    st->measured.erase(key);
+    st->retiredHeights.erase(key);
+    // The key's height goes: a place that still lists it falls back to its estimate.
+    if (st->keyIndex.size() != st->items.size())
+      for (VListItem& item : st->items)
+        if (item.key == key) item.measured = NAN;
     rewriteIndexFrom(*st, f);
     st->offsets.resize(st->items.size() + 1);
     invalidateFrom(*st, f);
@@ -229,11 +238,12 @@ CUINodeRef vlistCreateItemRoot(CUINodeRef list, const char* key) {
   const VListHandle st = findVList(list);
   if (!st || !key) return nullptr;
   // A key already mounted keeps its root: a second one would be lost to the host.
-  auto mounted = st->mountedRoots.find(key);
-  if (mounted != st->mountedRoots.end()) return mounted->second;
+  const std::string copy = key;
+  auto mounted = st->mountedRoots.find(copy);
+  if (mounted != st->mountedRoots.end()) return mounted->second.root;
   CUINodeRef root = createNodeRoot(st->screenId);
   YGNodeStyleSetWidth(root, st->viewportWidth);
-  st->mountedRoots[key] = root;
+  addMounted(*st, copy, root);
   g_itemRootOwner[root] = st;
   return root;
 }
@@ -244,12 +254,12 @@ void vlistItemMounted(CUINodeRef list, const char* key) {
   const std::string copy = key;
   auto mounted = st->mountedRoots.find(copy);
   if (mounted == st->mountedRoots.end() || indexedPosition(*st, copy) < 0) return;
-  const CUINodeRef root = mounted->second;
+  const CUINodeRef root = mounted->second.root;
   const BusyScope busy(*st);
   const float height = layOutItem(root, st->viewportWidth);
   // The host measures during the layout and may change the list meanwhile.
   auto still = st->mountedRoots.find(copy);
-  if (st->released || still == st->mountedRoots.end() || still->second != root) return;
+  if (st->released || still == st->mountedRoots.end() || still->second.root != root) return;
   const int64_t position = indexedPosition(*st, copy);
   if (position < 0) return;
   applyMeasuredHeight(st, list, static_cast<size_t>(position), height);
@@ -260,8 +270,9 @@ void vlistItemUnmounted(CUINodeRef list, const char* key) {
   if (!st || !key) return;
   auto mounted = st->mountedRoots.find(key);
   if (mounted == st->mountedRoots.end()) return;
-  const CUINodeRef root = mounted->second;
-  forgetMounted(*st, key);
+  const CUINodeRef root = mounted->second.root;
+  g_itemRootOwner.erase(root);
+  eraseMounted(*st, mounted);
   freeNode(root);
 }
 
@@ -285,15 +296,18 @@ void vlistUpdateLayout(CUINodeRef list) {
   const float oldHeight = st->viewportHeight;
   st->viewportWidth = w;
   st->viewportHeight = h;
+  // An inverted list's offsets and content height follow the viewport's height.
+  if (w != oldWidth || h != oldHeight) layoutChanged(*st);
   if (contentHeight(*st) <= h) st->stickToEnd = true;
   const bool widthChanged = std::fabs(w - oldWidth) > 0.5f;
   // Copied: measuring may reach the host, which may mount and unmount.
-  const std::vector<std::pair<std::string, CUINodeRef>> mounted(st->mountedRoots.begin(),
-                                                                st->mountedRoots.end());
+  std::vector<std::pair<std::string, CUINodeRef>> mounted;
+  mounted.reserve(st->mountedRoots.size());
+  for (const auto& [key, entry] : st->mountedRoots) mounted.emplace_back(key, entry.root);
   if (!widthChanged) {
     for (const auto& [key, root] : mounted) {
       auto still = st->mountedRoots.find(key);
-      if (still == st->mountedRoots.end() || still->second != root || !st->keyIndex.count(key) ||
+      if (still == st->mountedRoots.end() || still->second.root != root || !st->keyIndex.count(key) ||
           !YGNodeIsDirty(root)) {
         continue;
       }
@@ -302,7 +316,7 @@ void vlistUpdateLayout(CUINodeRef list) {
       if (st->released) return;
       still = st->mountedRoots.find(key);
       auto position = st->keyIndex.find(key);
-      if (still == st->mountedRoots.end() || still->second != root ||
+      if (still == st->mountedRoots.end() || still->second.root != root ||
           position == st->keyIndex.end()) {
         continue;
       }
@@ -310,18 +324,19 @@ void vlistUpdateLayout(CUINodeRef list) {
       if (st->released) return;
     }
   } else {
-    st->validCount = 0;
+    invalidateFrom(*st, 0);
     for (const auto& [key, root] : mounted) {
       auto still = st->mountedRoots.find(key);
-      if (still == st->mountedRoots.end() || still->second != root) continue;
+      if (still == st->mountedRoots.end() || still->second.root != root) continue;
       YGNodeStyleSetWidth(root, w);
       const float height = saneHeight(layOutItem(root, w));
       if (st->released) return;
       // A key removed meanwhile keeps no height.
-      if (st->keyIndex.count(key)) st->measured[key] = height;
+      auto position = st->keyIndex.find(key);
+      if (position != st->keyIndex.end()) setMeasuredHeight(*st, static_cast<size_t>(position->second), height);
     }
     // Again: the host may have brought the offsets up to date while it measured.
-    st->validCount = 0;
+    invalidateFrom(*st, 0);
   }
   if (st->firstLayoutPending) {
     st->firstLayoutPending = false;
@@ -346,6 +361,11 @@ float vlistOffsetOf(CUINodeRef list, const char* key) {
   float offset = st->offsets[static_cast<size_t>(position->second)];
   if (st->inverted) offset += std::max(st->viewportHeight - contentHeight(*st), 0.0f);
   return offset;
+}
+
+uint32_t vlistLayoutVersion(CUINodeRef list) {
+  const VListHandle st = findVList(list);
+  return st ? st->layoutVersion : 0;
 }
 
 }  // extern "C"

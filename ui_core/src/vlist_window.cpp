@@ -24,9 +24,19 @@ int64_t indexedPosition(const VListState& st, const std::string& key) {
   return at == st.keyIndex.end() ? -1 : at->second;
 }
 
-float itemHeight(const VListState& st, size_t i) {
-  auto at = st.measured.find(st.items[i].key);
-  return at != st.measured.end() ? at->second : st.items[i].estimate;
+float measuredHeightOf(const VListState& st, const std::string& key) {
+  auto listed = st.keyIndex.find(key);
+  if (listed != st.keyIndex.end()) return st.items[static_cast<size_t>(listed->second)].measured;
+  auto retired = st.retiredHeights.find(key);
+  return retired != st.retiredHeights.end() ? retired->second : std::numeric_limits<float>::quiet_NaN();
+}
+
+void setMeasuredHeight(VListState& st, size_t i, float height) {
+  st.items[i].measured = height;
+  if (keysAreUnique(st)) return;
+  // A key listed twice has one height.
+  for (VListItem& item : st.items)
+    if (item.key == st.items[i].key) item.measured = height;
 }
 
 void ensureOffsets(VListState& st) {
@@ -38,8 +48,14 @@ void ensureOffsets(VListState& st) {
   st.validCount = n;
 }
 
+void layoutChanged(VListState& st) {
+  // Never 0, the answer for no list.
+  if (++st.layoutVersion == 0) st.layoutVersion = 1;
+}
+
 void invalidateFrom(VListState& st, size_t position) {
   st.validCount = std::min(st.validCount, position);
+  layoutChanged(st);
 }
 
 float contentHeight(VListState& st) {

@@ -1,5 +1,6 @@
 #include "platform/gl/context.h"
 
+#include "lazy/vantrel_lazy_gl.h"
 #include "platform/gl/gl_api.h"
 
 #include <EGL/egl.h>
@@ -96,6 +97,11 @@ const char* contextPathName(ContextPath path) {
 }
 
 std::unique_ptr<Context> Context::create(std::optional<ContextPath> forced, std::string* whyNot) {
+  // EGL and GL are loaded on first use: a machine without them gets no context, not an abort.
+  if (std::string error; !vantrel_lazy_load(vantrel_lazy_gl_group, &error)) {
+    if (whyNot != nullptr) *whyNot = error;
+    return nullptr;
+  }
   std::string reasons;
   std::vector<ContextPath> paths;
   if (forced) {

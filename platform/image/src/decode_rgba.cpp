@@ -3,10 +3,17 @@
 #include <climits>
 #include <cstdlib>
 
-// The product's only copy of the decoder: its symbols stay inside this file.
+#include "hdr_scanlines.h"
+
+// The product's only copy of the decoder: its symbols stay inside this file. Only the formats
+// the product reads are compiled in; the others (among them the 16-bit PNM reader, which reads
+// past its buffer) never see a byte.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_HDR
 #define STBI_MAX_DIMENSIONS 16384
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -46,6 +53,8 @@ std::optional<DecodedRGBA> decodeRGBA(std::span<const uint8_t> bytes,
   };
   if (stbi_info_from_memory(bytes.data(), length, &width, &height, &channels) == 0) return std::nullopt;
   if (!allowed(width, height)) return std::nullopt;
+  if (stbi_is_hdr_from_memory(bytes.data(), length) != 0 && !hdrScanlinesComplete(bytes, width, height))
+    return std::nullopt;
   stbi_uc* rgba = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
   if (rgba == nullptr) return std::nullopt;
   DecodedRGBA decoded;
@@ -54,6 +63,7 @@ std::optional<DecodedRGBA> decodeRGBA(std::span<const uint8_t> bytes,
   if (!allowed(width, height)) return std::nullopt;
   decoded.width = width;
   decoded.height = height;
+  decoded.channels = channels;
   return decoded;
 }
 

@@ -94,6 +94,7 @@ Transaction::Transaction(bool disableActions) : previous_(actionsDisabled()) { a
 Transaction::~Transaction() { actionsDisabled() = previous_; }
 
 void advanceAnimations() {
+  if (animatedLayers().empty()) return;
   const double now = animationClock().now();
   std::vector<Layer*> layers(animatedLayers().begin(), animatedLayers().end());
   std::vector<std::function<void()>> completions;
@@ -105,6 +106,7 @@ void advanceAnimations() {
 }
 
 bool hasRunningAnimations() {
+  if (animatedLayers().empty()) return false;
   const double now = animationClock().now();
   for (Layer* layer : animatedLayers())
     if (layer->hasRunningAnimation(now)) return true;

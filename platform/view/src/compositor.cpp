@@ -63,13 +63,31 @@ bool sane(const Rect& r) {
 
 bool shows(const Layer& layer) { return !layer.isHidden() && layer.presentationOpacity() > 0; }
 
+// Calls `visit` with each sublayer in drawing order: by z position, ties in their order. Sublayers
+// already in that order (the usual case) are visited without a sorted copy.
+template <typename Visit>
+void inDrawingOrder(const Layer& layer, Visit visit) {
+  const auto byZ = [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); };
+  const auto& sublayers = layer.sublayers();
+  if (std::is_sorted(sublayers.begin(), sublayers.end(),
+                     [&byZ](const auto& a, const auto& b) { return byZ(a.get(), b.get()); })) {
+    for (const auto& child : sublayers) visit(*child);
+    return;
+  }
+  std::vector<Layer*> ordered;
+  ordered.reserve(sublayers.size());
+  for (const auto& child : sublayers) ordered.push_back(child.get());
+  std::stable_sort(ordered.begin(), ordered.end(), byZ);
+  for (Layer* child : ordered) visit(*child);
+}
+
 void forgetDrawn(Layer& layer) {
   layer.drawRecord().drawn = false;
   for (const auto& child : layer.sublayers()) forgetDrawn(*child);
 }
 
 // Collects damage and records where every layer is now. Returns the subtree's box.
-Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage, double now) {
+Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage) {
   Layer::DrawRecord& record = layer.drawRecord();
   if (!shows(layer)) {
     if (record.drawn) damage.add(record.subtreeBox);
@@ -86,7 +104,7 @@ Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage
   }
   // Animated layers count as changed even when nobody advanced the animations since.
   const bool changed = !record.drawn || record.version != layer.version() ||
-                       (layer.hasAnimations() && layer.presentationMayChange(now));
+                       (layer.hasAnimations() && layer.presentationMayChange(animationClock().now()));
   if (changed && record.drawn) damage.add(record.subtreeBox);
   else if (record.drawn && record.box != box) {
     damage.add(record.box);
@@ -95,7 +113,7 @@ Rect collect(Layer& layer, const AffineTransform& parentToTarget, Damage& damage
   const Point origin = layer.boundsOrigin();
   const AffineTransform childToTarget = toTarget.concatenatedAfter(AffineTransform::translation(-origin.x, -origin.y));
   Rect subtree = box;
-  for (const auto& child : layer.sublayers()) subtree = subtree.united(collect(*child, childToTarget, damage, now));
+  for (const auto& child : layer.sublayers()) subtree = subtree.united(collect(*child, childToTarget, damage));
   if (layer.masksToBounds()) subtree = box;
   if (changed) damage.add(subtree);
   record.box = box;
@@ -138,12 +156,7 @@ void drawTree(Layer& layer, cairo_t* cr, DrawContext& ctx) {
     cairo_save(cr);
     const Point origin = layer.boundsOrigin();
     cairo_translate(cr, -origin.x, -origin.y);
-    std::vector<Layer*> ordered;
-    ordered.reserve(layer.sublayers().size());
-    for (const auto& child : layer.sublayers()) ordered.push_back(child.get());
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); });
-    for (Layer* child : ordered) drawTree(*child, cr, ctx);
+    inDrawingOrder(layer, [&](Layer& child) { drawTree(child, cr, ctx); });
     cairo_restore(cr);
   }
   layer.drawBorder(cr, rounded);
@@ -160,7 +173,63 @@ void drawTree(Layer& layer, cairo_t* cr, DrawContext& ctx) {
   cairo_restore(cr);
 }
 
+struct CoverSearch {
+  const Layer* target = nullptr;
+  bool reached = false;
+  Rect shown;  // the part of the target that its ancestors let show, in root points
+  bool hidden = false;
+};
+
+// Whether `layer`, drawn at `box` (already clipped) with `opacity` along its ancestors, paints
+// every pixel of `area`.
+bool paintsOver(const Layer& layer, const AffineTransform& toRoot, const Rect& box, double opacity, const Rect& area) {
+  const std::optional<Color> background = layer.backgroundColor();
+  if (!background || background->alpha < 1 || opacity < 1) return false;
+  if (layer.clampedCornerRadius() > 0 && layer.maskedCorners() != 0) return false;
+  if (toRoot.b != 0 || toRoot.c != 0) return false;  // turned or sheared: its box is not its outline
+  return box.x <= area.x && box.y <= area.y && box.maxX() >= area.maxX() && box.maxY() >= area.maxY();
+}
+
+// Walks the tree in drawing order, as drawTree does, up to the target and on above it.
+// `roundedClip`: an ancestor clips to a rounded outline, which its box overstates.
+void searchCover(const Layer& layer, const AffineTransform& parentToRoot, const Rect& clip, double opacity,
+                 bool roundedClip, CoverSearch& search) {
+  if (search.hidden || !shows(layer)) return;
+  const AffineTransform toRoot = parentToRoot.concatenatedAfter(localToParent(layer));
+  const Rect f = layer.presentationFrame();
+  const Rect box = toRoot.applyToRect(Rect(0, 0, f.width, f.height));
+  if (!sane(f) || !sane(box) || !toRoot.invertible()) return;
+  const double shown = opacity * layer.presentationOpacity();
+  const Rect clipped = box.intersection(clip);
+  if (&layer == search.target) {
+    search.reached = true;
+    search.shown = clipped;
+    if (clipped.isEmpty()) {
+      search.hidden = true;
+      return;
+    }
+  } else if (search.reached && !roundedClip && paintsOver(layer, toRoot, clipped, shown, search.shown)) {
+    search.hidden = true;
+    return;
+  }
+  const Point origin = layer.boundsOrigin();
+  const AffineTransform childToRoot = toRoot.concatenatedAfter(AffineTransform::translation(-origin.x, -origin.y));
+  const Rect childClip = layer.masksToBounds() ? clipped : clip;
+  const bool childRounded = roundedClip || (layer.masksToBounds() && layer.clampedCornerRadius() > 0 &&
+                                            layer.maskedCorners() != 0);
+  inDrawingOrder(layer, [&](Layer& child) { searchCover(child, childToRoot, childClip, shown, childRounded, search); });
+}
+
 }  // namespace
+
+bool layerShowsNothing(Layer& target) {
+  const OneInstantScope instant;
+  CoverSearch search;
+  search.target = &target;
+  const Rect everywhere(-kMaxCoordinate, -kMaxCoordinate, 2 * kMaxCoordinate, 2 * kMaxCoordinate);
+  searchCover(*target.rootLayer(), AffineTransform::identity(), everywhere, 1, false, search);
+  return !search.reached || search.hidden;
+}
 
 void Compositor::setClearColor(Color color) {
   if (color == clearColor_) return;
@@ -181,10 +250,12 @@ const Image& Compositor::compose(Layer& root, Size size, double scale) {
   scale_ = scale;
   if (target_.isNull()) return target_;
 
+  // Every layer at one instant, and no clock reading at all while nothing animates.
+  const OneInstantScope instant;
   Damage damage;
   for (const Rect& r : root.pendingDamage()) damage.add(r);
   root.pendingDamage().clear();
-  collect(root, AffineTransform::identity(), damage, animationClock().now());
+  collect(root, AffineTransform::identity(), damage);
 
   const bool full = fullRedraw_ || damage.rects.size() > kMaxDamageRects;
   fullRedraw_ = false;

@@ -140,6 +140,21 @@ void EditableText::setInsets(double horizontal, double vertical) {
   keepCaretVisible();
 }
 
+void EditableText::setContentPadding(EdgeInsets padding) {
+  auto clean = [](double value) { return std::isfinite(value) ? std::clamp(value, 0.0, 1e6) : 0.0; };
+  padding = {clean(padding.top), clean(padding.left), clean(padding.bottom), clean(padding.right)};
+  if (padding == padding_) return;
+  padding_ = padding;
+  invalidateLayout();
+  keepCaretVisible();
+}
+
+Rect EditableText::textBox() const {
+  const Size size = frame().size();
+  return {padding_.left, padding_.top, std::max(size.width - padding_.left - padding_.right, 0.0),
+          std::max(size.height - padding_.top - padding_.bottom, 0.0)};
+}
+
 void EditableText::didResize(Size) {
   if (multiline_) invalidateLayout();
   keepCaretVisible();
@@ -217,7 +232,7 @@ PangoLayout* EditableText::layout() const {
   pango_attr_list_unref(attrs);
 
   if (multiline_) {
-    const double width = std::max(frame().width - 2 * insetX_, 1.0);
+    const double width = std::max(textBox().width - 2 * insetX_, 1.0);
     pango_layout_set_width(layout_, toPango(width));
     pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
     switch (style_.alignment) {
@@ -241,7 +256,7 @@ Size EditableText::contentSize() const {
 
 double EditableText::alignmentOffset() const {
   if (multiline_) return 0;
-  const double available = frame().width - 2 * insetX_;
+  const double available = textBox().width - 2 * insetX_;
   const double width = contentSize().width;
   if (width >= available) return 0;
   if (style_.alignment == TextAlignment::Center) return (available - width) / 2;
@@ -250,10 +265,11 @@ double EditableText::alignmentOffset() const {
 }
 
 Point EditableText::textOrigin() const {
-  if (multiline_) return {insetX_, insetY_ - scrollY_};
+  const Rect box = textBox();
+  if (multiline_) return {box.x + insetX_, box.y + insetY_ - scrollY_};
   // One line, vertically centred in the field.
   const double lineHeight = contentSize().height;
-  return {insetX_ + alignmentOffset() - scrollX_, std::round((frame().height - lineHeight) / 2 * 2) / 2};
+  return {box.x + insetX_ + alignmentOffset() - scrollX_, box.y + std::round((box.height - lineHeight) / 2 * 2) / 2};
 }
 
 Rect EditableText::caretRect() const {
@@ -280,9 +296,10 @@ Rect EditableText::textInputRect() const {
 void EditableText::keepCaretVisible() {
   const Size content = contentSize();
   const Rect caret = caretRect();
+  const Rect box = textBox();
   if (multiline_) {
-    const double visible = frame().height - 2 * insetY_;
-    const double top = caret.y + scrollY_ - insetY_;  // caret in text space
+    const double visible = box.height - 2 * insetY_;
+    const double top = caret.y + scrollY_ - insetY_ - box.y;  // caret in text space
     double scroll = scrollY_;
     if (content.height <= visible) {
       scroll = 0;
@@ -297,8 +314,8 @@ void EditableText::keepCaretVisible() {
     }
     return;
   }
-  const double visible = frame().width - 2 * insetX_;
-  const double x = caret.x + scrollX_ - insetX_ - alignmentOffset();  // caret in text space
+  const double visible = box.width - 2 * insetX_;
+  const double x = caret.x + scrollX_ - insetX_ - box.x - alignmentOffset();  // caret in text space
   double scroll = scrollX_;
   if (content.width + kCaretWidth <= visible) {
     scroll = 0;
@@ -315,7 +332,7 @@ void EditableText::keepCaretVisible() {
 
 void EditableText::scrollYBy(double delta) {
   if (!std::isfinite(delta)) return;
-  const double visible = frame().height - 2 * insetY_;
+  const double visible = textBox().height - 2 * insetY_;
   const double most = std::max(0.0, contentSize().height - visible);
   const double scroll = std::clamp(scrollY_ + delta, 0.0, most);
   if (scroll == scrollY_) return;
@@ -369,18 +386,19 @@ void EditableText::drawPlaceholder(cairo_t* cr, Point origin) const {
     pango_layout_set_single_paragraph_mode(placeholderLayout_, !multiline_);
     placeholderDirty_ = false;
   }
-  pango_layout_set_width(placeholderLayout_, multiline_ ? toPango(std::max(frame().width - 2 * insetX_, 1.0)) : -1);
+  const Rect box = textBox();
+  pango_layout_set_width(placeholderLayout_, multiline_ ? toPango(std::max(box.width - 2 * insetX_, 1.0)) : -1);
   cairo_set_source_rgba(cr, placeholderColor_.red, placeholderColor_.green, placeholderColor_.blue,
                         placeholderColor_.alpha);
-  cairo_move_to(cr, multiline_ ? origin.x : insetX_, origin.y);
+  cairo_move_to(cr, multiline_ ? origin.x : box.x + insetX_, origin.y);
   pango_cairo_show_layout(cr, placeholderLayout_);
 }
 
 void EditableText::draw(cairo_t* cr) {
-  const Size size = frame().size();
-  if (size.width <= 0 || size.height <= 0) return;
+  const Rect box = textBox();
+  if (box.width <= 0 || box.height <= 0) return;
   cairo_save(cr);
-  cairo_rectangle(cr, 0, 0, size.width, size.height);
+  cairo_rectangle(cr, box.x, box.y, box.width, box.height);
   cairo_clip(cr);
   const Point origin = textOrigin();
   if (text_.empty() && marked_.empty()) {
@@ -794,7 +812,17 @@ void EditableText::keyDown(const Event& event) {
     return;
   }
   if (key == "Enter" || key == "NumpadEnter") {
-    if (multiline_) replaceSelection("\n", false);
+    if (multiline_) return replaceSelection("\n", false);
+    // Return ends the editing of a line: the text stays, selected whole as when the field takes
+    // the focus, which it keeps.
+    coalesceTyping_ = false;
+    anchor_ = 0;
+    caret_ = text_.size();
+    selectionChanged();
+    if (onEndEditing_) {
+      auto handler = onEndEditing_;
+      handler();
+    }
     return;
   }
   if (key == "Tab") {

@@ -19,6 +19,7 @@ std::string keyNameForScancode(int scancode) {
   switch (scancode) {
     case SDL_SCANCODE_0: return "Digit0";
     case SDL_SCANCODE_RETURN: return "Enter";
+    case SDL_SCANCODE_KP_ENTER: return "NumpadEnter";
     case SDL_SCANCODE_ESCAPE: return "Escape";
     case SDL_SCANCODE_BACKSPACE: return "Backspace";
     case SDL_SCANCODE_TAB: return "Tab";

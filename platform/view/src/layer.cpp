@@ -297,6 +297,7 @@ namespace {
 template <class T>
 bool animatedValue(const std::vector<std::pair<std::string, Animation>>& animations, AnimatedProperty property,
                    T& value) {
+  if (animations.empty()) return false;  // no clock reading for a still layer
   const double now = animationClock().now();
   bool any = false;
   for (const auto& [key, animation] : animations) {

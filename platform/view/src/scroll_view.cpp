@@ -64,6 +64,8 @@ ScrollView::ScrollView()
   View::addSubview(overlay_);
   clip_->addSubview(document_);
   document_->addResizeObserver([this](View&, Size) {
+    // The offset handler may drop the last other hold on this view.
+    const std::shared_ptr<View> keep = weak_from_this().lock();
     keepInsideDocument();
     overlay_->setNeedsDisplay();
   });

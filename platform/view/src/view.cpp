@@ -26,6 +26,9 @@ void View::setFrame(const Rect& frame) {
   frame_ = frame;
   layer_->setFrame(frame);
   if (oldSize != frame.size()) {
+    // What the resize calls (a scroll view's offset handler, observers) may drop the last other
+    // hold on this view.
+    const std::shared_ptr<View> keep = weak_from_this().lock();
     resizeSubviews(oldSize);
     didResize(oldSize);
     // Copy: an observer may add observers.
@@ -103,12 +106,18 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
     const auto old = static_cast<std::size_t>(it - subviews_.begin());
     subviews_.erase(it);
     if (old < index && index > 0) --index;
-  } else {
+  } else if (view->superview_) {
+    // Leaving its old place drops its key focus, whose handlers may drop the last other hold on
+    // this view, place the view somewhere themselves or put this view inside it: what they did
+    // stands.
+    const std::shared_ptr<View> keep = weak_from_this().lock();
     view->removeFromSuperview();
+    if (view->superview_ || isDescendantOf(view.get())) return;
   }
   index = std::min(index, subviews_.size());
   subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
   view->superview_ = this;
+  ++view->placements_;
   placeLayer(*view, index);
   view->didMoveToSuperview();
 }
@@ -129,12 +138,17 @@ void View::insertSubviewAbove(std::shared_ptr<View> view, const View* sibling) {
 void View::removeFromSuperview() {
   if (!superview_) return;
   auto keep = shared_from_this();
-  // A view that leaves the tree takes no keys any more.
+  // A view that leaves the tree takes no keys any more. Dropping the focus calls the key view's
+  // handlers at once; they may detach this view or move it elsewhere, and then it stays as they
+  // left it.
+  const std::uint64_t placements = placements_;
   EventDispatcher::viewWillLeaveTree(*this);
+  if (placements_ != placements || !superview_) return;
   View* parent = superview_;
   auto& list = parent->subviews_;
   list.erase(std::remove(list.begin(), list.end(), keep), list.end());
   superview_ = nullptr;
+  ++placements_;
   layer_->removeFromSuperlayer();
   didMoveToSuperview();
 }

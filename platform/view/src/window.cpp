@@ -10,8 +10,11 @@
 #include <glib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace platform::view {
 
@@ -79,6 +82,43 @@ MouseButton buttonOf(Uint8 sdlButton) {
 
 }  // namespace
 
+struct FrameDrawerHold::Drawers {
+  std::uint64_t nextId = 0;
+  struct Entry {
+    std::uint64_t id;
+    // Shared, so that a drawer removed while it runs lives to the end of its call.
+    std::shared_ptr<std::function<void()>> draw;
+    std::function<void()> windowGone;
+  };
+  std::vector<Entry> byId;
+};
+
+FrameDrawerHold::FrameDrawerHold(FrameDrawerHold&& other) noexcept
+    : drawers_(std::move(other.drawers_)), id_(std::exchange(other.id_, 0)) {}
+
+FrameDrawerHold& FrameDrawerHold::operator=(FrameDrawerHold&& other) noexcept {
+  if (this != &other) {
+    reset();
+    drawers_ = std::move(other.drawers_);
+    id_ = std::exchange(other.id_, 0);
+  }
+  return *this;
+}
+
+void FrameDrawerHold::reset() {
+  if (auto drawers = drawers_.lock()) {
+    std::erase_if(drawers->byId, [this](const auto& entry) { return entry.id == id_; });
+  }
+  drawers_.reset();
+  id_ = 0;
+}
+
+bool FrameDrawerHold::active() const {
+  auto drawers = drawers_.lock();
+  return drawers && std::any_of(drawers->byId.begin(), drawers->byId.end(),
+                                [this](const auto& entry) { return entry.id == id_; });
+}
+
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error) {
   if (!hasDisplay()) {
     if (error) *error = "no display: DISPLAY and WAYLAND_DISPLAY are not set";
@@ -108,13 +148,25 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   window->processEvents();
   window->present();
   Window* w = window.get();
-  window->ticker_ = std::make_unique<FrameTicker>([w] { w->processEvents(); }, [w] { w->present(); },
-                                                  [w] { return w->needsFrames(); });
+  window->drawers_ = std::make_shared<FrameDrawerHold::Drawers>();
+  window->ticker_ = std::make_unique<FrameTicker>(
+      [w] {
+        w->processEvents();
+        w->drawFrames();
+      },
+      [w] { w->present(); }, [w] { return w->needsFrames(); });
   return window;
 }
 
 Window::~Window() {
   ticker_.reset();
+  // Views still drawing at the ticks learn that there will be none.
+  if (drawers_) {
+    std::vector<FrameDrawerHold::Drawers::Entry> left = std::move(drawers_->byId);
+    drawers_.reset();
+    for (auto& entry : left)
+      if (entry.windowGone) entry.windowGone();
+  }
   if (inputSource_) {
     g_source_destroy(inputSource_);
     g_source_unref(inputSource_);
@@ -179,7 +231,30 @@ void Window::startTicking() {
 }
 
 bool Window::needsFrames() const {
-  return alwaysTick_ || surfaceStale_ || detail::layerChangeCount() != presentedChanges_;
+  return alwaysTick_ || surfaceStale_ || detail::layerChangeCount() != presentedChanges_ || !drawers_->byId.empty();
+}
+
+FrameDrawerHold Window::drawFramesAtTicks(std::function<void()> draw, std::function<void()> windowGone) {
+  const std::uint64_t id = ++drawers_->nextId;
+  drawers_->byId.push_back({id, std::make_shared<std::function<void()>>(std::move(draw)), std::move(windowGone)});
+  startTicking();
+  return FrameDrawerHold(drawers_, id);
+}
+
+void Window::drawFrames() {
+  if (drawers_->byId.empty()) return;
+  // Drawers run script, which may end holds or add them: each is looked up again before its call.
+  const std::shared_ptr<FrameDrawerHold::Drawers> drawers = drawers_;
+  std::vector<std::uint64_t> ids;
+  ids.reserve(drawers->byId.size());
+  for (const auto& entry : drawers->byId) ids.push_back(entry.id);
+  for (const std::uint64_t id : ids) {
+    auto found = std::find_if(drawers->byId.begin(), drawers->byId.end(),
+                              [id](const auto& entry) { return entry.id == id; });
+    if (found == drawers->byId.end()) continue;
+    const std::shared_ptr<std::function<void()>> draw = found->draw;
+    (*draw)();
+  }
 }
 
 namespace {
@@ -408,6 +483,7 @@ void Window::present() {
   const Rect px = Rect(damage.x * scale, damage.y * scale, damage.width * scale, damage.height * scale).integral();
   SDL_Rect rect{static_cast<int>(px.x), static_cast<int>(px.y), static_cast<int>(px.width), static_cast<int>(px.height)};
   SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  ++presents_;
 }
 
 }  // namespace platform::view

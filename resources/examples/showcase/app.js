@@ -1,5 +1,6 @@
 // The example project: two screens on the router, text, an image, buttons, a toast and a 3D
-// scene with a turning cube beneath the home screen.
+// scene beneath the home screen, started after the screen is shown, with a cube that turns when
+// dragged.
 (function () {
   var ui = _creatorUI;
 
@@ -93,7 +94,7 @@
     return mesh;
   }
 
-  // The 3D scene: a lit cube low in the view, turning slowly.
+  // The 3D scene: a lit cube low in the view.
   function openScene() {
     var c = _creator;
     c.createEngine([]);
@@ -116,19 +117,34 @@
       c.setScale(cube, 0.6, 0.6, 0.6);
       c.setPosition(cube, 0, -3.55, -9);
       c.addEntityToScene(scene, cube);
-      var yaw = 35;
-      c.setEarlyUpdate(function (dt) {
-        yaw = (yaw + 30 * dt) % 360;
-        c.setEulerAngles(cube, 20, yaw, 0, 1);
+      // Dragging across the scene turns the cube; left alone it stands still, and a still
+      // scene costs nothing to show.
+      var yaw = 35, pitch = 20;
+      c.setEulerAngles(cube, pitch, yaw, 0, 1);
+      ui.registerTouchStartEvent(function () {
+        return {
+          onMove: function (d) {
+            yaw = (yaw + d.deltaX * 0.5) % 360;
+            pitch = Math.max(-80, Math.min(80, pitch + d.deltaY * 0.5));
+            c.setEulerAngles(cube, pitch, yaw, 0, 1);
+          },
+          onEnd: function () {}
+        };
       });
-      c.setEulerAngles(cube, 20, yaw, 0, 1);
     } else {
       console.log("[example] no materials/lit.filamat in the resource folder: the scene has no cube");
     }
     c.openScene(scene);
   }
 
-  openScene();
   ui.routerOpen(home(), function () { console.log("[example] router changed"); }, false);
   console.log("[example] home screen shown");
+  // The 3D scene starts once the home screen is on the window: the first 3D engine of a process
+  // loads its GL stack (software GL takes a moment), so the screen comes first.
+  var frames = 0;
+  var waiting = setLoop(function () {
+    if (++frames < 2) return;
+    clearLoop(waiting);
+    openScene();
+  });
 })();

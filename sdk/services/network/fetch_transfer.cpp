@@ -93,6 +93,7 @@ class FetchTransfer {
     platform::printLine(fetchTimeLine(url_, seconds));
     const int64_t size = static_cast<int64_t>(body.size());
     const int64_t id = Buffers::adopt(std::move(body));
+    Buffers::setSource(id, url_);
     FetchCallbacks callbacks = std::move(callbacks_);
     const int64_t status = status_;
     const std::optional<int64_t> total = total_;

@@ -1,5 +1,6 @@
 #include "services/network/http_fetch.h"
 
+#include "lazy/vantrel_lazy_soup.h"
 #include "platform/main_loop.h"
 #include "platform/print_line.h"
 #include "services/network/fetch_transfer.h"
@@ -70,14 +71,23 @@ std::optional<std::string> fetchUrlRejection(const std::string& url) {
   return std::nullopt;
 }
 
-HttpFetch::HttpFetch(std::chrono::seconds timeout) {
-  const auto seconds = static_cast<guint>(timeout.count());
+HttpFetch::HttpFetch(std::chrono::seconds timeout) : timeout_(timeout) {}
+
+HttpFetch::~HttpFetch() {
+  if (session_ != nullptr) g_object_unref(session_);
+}
+
+std::optional<std::string> HttpFetch::makeSession() {
+  if (session_ != nullptr) return std::nullopt;
+  // libsoup loads on first use: without it requests fail, the process goes on.
+  std::string error;
+  if (!vantrel_lazy_load(vantrel_lazy_soup_group, &error)) return error;
+  const auto seconds = static_cast<guint>(timeout_.count());
   // Six connections per host, so that a few long requests do not hold up the others.
   session_ = soup_session_new_with_options("timeout", seconds, "idle-timeout", seconds, "max-conns-per-host", 6,
                                            nullptr);
+  return std::nullopt;
 }
-
-HttpFetch::~HttpFetch() { g_object_unref(session_); }
 
 HttpFetch& HttpFetch::shared() {
   static auto* instance = new HttpFetch();  // lives for the process, like the requests it runs
@@ -98,6 +108,11 @@ void HttpFetch::start(FetchRequest request, FetchCallbacks callbacks) {
   if (!isValidHeaderName(request.method)) {
     g_uri_unref(uri);
     rejectLater(std::move(callbacks), "Invalid HTTP method");
+    return;
+  }
+  if (std::optional<std::string> error = makeSession()) {
+    g_uri_unref(uri);
+    rejectLater(std::move(callbacks), std::move(*error));
     return;
   }
   SoupMessage* message = soup_message_new_from_uri(request.method.c_str(), uri);

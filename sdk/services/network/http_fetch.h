@@ -32,10 +32,15 @@ class HttpFetch {
   static HttpFetch& shared();
 
   // Main thread only. Only http and https URLs are fetched. Requests in flight keep what they
-  // need alive, so they finish even if this object goes first.
+  // need alive, so they finish even if this object goes first. Without libsoup every request
+  // is rejected with "cannot load libsoup-3.0.so.0: " and the loader's reason.
   void start(FetchRequest request, FetchCallbacks callbacks);
 
  private:
+  // The session, made on the first request; the reason when libsoup cannot be loaded.
+  std::optional<std::string> makeSession();
+
+  std::chrono::seconds timeout_;
   SoupSession* session_ = nullptr;
 };
 

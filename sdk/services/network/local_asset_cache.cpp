@@ -12,6 +12,7 @@ int64_t LocalAssetCache::fetchLocal(const std::string& name, const Loader& hostL
   auto known = ids_.find(name);
   if (known != ids_.end() && Buffers::share(known->second)) return known->second;
   const int64_t id = Buffers::adopt(std::move(*bytes));
+  Buffers::setSource(id, name);
   ids_[name] = id;
   return id;
 }

@@ -41,7 +41,8 @@ void WsConnection::start(GUri* url, const HeaderFields& headers, const WsConnect
   self_ = shared_from_this();
   session_ = soup_session_new();
   cancellable_ = g_cancellable_new();
-  SoupMessage* message = soup_message_new_from_uri(SOUP_METHOD_GET, url);
+  // The method by name: libsoup loads on first use, and its interned method names are data.
+  SoupMessage* message = soup_message_new_from_uri("GET", url);
   SoupMessageHeaders* fields = soup_message_get_request_headers(message);
   for (const HeaderField& field : headers) {
     if (const auto refusal = headerRefusal(field)) {

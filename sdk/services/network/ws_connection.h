@@ -24,7 +24,7 @@ namespace vantrel {
 struct WsEvent {
   enum class Kind { Open, Message, Close, Error };
   Kind kind = Kind::Open;
-  std::string text;  // Message: the text
+  std::string text;  // Message: the text; Error: why no connection was made, when not a bad URL
   int64_t code = 0;  // Close: the WebSocket close code, or the platform error's code
 };
 using WsEventHandler = std::function<void(const WsEvent&)>;

@@ -1,5 +1,7 @@
 #include "services/network/ws_connection_table.h"
 
+#include "lazy/vantrel_lazy_soup.h"
+#include "platform/print_line.h"
 #include "services/network/network_url.h"
 
 #include <glib.h>
@@ -21,6 +23,14 @@ int64_t WsConnectionTable::open(const std::string& url, const HeaderFields& head
   GUri* uri = parseNetworkUrl(url, {"ws", "wss", "http", "https"}, problem);
   if (uri == nullptr) {
     if (handler) handler(WsEvent{WsEvent::Kind::Error, {}, 0});
+    return -1;
+  }
+  // libsoup loads on first use: without it no connection can be made, and the process goes on.
+  std::string error;
+  if (!vantrel_lazy_load(vantrel_lazy_soup_group, &error)) {
+    g_uri_unref(uri);
+    platform::printLine("[WsConnection] " + error);
+    if (handler) handler(WsEvent{WsEvent::Kind::Error, error, 0});
     return -1;
   }
   auto connection = WsConnection::connect(uri, headers, std::move(handler), options_);

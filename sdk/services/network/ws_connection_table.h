@@ -23,7 +23,8 @@ class WsConnectionTable {
   WsConnectionTable& operator=(const WsConnectionTable&) = delete;
 
   // The new connection's id. For a text that is no usable URL (ws, wss, http or https with a
-  // host) the handler gets an Error event before this returns, and the result is -1.
+  // host) the handler gets an Error event before this returns, and the result is -1; so it does
+  // when libsoup cannot be loaded, the event's text then saying why ("cannot load ...").
   int64_t open(const std::string& url, const HeaderFields& headers, Owner owner, WsEventHandler handler);
   // Unknown, negative or emptied ids: nothing.
   void send(int64_t id, std::string_view text);

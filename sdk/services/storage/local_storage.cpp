@@ -2,7 +2,6 @@
 
 #include "platform/print_line.h"
 #include "services/storage/atomic_file.h"
-#include "services/storage/project_file_name.h"
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
@@ -85,15 +84,23 @@ LocalStorage::~LocalStorage() {
 }
 
 std::filesystem::path LocalStorage::fileFor(const std::string& projectId) const {
-  return folder_ / projectFileName(projectId);
+  return folder_ / scope_.fileName(projectId);
 }
 
 void LocalStorage::setProject(const std::string& projectId) {
   if (projectId == projectId_) return;
-  flush();  // the previous project's last changes reach its file
-  projectId_ = projectId;
+  select({scope_, projectId});
+}
+
+LocalStorage::Selection LocalStorage::select(Selection selection) {
+  flush();  // the previous store's last changes reach its file
+  Selection previous{scope_, projectId_};
+  if (selection == previous) return previous;
+  scope_ = std::move(selection.scope);
+  projectId_ = std::move(selection.projectId);
   data_.clear();
   isLoaded_ = false;
+  return previous;
 }
 
 void LocalStorage::ensureLoaded() {

@@ -6,6 +6,11 @@
 // first unsaved one are written together, at that deadline, as the latest snapshot), switching
 // project and destroying the store flush what is pending, and so does the process's exit. One writer thread writes every file, each atomically. A file that
 // is not a JSON object of texts is renamed aside, not overwritten.
+//
+// Stores live in a scope (storage_scope.h): the local one at first. A world swap selects the
+// new world's own "default" store in that world's scope; a script names stores only within it.
+
+#include "services/storage/storage_scope.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -30,8 +35,18 @@ class LocalStorage {
   LocalStorage(const LocalStorage&) = delete;
   LocalStorage& operator=(const LocalStorage&) = delete;
 
-  // Serves another project ("default" at first); the same id changes nothing.
+  // Which store is served: a scope and a store name in it.
+  struct Selection {
+    StorageScope scope;
+    std::string projectId = "default";
+    bool operator==(const Selection& other) const = default;
+  };
+
+  // Serves another store of the current scope ("default" at first); the same id changes nothing.
   void setProject(const std::string& projectId);
+  // Serves `selection` from now on, once what is pending is on disk (also when the selection
+  // stays, keeping its values in memory then). Returns the selection it replaces.
+  Selection select(Selection selection);
   void set(const std::string& key, const std::string& value);
   std::optional<std::string> get(const std::string& key);
   void remove(const std::string& key);
@@ -40,6 +55,8 @@ class LocalStorage {
   void flush();
 
   const std::string& projectId() const { return projectId_; }
+  const StorageScope& scope() const { return scope_; }
+  // The file of the store `projectId` in the current scope.
   std::filesystem::path fileFor(const std::string& projectId) const;
   int writeCount() const;  // saves run so far, for tests and diagnostics
 
@@ -59,6 +76,7 @@ class LocalStorage {
   const std::chrono::milliseconds saveDelay_;
 
   // Caller side (main thread).
+  StorageScope scope_;
   std::string projectId_ = "default";
   std::map<std::string, std::string> data_;
   bool isLoaded_ = false;

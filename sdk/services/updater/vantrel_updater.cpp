@@ -6,6 +6,8 @@
 #include "services/updater/update_endpoint.h"
 #include "services/updater/update_state.h"
 
+#include "lazy/vantrel_lazy_soup.h"
+
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <libsoup/soup.h>
@@ -191,6 +193,9 @@ void VantrelUpdater::checkForUpdate(std::optional<std::string> url, std::optiona
   if (!isTrustedUpdateEndpoint(*endpoint)) {
     return done(Result::failed("update URL must use https (or http to a loopback address)"));
   }
+
+  // libsoup is loaded on first use; without it the check fails like any other.
+  if (std::string error; !vantrel_lazy_load(vantrel_lazy_soup_group, &error)) return done(Result::failed(error));
 
   auto check = std::make_unique<Check>();
   check->endpoint = *endpoint;

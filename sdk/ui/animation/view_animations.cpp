@@ -5,6 +5,7 @@
 #include "ui/creator_ui_store.h"
 #include "ui/decorations/node_animation.h"
 #include "ui/nodes/node_protocol.h"
+#include "ui/screen/node_watch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,12 @@ bool isShown(std::uint64_t node) {
   return view && view->show();
 }
 
+// The node is still this view, and shown.
+bool isShownAs(std::uint64_t node, const std::weak_ptr<NodeProtocol>& view) {
+  const std::shared_ptr<NodeProtocol> held = view.lock();
+  return held && viewOf(node) == held.get() && held->show();
+}
+
 // Milliseconds to seconds; negative and NaN count as 0.
 double seconds(double milliseconds) {
   if (!(milliseconds > 0)) return 0.0;
@@ -51,15 +58,17 @@ double seconds(double milliseconds) {
 }
 
 AnimationParameters stageAnimationStyle(JSContextRef context, JSObjectRef style, std::uint16_t layer,
-                                        std::uint64_t node) {
+                                        const NodeWatch& node) {
   AnimationParameters parameters;
   JSPropertyNameArrayRef names = JSObjectCopyPropertyNames(context, style);
   const size_t count = JSPropertyNameArrayGetCount(names);
   for (size_t i = 0; i < count; ++i) {
-    const std::string key = toUtf8(JSPropertyNameArrayGetNameAtIndex(names, i));
-    JSValueRef value = getProperty(context, style, key);
-    // A getter may have removed the node: its layout node is gone with it.
-    if (!CreatorUIStore::getNode(node)) break;
+    JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, i);
+    const std::string key = toUtf8(name);
+    JSValueRef value = styleEntry(context, style, name);
+    // A getter may have removed the node: its layout node is gone with it (and its handle may
+    // name a new node now).
+    if (!node.alive()) break;
     if (!value) continue;
     if (key == "layer" || key == "commit") continue;
     if (key == "duration") {
@@ -76,8 +85,8 @@ AnimationParameters stageAnimationStyle(JSContextRef context, JSObjectRef style,
       }
     } else if (key == "loopMode") {
       if (JSValueIsString(context, value) && toText(context, value) == "restart") parameters.alternate = false;
-    } else {
-      applyStyle(layer, handleFromValue(node), key, context, value);
+    } else if (!applyStyle(layer, node, key, context, value)) {
+      break;
     }
   }
   JSPropertyNameArrayRelease(names);
@@ -162,16 +171,19 @@ void ViewAnimations::animateTo(std::uint64_t node, JSContextRef context, JSValue
   if (!isRegistered(node) || !object) return;
   cancelLoop(node, kAnimationStyleLayer);
   fromGen().erase(node);
-  const AnimationParameters parameters = stageAnimationStyle(context, object, kAnimationStyleLayer, node);
-  if (!isRegistered(node)) return;
+  const NodeWatch watch(node);
+  const AnimationParameters parameters = stageAnimationStyle(context, object, kAnimationStyleLayer, watch);
+  if (!watch.alive()) return;
   if (!(parameters.loop > 0)) {
+    // The steps run later: they act on this node only, never on a new one given its handle.
+    const std::weak_ptr<NodeProtocol> view = watch.view();
     NodeAnimation::run(
         parameters.duration, parameters.delay,
-        [node] {
-          if (isShown(node)) enableNodeLayer(handleFromValue(node), kAnimationStyleLayer);
+        [node, view] {
+          if (isShownAs(node, view)) enableNodeLayer(handleFromValue(node), kAnimationStyleLayer);
         },
-        [node] {
-          if (isShown(node)) mergeNodeLayer(handleFromValue(node), kAnimationStyleLayer, kInlineStyleLayer);
+        [node, view] {
+          if (isShownAs(node, view)) mergeNodeLayer(handleFromValue(node), kAnimationStyleLayer, kInlineStyleLayer);
         });
     return;
   }
@@ -187,14 +199,16 @@ void ViewAnimations::animateFrom(std::uint64_t node, JSContextRef context, JSVal
   CUINodeRef handle = handleFromValue(node);
   resetNodeLayer(handle, kAnimationStyleLayer);
   enableNodeLayer(handle, kAnimationStyleLayer);
-  const AnimationParameters parameters = stageAnimationStyle(context, object, kAnimationStyleLayer, node);
-  if (!isRegistered(node)) return;
+  const NodeWatch watch(node);
+  const AnimationParameters parameters = stageAnimationStyle(context, object, kAnimationStyleLayer, watch);
+  if (!watch.alive()) return;
   const std::uint64_t g = nextGen++;
   fromGen()[node] = g;
+  const std::weak_ptr<NodeProtocol> view = watch.view();
   NodeAnimation::run(
       parameters.duration, parameters.delay,
-      [node] {
-        if (isShown(node)) disableNodeLayer(handleFromValue(node), kAnimationStyleLayer);
+      [node, view] {
+        if (isShownAs(node, view)) disableNodeLayer(handleFromValue(node), kAnimationStyleLayer);
       },
       // The from-values are spent: left on the layer they would return with the next animateTo.
       [node, g] {

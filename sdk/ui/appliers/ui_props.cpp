@@ -5,6 +5,7 @@
 #include "ui/nodes/node_button.h"
 #include "ui/nodes/node_image.h"
 #include "ui/nodes/node_input.h"
+#include "ui/nodes/node_native.h"
 #include "ui/nodes/node_scrollable.h"
 #include "ui/nodes/node_text.h"
 #include "ui/nodes/node_text_area.h"
@@ -25,9 +26,9 @@ CuiPropImpl texts(CUIStringHandler apply, CUIResetHandler reset = nullptr) { ret
 CuiPropImpl unsupported(const char* reason) { return {std::nullopt, nullptr, std::string(reason)}; }
 
 constexpr const char* kYogaOnly = "Yoga-only edge variant — no host paints it";
-constexpr const char* kNoKeyboardTraits = "no on-screen keyboard traits on macOS";
-constexpr const char* kNoKeyboard = "macOS has no on-screen keyboard to avoid or dismiss";
-constexpr const char* kNoSheet = "no bottom sheet on macOS (docs/bottom-sheet-plan.md is iOS/Android)";
+constexpr const char* kNoKeyboardTraits = "no on-screen keyboard traits on the desktop";
+constexpr const char* kNoKeyboard = "the desktop has no on-screen keyboard to avoid or dismiss";
+constexpr const char* kNoSheet = "no bottom sheet on the desktop";
 
 std::string_view kindWord(const CuiPropImpl::Channel& channel) {
   switch (channel.index()) {
@@ -75,10 +76,10 @@ CuiPropImpl impl(CuiProp prop) {
     case CuiProp::borderBottomColor: return colours(a::borderBottomColor);
     case CuiProp::borderLeftColor: return colours(a::borderLeftColor);
     case CuiProp::placeholderColor: return colours(a::placeholderColor, a::resetPlaceholderColor);
-    case CuiProp::refreshControlColor: return unsupported("no pull-to-refresh control on macOS");
+    case CuiProp::refreshControlColor: return unsupported("no pull-to-refresh control on the desktop");
     case CuiProp::tintColor: return colours(a::tintColor, a::resetTintColor);
     case CuiProp::rippleColor:
-      return unsupported("AppKit has no press-ripple system — button feedback is the $onPressed layer");
+      return unsupported("no press ripple on the desktop — button feedback is the $onPressed layer");
     case CuiProp::overlayColor: return colours(a::overlayColor, a::resetOverlayColor);
     case CuiProp::backgroundImage: return texts(a::backgroundImage);
     case CuiProp::backgroundSize: return texts(a::backgroundSize);
@@ -104,17 +105,17 @@ CuiPropImpl impl(CuiProp prop) {
     case CuiProp::objectFit: return texts(a::objectFit);
     case CuiProp::placeholder: return texts(a::placeholder);
     case CuiProp::type: return texts(a::inputType);
-    case CuiProp::enterKey: return unsupported("AppKit has no return-key hint");
+    case CuiProp::enterKey: return unsupported("no return-key hint without an on-screen keyboard");
     case CuiProp::autocapitalize:
     case CuiProp::autocorrect: return unsupported(kNoKeyboardTraits);
-    case CuiProp::maxLength: return unsupported("length capping not ported to the AppKit text nodes yet");
+    case CuiProp::maxLength: return unsupported("the text nodes do not cap the length");
     case CuiProp::keyboardShrink:
     case CuiProp::keyboardDismiss: return unsupported(kNoKeyboard);
     case CuiProp::showScrollbar: return floats(a::showScrollbar);
     case CuiProp::overscrollMode:
-      return unsupported("the AppKit scrollable is a plain NSView — no elasticity to tune");
+      return unsupported("the scrollable has no elastic overscroll to tune");
     case CuiProp::keyboardDismissMode: return unsupported(kNoKeyboard);
-    case CuiProp::snap: return unsupported("no scroll-snap on the AppKit scrollable yet");
+    case CuiProp::snap: return unsupported("the scrollable does not snap");
     case CuiProp::sheetDetents:
     case CuiProp::sheetDetent:
     case CuiProp::sheetDismissible: return unsupported(kNoSheet);
@@ -168,6 +169,7 @@ Report registerAll() {
   registerVListNodeClass();
   registerInputNodeClass();
   registerTextAreaNodeClass();
+  registerNativeNodeClass();
   return registerTable(impl);
 }
 

@@ -43,7 +43,8 @@ void setViewTransform(View& view, const AffineTransform& target) {
   }
   platform::view::Animation animation;
   animation.property = platform::view::AnimatedProperty::Transform;
-  animation.from = from;
+  // Outside a node animation the change shows at once, whenever the next frame reads the clock.
+  animation.from = d > 0 ? from : target;
   animation.to = target;
   animation.duration = std::max(d, 0.0001);
   animation.timing = platform::view::TimingFunction::EaseInEaseOut;

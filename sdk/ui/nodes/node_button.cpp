@@ -44,10 +44,13 @@ JSValueRef NodeButton::emit(const char* method, pv::Point point) {
 
 void NodeButton::setPressed(bool pressed) {
   const std::uint64_t id = nodeId_;
-  // Only a node its screen still knows reaches the core: a forgotten one may be freed.
-  auto apply = [id, pressed] {
+  // Only this node, while its screen still knows it, reaches the core: a forgotten one may be
+  // freed and its handle given to a new node before a transition's change runs.
+  std::weak_ptr<pv::View> self = weak_from_this();
+  auto apply = [id, pressed, self] {
+    const std::shared_ptr<pv::View> held = self.lock();
     NodeProtocol* live = CreatorUIStore::getNode(id);
-    if (live && live->show()) setNodePressed(handleFromValue(id), pressed);
+    if (held && live && &live->view() == held.get() && live->show()) setNodePressed(handleFromValue(id), pressed);
   };
   if (duration_ > 0) {
     NodeAnimation::run(duration_, 0, apply);

@@ -1,8 +1,9 @@
 #pragma once
 // The view of a script node of type "input": one editable line, a secure (password) field when
-// the style property type is "password". It reports edits to "cl", focus to "fl" and blur to
-// "bl", takes new values from the script a main-loop turn later without an event, and measures
-// 200 points wide and one line of its font plus 8 points high unless the layout gives a size.
+// the style property type is "password". It reports edits to "cl", focus to "fl", and blur and
+// Return (which ends the editing; the field keeps its text and the focus) to "bl". It takes new
+// values from the script a main-loop turn later without an event, and measures 200 points wide
+// and one line of its font plus 8 points high unless the layout gives a size.
 
 #include "ui/nodes/node_input_base.h"
 

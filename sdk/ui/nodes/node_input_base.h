@@ -91,6 +91,7 @@ class NodeEditable : public EditableView,
       : NodeEditableState(nodePtr, context, nodeObject, store), nodePtr_(nodePtr) {
     this->setChangeHandler([this] { userEdited(); });
     this->setFocusHandler([this](bool focused) { focusChanged(focused); });
+    this->setEndEditingHandler([this] { callListeners("bl", nullptr); });
   }
 
   // NodeProtocol
@@ -105,6 +106,8 @@ class NodeEditable : public EditableView,
     forgotten_ = true;
     platform::view::EventDispatcher::viewWillLeaveTree(*this);
   }
+  // The text keeps inside the node's padding and border; the measure was of what lies inside.
+  void didApplyLayout() override { this->setContentPadding(layoutContentInsets(nodePtr_)); }
 
   // NodeTextStyling
   void setColor(platform::view::Color color) override {

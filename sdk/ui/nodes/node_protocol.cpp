@@ -32,6 +32,12 @@ JSObjectRef layoutObject(JSContextRef context, const CUILayout& layout) {
 
 }  // namespace
 
+pv::EdgeInsets layoutContentInsets(CUINodeRef node) {
+  const CUIEdgeInsets insets = getContentInsets(node);
+  auto side = [](float value) { return std::isfinite(value) && value > 0 ? std::min<double>(value, 1e6) : 0.0; };
+  return {side(insets.top), side(insets.left), side(insets.bottom), side(insets.right)};
+}
+
 std::int64_t packMeasuredSize(float width, float height) {
   const std::uint64_t high = std::bit_cast<std::uint32_t>(width);
   const std::uint64_t low = std::bit_cast<std::uint32_t>(height);
@@ -59,6 +65,7 @@ void NodeProtocol::applyFrame() {
       target.setFrame(frame);
     }
   }
+  didApplyLayout();
   if (const ProtectedValue& listeners = onLayout()) {
     if (changed || !didReportLayout(target)) {
       setDidReportLayout(target);

@@ -39,6 +39,9 @@ class NodeProtocol {
 
   // Copies the node's new layout result, if any, to the view.
   virtual void applyFrame();
+  // Called by applyFrame after a new layout reached the view, before its layout listeners run
+  // (they may remove the node): the node's layout results may be read here.
+  virtual void didApplyLayout() {}
   // The measured size packed as the width's float bits (high half) and the height's (low half).
   // Modes: 0 undefined, 1 exactly, 2 at most. The default answers the proposed size, with 0 for
   // an undefined side.
@@ -50,6 +53,10 @@ class NodeProtocol {
   // Called when the node is forgotten, before its layout node is freed.
   virtual void nodeWillBeForgotten() {}
 };
+
+// The node's padding plus border after a layout pass, where its content lies inside; values no
+// view can use count as 0.
+platform::view::EdgeInsets layoutContentInsets(CUINodeRef node);
 
 // Packs a measured size as the core reads it.
 std::int64_t packMeasuredSize(float width, float height);

@@ -70,6 +70,8 @@ void NodeScrollable::scheduleContentSizeUpdate() {
 }
 
 void NodeScrollable::updateContentSize() {
+  // Sizing the document may scroll, and the scroll listeners may remove the node.
+  const std::shared_ptr<pv::View> keep = shared_from_this();
   const pv::Size own = bounds().size();
   double width = own.width, height = own.height;
   for (const auto& child : documentView().subviews()) {
@@ -84,13 +86,14 @@ void NodeScrollable::updateContentSize() {
 }
 
 double NodeScrollable::debugScroll(double offset) {
+  // Sizing and scrolling call the scroll listeners, which may remove the node and drop its views:
+  // the offset is read from the views kept here.
+  const std::shared_ptr<pv::View> keep = shared_from_this();
+  const std::shared_ptr<pv::ScrollView> scroller = scrollView_;
+  const bool horizontal = axis_ == Axis::Horizontal;
   updateContentSize();
-  if (axis_ == Axis::Horizontal) {
-    scrollView_->scrollTo({offset, 0});
-    return scrollView_->offset().x;
-  }
-  scrollView_->scrollTo({0, offset});
-  return scrollView_->offset().y;
+  scroller->scrollTo(horizontal ? pv::Point{offset, 0} : pv::Point{0, offset});
+  return horizontal ? scroller->offset().x : scroller->offset().y;
 }
 
 void NodeScrollable::offsetChanged(pv::Point offset) {

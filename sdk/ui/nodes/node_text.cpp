@@ -76,8 +76,17 @@ void NodeText::applyContent() {
 }
 
 void NodeText::draw(cairo_t* cr) {
+  // The measure was of the content box; the frame adds the padding and border around it.
   const pv::Size size = frame().size();
-  layout_.draw(cr, pv::Rect(0, 0, size.width, size.height));
+  layout_.draw(cr, pv::Rect(padding_.left, padding_.top, size.width - padding_.left - padding_.right,
+                            size.height - padding_.top - padding_.bottom));
+}
+
+void NodeText::didApplyLayout() {
+  const pv::EdgeInsets padding = layoutContentInsets(nodePtr());
+  if (padding == padding_) return;
+  padding_ = padding;
+  setNeedsDisplay();
 }
 
 std::int64_t NodeText::measure(float width, std::uint8_t, float, std::uint8_t) {

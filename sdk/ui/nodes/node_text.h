@@ -27,6 +27,7 @@ class NodeText : public Node, public NodeTextStyling, public NodeTextOnlyStyling
   // NodeProtocol
   std::int64_t measure(float width, std::uint8_t widthMode, float height, std::uint8_t heightMode) override;
   void updateNode(JSContextRef context, const std::string& key, JSValueRef value) override;
+  void didApplyLayout() override;
 
   // NodeTextStyling
   void setColor(platform::view::Color color) override;
@@ -92,6 +93,8 @@ class NodeText : public Node, public NodeTextStyling, public NodeTextOnlyStyling
   platform::view::LineBreak lineBreak_ = platform::view::LineBreak::WordWrap;
   int maxLines_ = 0;
   platform::view::TextLayout layout_;
+  // The node's padding and border: the text is drawn inside them.
+  platform::view::EdgeInsets padding_;
 };
 
 // Installs NodeText as the class of node type "text".

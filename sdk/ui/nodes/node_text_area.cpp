@@ -30,7 +30,8 @@ std::int64_t NodeTextArea::measure(float width, std::uint8_t widthMode, float he
   if (heightMode == 1 && std::isfinite(height)) return packMeasuredSize(w, height);
   const double available = std::max(static_cast<double>(w) - 2 * (kInsetWidth + kLinePadding), 1.0);
   double textHeight = 0;
-  if (markedText().empty() && available == std::max(frame().width - 2 * insetX(), 1.0)) {
+  const pv::EdgeInsets& padding = contentPadding();
+  if (markedText().empty() && available == std::max(frame().width - padding.left - padding.right - 2 * insetX(), 1.0)) {
     // The shown layout already has this width: no second layout of the same text.
     applyFont();
     textHeight = std::ceil(contentSize().height);

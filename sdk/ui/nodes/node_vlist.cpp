@@ -4,6 +4,7 @@
 #include "engine/script_value.h"
 #include "engine/script_world.h"
 #include "ui/nodes/node_factory.h"
+#include "ui/screen/node_watch.h"
 #include "ui/screen/script_node.h"
 #include "ui/screen/ui_screen.h"
 
@@ -54,7 +55,8 @@ void applyItemFrames(UIScreen& screen, JSContextRef context, JSObjectRef object,
   if (!object || depth > kMaxNodeDepth) return;
   const std::uint64_t id = scriptNodeId(context, object);
   if (id == 0) return;
-  if (NodeProtocol* view = screen.node(handleFromValue(id)); view && view->show()) view->applyFrame();
+  // Held: its layout listeners may remove it.
+  if (std::shared_ptr<NodeProtocol> view = screen.nodes.findShared(id); view && view->show()) view->applyFrame();
   forEachChildObject(context, object, [&](JSObjectRef child) { applyItemFrames(screen, context, child, depth + 1); });
 }
 
@@ -74,6 +76,8 @@ void NodeVList::didBuild(UIScreen& screen) {
   const float startThreshold = node ? numberOr(context, node, "_startThreshold", 0) : 0;
   const float endThreshold = node ? numberOr(context, node, "_endThreshold", 0) : 0;
   JSValueRef inverted = node ? getProperty(context, node, "_inverted") : nullptr;
+  // The reads may have run script code that forgot the list and freed its layout node.
+  if (!show()) return;
   vlistInit(nodePtr(), inverted && JSValueToBoolean(context, inverted), overscan, startThreshold, endThreshold);
   registered_ = true;
   setScrollAxis(1);
@@ -96,9 +100,11 @@ void NodeVList::unmount(const std::string& key) {
   Item item = std::move(found->second);
   items_.erase(found);
   item.wrapper->removeFromSuperview();
-  if (auto screen = ownerScreen_.lock(); screen && item.subtreeJS)
-    screen->removeNodeRecursive(item.subtreeJS.context(), item.subtreeJS.value());
+  // No script code runs until the core has let the item go; the item's object loses its ids last.
+  std::shared_ptr<UIScreen> screen = ownerScreen_.lock();
+  if (screen) screen->forgetNode(item.handle);
   if (registered_) vlistItemUnmounted(nodePtr(), key.c_str());
+  if (screen && item.subtreeJS) screen->clearIdsLater(item.subtreeJS.context(), item.subtreeJS.object());
 }
 
 void NodeVList::nodeWillBeForgotten() {
@@ -164,8 +170,10 @@ void NodeVList::mount(JSContextRef context, const std::string& key, JSValueRef v
   JSObjectRef object = asObject(context, value);
   if (!screen || screen->removed || !object || !live()) return;
   const std::shared_ptr<pv::View> keep = shared_from_this();
-  // A key mounted again replaces its item: the earlier views, nodes and layout root go.
+  // A key mounted again replaces its item: the earlier views, nodes and layout root go. The old
+  // item's ids are cleared then, which may run script code that removes the list.
   unmount(key);
+  if (screen->removed || !live()) return;
   CUINodeRef root = vlistCreateItemRoot(nodePtr(), key.c_str());
   if (!root) return;
   // Building and laying out the item run script code, which may remove the list: its core state
@@ -180,39 +188,56 @@ void NodeVList::mount(JSContextRef context, const std::string& key, JSValueRef v
 
 void NodeVList::buildItem(UIScreen& screen, JSContextRef context, const std::string& key, JSObjectRef object,
                           CUINodeRef root) {
-  std::shared_ptr<NodeProtocol> view = screen.addNodeRecursive(context, object, root, 0);
+  // The item's root is no registered node: it lives as long as the list does.
+  std::shared_ptr<NodeProtocol> view =
+      screen.addNodeRecursive(context, object, root, 0, NodeWatch(handleValue(nodePtr())));
   if (!view || !live()) {
     // Nothing built, or the build removed or hid the list: the subtree is forgotten while its
     // layout nodes still exist; the root goes with it, or with the list's state.
-    if (view && !screen.removed) screen.removeNodeRecursive(context, object);
+    if (view) screen.forgetNode(handleValue(view->nodePtr()));
     if (registered_) vlistItemUnmounted(nodePtr(), key.c_str());
+    if (view) screen.clearIdsLater(context, object);
     return;
   }
   auto wrapper = pv::View::make();
   wrapper->addSubview(view->viewPtr());
   documentView().addSubview(wrapper);
-  items_[key] = Item{root, wrapper, view->viewPtr(), ProtectedValue(context, object), false};
+  items_[key] = Item{root, handleValue(view->nodePtr()), wrapper, view->viewPtr(), ProtectedValue(context, object), false};
   vlistItemMounted(nodePtr(), key.c_str());
   if (!live()) return;
   applyItemFrames(screen, context, object, 0);
   // A mount outside a window change (a replacement) is placed at once.
-  if (!syncing_) refresh();
+  if (!syncing_ && live()) refresh();
 }
 
 void NodeVList::refresh() {
   if (!live()) return;
+  // Sizing the document may scroll, and the scroll listeners may remove the list.
+  const std::shared_ptr<pv::View> keep = shared_from_this();
   const double width = bounds().width;
+  // Items move only when the core's layout changed; otherwise only new items get their place.
+  const std::uint32_t version = vlistLayoutVersion(nodePtr());
+  const bool moved = version != placedVersion_ || width != placedWidth_;
+  placedVersion_ = version;
+  placedWidth_ = width;
   for (auto& [key, item] : items_) {
-    const float offset = vlistOffsetOf(nodePtr(), key.c_str());
-    if (std::isnan(offset)) continue;
-    item.wrapper->setFrame({0, offset, width, item.contentView->frame().height});
-    item.placed = true;
+    const double height = item.contentView->frame().height;
+    if (moved || !item.placed) {
+      const float offset = vlistOffsetOf(nodePtr(), key.c_str());
+      if (std::isnan(offset)) continue;
+      item.wrapper->setFrame({0, offset, width, height});
+      item.placed = true;
+    } else if (const pv::Rect frame = item.wrapper->frame(); frame.height != height) {
+      // The item's own layout changed its height since (frames are applied after the list's).
+      item.wrapper->setFrame({frame.x, frame.y, frame.width, height});
+    }
   }
   const float height = getContentHeight(nodePtr());
   if (!std::isnan(height)) {
     const pv::Rect frame = documentView().frame();
     if (frame.width != width || frame.height != height) documentView().setFrame({frame.x, frame.y, width, height});
   }
+  if (!live()) return;
   if (pendingScrollY_) {
     const double y = std::max(*pendingScrollY_, 0.0);
     pendingScrollY_.reset();
@@ -223,7 +248,9 @@ void NodeVList::refresh() {
 }
 
 void NodeVList::scrollToY(double y) {
-  if (live()) scrollView().scrollTo({0, y});
+  if (!live()) return;
+  const std::shared_ptr<pv::View> keep = shared_from_this();
+  scrollView().scrollTo({0, y});
 }
 
 void NodeVList::didScroll(double offset) {
@@ -242,6 +269,13 @@ void NodeVList::applyFrame() {
   NodeProtocol::applyFrame();
   scrollView().setFrame(bounds());
   refresh();
+  // A screen's pass applies the items' frames after the list's: their wrappers take the items'
+  // new sizes once every frame is in.
+  if (std::shared_ptr<UIScreen> screen = ownerScreen_.lock(); screen && screen->inFramePass()) {
+    screen->afterFramePass([weak = weak_from_this()] {
+      if (std::shared_ptr<pv::View> self = weak.lock()) static_cast<NodeVList&>(*self).refresh();
+    });
+  }
 }
 
 void NodeVList::updateContentSize() { refresh(); }

@@ -22,6 +22,7 @@ class NodeVList : public NodeScrollable, public NodeVListHandling, public NodeVL
  public:
   struct Item {
     CUINodeRef rootPtr = nullptr;
+    std::uint64_t handle = 0;  // the item's own node
     std::shared_ptr<platform::view::View> wrapper;
     std::shared_ptr<platform::view::View> contentView;
     ProtectedValue subtreeJS;
@@ -64,6 +65,9 @@ class NodeVList : public NodeScrollable, public NodeVListHandling, public NodeVL
   std::map<std::string, Item> items_;
   std::weak_ptr<UIScreen> ownerScreen_;
   std::optional<double> pendingScrollY_;
+  // The core's layout version and the width the items were last placed for.
+  std::uint32_t placedVersion_ = 0;
+  double placedWidth_ = -1;
   bool isAdjusting_ = false;
   bool syncing_ = false;     // inside `_syncWindow`: the sync places the items when it returns
   bool registered_ = false;  // the core holds the list's state

@@ -37,6 +37,11 @@ NodeProtocol* NodeTable::find(std::uint64_t handle) const {
   return found == index_.end() ? nullptr : found->second->second.get();
 }
 
+std::shared_ptr<NodeProtocol> NodeTable::findShared(std::uint64_t handle) const {
+  auto found = index_.find(handle);
+  return found == index_.end() ? nullptr : found->second->second;
+}
+
 void NodeTable::clear() {
   for (const Entry& entry : entries_) {
     auto holder = holders().find(entry.first);

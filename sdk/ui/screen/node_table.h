@@ -28,6 +28,7 @@ class NodeTable {
   // The view, taken out; null when the handle is not here.
   std::shared_ptr<NodeProtocol> take(std::uint64_t handle);
   NodeProtocol* find(std::uint64_t handle) const;
+  std::shared_ptr<NodeProtocol> findShared(std::uint64_t handle) const;
   bool contains(std::uint64_t handle) const { return index_.count(handle) != 0; }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }

@@ -4,6 +4,7 @@
 #include "engine/script_value.h"
 #include "engine/script_world.h"
 #include "ui/apply_style.h"
+#include "ui/screen/node_watch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,14 +22,21 @@ std::uint64_t scriptNodeId(JSContextRef context, JSObjectRef object) {
   return static_cast<std::uint64_t>(number);
 }
 
-void forEachObjectElement(JSContextRef context, JSObjectRef array, const std::function<void(JSObjectRef)>& body) {
+void forEachObjectElementWhile(JSContextRef context, JSObjectRef array, const std::function<bool(JSObjectRef)>& body) {
   if (!array || !JSValueIsArray(context, array)) return;
   const std::int32_t length = std::min(toInt32(context, getProperty(context, array, "length")), kMaxChildElements);
   for (std::int32_t i = 0; i < length; ++i) {
     JSValueRef element = JSObjectGetPropertyAtIndex(context, array, static_cast<unsigned>(i), nullptr);
     if (!element || !JSValueIsObject(context, element)) continue;
-    body(JSValueToObject(context, element, nullptr));
+    if (!body(JSValueToObject(context, element, nullptr))) return;
   }
+}
+
+void forEachObjectElement(JSContextRef context, JSObjectRef array, const std::function<void(JSObjectRef)>& body) {
+  forEachObjectElementWhile(context, array, [&body](JSObjectRef element) {
+    body(element);
+    return true;
+  });
 }
 
 void forEachChildObject(JSContextRef context, JSObjectRef node, const std::function<void(JSObjectRef)>& body) {
@@ -42,35 +50,43 @@ void callListeners(JSContextRef context, JSObjectRef object, std::string_view ke
   if (listeners && JSValueIsArray(context, listeners)) call_list(context, listeners, {});
 }
 
-void applyInitialStyle(JSContextRef context, JSObjectRef node, CUINodeRef handle) {
+bool applyInitialStyle(JSContextRef context, JSObjectRef node, const NodeWatch& handle) {
   JSValueRef style = getProperty(context, node, "_style");
-  if (!style || !JSValueIsObject(context, style) || JSValueIsArray(context, style)) return;
+  if (!handle.alive()) return false;
+  if (!style || !JSValueIsObject(context, style) || JSValueIsArray(context, style)) return true;
   JSObjectRef object = JSValueToObject(context, style, nullptr);
   JSPropertyNameArrayRef names = JSObjectCopyPropertyNames(context, object);
+  bool alive = handle.alive();
   const size_t count = JSPropertyNameArrayGetCount(names);
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; alive && i < count; ++i) {
     JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, i);
-    JSValueRef value = JSObjectGetProperty(context, object, name, nullptr);
-    applyStyle(kInlineStyleLayer, handle, toUtf8(name), context, value);
+    JSValueRef value = styleEntry(context, object, name);
+    alive = applyStyle(kInlineStyleLayer, handle, toUtf8(name), context, value);
   }
   JSPropertyNameArrayRelease(names);
+  return alive;
 }
 
-void applyInitialClasses(JSContextRef context, JSObjectRef node, CUINodeRef handle) {
+bool applyInitialClasses(JSContextRef context, JSObjectRef node, const NodeWatch& handle) {
   JSValueRef classes = getProperty(context, node, "_classes");
-  if (!classes || !JSValueIsObject(context, classes)) return;
+  if (!handle.alive()) return false;
+  if (!classes || !JSValueIsObject(context, classes)) return true;
   JSObjectRef arrayClass = asObject(context, getProperty(context, globalObject(context), "Array"));
   JSObjectRef from = arrayClass ? asObject(context, getProperty(context, arrayClass, "from")) : nullptr;
-  if (!from || !JSObjectIsFunction(context, from)) return;
+  if (!handle.alive()) return false;
+  if (!from || !JSObjectIsFunction(context, from)) return true;
   JSValueRef list = callFunction(context, from, arrayClass, std::span<const JSValueRef>(&classes, 1));
-  if (!list || !JSValueIsArray(context, list)) return;
+  if (!handle.alive()) return false;
+  if (!list || !JSValueIsArray(context, list)) return true;
   JSObjectRef array = JSValueToObject(context, list, nullptr);
   const std::int32_t length = toInt32(context, getProperty(context, array, "length"));
   for (std::int32_t i = 0; i < length; ++i) {
     JSValueRef element = JSObjectGetPropertyAtIndex(context, array, static_cast<unsigned>(i), nullptr);
     std::optional<std::string> name = toTextIfConvertible(context, element);
-    if (name) setNodeClass(handle, name->c_str(), true);
+    if (!handle.alive()) return false;
+    if (name) setNodeClass(handle.node(), name->c_str(), true);
   }
+  return true;
 }
 
 float clampLayoutSize(float value) {

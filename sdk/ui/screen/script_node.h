@@ -13,6 +13,8 @@
 
 namespace vantrel {
 
+class NodeWatch;
+
 // Deeper trees are not built: each level costs native stack.
 inline constexpr int kMaxNodeDepth = 256;
 // The core takes child positions as unsigned 16-bit numbers.
@@ -29,6 +31,8 @@ std::uint64_t scriptNodeId(JSContextRef context, JSObjectRef object);
 // Calls `body` with every element of a script array that is an object, in index order; the
 // length is read once and capped. Nothing for a value that is not an array.
 void forEachObjectElement(JSContextRef context, JSObjectRef array, const std::function<void(JSObjectRef)>& body);
+// The same, stopping once `body` answers false.
+void forEachObjectElementWhile(JSContextRef context, JSObjectRef array, const std::function<bool(JSObjectRef)>& body);
 // The same over the node object's "children".
 void forEachChildObject(JSContextRef context, JSObjectRef node, const std::function<void(JSObjectRef)>& body);
 
@@ -36,9 +40,10 @@ void forEachChildObject(JSContextRef context, JSObjectRef node, const std::funct
 // array.
 void callListeners(JSContextRef context, JSObjectRef object, std::string_view key);
 
-// Applies "_style" on the inline layer and switches "_classes" on.
-void applyInitialStyle(JSContextRef context, JSObjectRef node, CUINodeRef handle);
-void applyInitialClasses(JSContextRef context, JSObjectRef node, CUINodeRef handle);
+// Applies "_style" on the inline layer and switches "_classes" on. Reading them runs script
+// code, which may forget the node: both stop then and answer false.
+bool applyInitialStyle(JSContextRef context, JSObjectRef node, const NodeWatch& handle);
+bool applyInitialClasses(JSContextRef context, JSObjectRef node, const NodeWatch& handle);
 
 // A layout size from outside: NaN and negative values as 0, huge values capped.
 float clampLayoutSize(float value);

@@ -37,6 +37,11 @@ const pixels = test.readPixels3d(1064);
 check(pixels === null || (pixels instanceof Uint8Array && pixels.length === 8 * 4 * 4),
   "a read-back is the viewport's width x height x 4 bytes");
 
+// A zero side is the layer's to judge: it keeps a viewport 0 pixels wide, of which nothing is read.
+check(test.viewport3d(0, 4, 1, 1) == null, "viewport3d with a zero side answers nothing");
+check(test.readPixels3d(1080) === null, "a viewport 0 pixels wide gives no pixels");
+test.viewport3d(8, 4, 1, 1);
+
 c.closeScene();
-check(test.readPixels3d(1080) === null, "a closed scene gives no pixels");
+check(test.readPixels3d(1096) === null, "a closed scene gives no pixels");
 finish();

@@ -1,5 +1,6 @@
-// Models whose documents lie about their data: each answers 0 and the process goes on; a sound
-// model loads and animates afterwards. The test writes refused_<n>.glb for each damage.
+// Models the loader refuses (documents lying about their data, bytes that are no readable glTF):
+// each answers 0 and the process goes on; a sound model loads and animates afterwards. The test
+// writes refused_<n>.glb for each.
 const c = _creator;
 const pos = new Float32Array(3);
 
@@ -8,7 +9,7 @@ async function main() {
   const scene = c.createScene();
   c.openScene(scene);
   for (let n = 0; n < REFUSED_COUNT; n++) {
-    check(await loadGlb("refused_" + n + ".glb") === 0, "damaged model " + n + " answers 0");
+    check(await loadGlb("refused_" + n + ".glb") === 0, "refused model " + n + " answers 0");
   }
   const root = await loadGlb("walk.glb");
   check(root > 0, "a sound model still loads");

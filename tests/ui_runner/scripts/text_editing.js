@@ -84,7 +84,8 @@ cases.push([30, function () {
   {what: "Backspace deletes the selection", text: "one two three",
    keys: [["ArrowLeft", "ctrl+shift"], ["Backspace"]], edits: 1, expect: "one two |"},
   {what: "Backspace takes a whole character", text: "a\ud83d\ude00", keys: [["Backspace"]], edits: 1, expect: "a|"},
-  {what: "Enter does nothing in an input", text: "one", keys: [["Enter"]], expect: "one|"},
+  // Return ends the editing: "bl" (the one report), the text stays and is selected whole.
+  {what: "Enter in an input", text: "one", keys: [["Enter"]], edits: 1, expect: "|"},
   {what: "Alt+Left is not the field's", text: "one", keys: [["ArrowLeft", "alt"]], expect: "one|"},
   {what: "Up in an input", text: "one", keys: [["ArrowUp"]], expect: "one|"},
   {what: "Up in a text area", node: area, text: "abc\ndef", keys: [["ArrowUp"]], expect: "abc|\ndef"},

@@ -23,6 +23,7 @@ c.setSkybox(scene, 0x336699);
 var box = {type: "view", _style: {position: "absolute", left: 0, top: 0, width: 200, height: 100, backgroundColor: "#00ff00"}};
 _creatorUI.openScreen({type: "screen", _style: {width: "100%", height: "100%"}, children: [box]});
 var dts = [];
+var got = null, answers = [], refused = [];
 c.setLateUpdate(function (dt) { dts.push(Math.round(dt * 1000)); });
 
 steps([
@@ -37,19 +38,21 @@ steps([
     same([test.render3d(0), test.render3d(-3), test.render3d(), test.render3d(1.7)], [1, 1, 1, 1], "small counts");
     same(test.render3d("many"), false, "frames that are no number are refused");
 
-    var got = null;
     c.captureImage(scene, function (id, name, size) {
       got = [name, size > 100, _creatorUtils.fetchSlice(id, 1, 4)];
     }, function (e) { got = e.message; });
     same(got, null, "a capture waits for the next frame");
     test.render3d(1);
+    same(got, null, "and is answered on a later turn of the main loop, outside the frame");
+  }],
+  [0, function () {
     same(got, ["image.png", true, "PNG"], "the frame's PNG as a new buffer");
-
-    var answers = [];
     c.captureImage(scene, function () { answers.push("first"); }, function (e) { answers.push("first: " + e.message); });
     c.captureImage(scene, function () { answers.push("second"); }, function (e) { answers.push("second: " + e.message); });
-    same(answers, ["first: Failed to capture image"], "a newer request answers the older one");
+    same(answers, ["first: Failed to capture image"], "a newer request answers the older one at once");
     test.render3d(1);
+  }],
+  [0, function () {
     same(answers, ["first: Failed to capture image", "second"], "the newer one gets the frame");
   }],
   [30, function () {
@@ -89,12 +92,13 @@ steps([
     c.attachCameraToAR(plain, c.createEntity());
     c.setSkybox(plain, 0x336699);
     c.openScene(plain);
-    var refused = [];
     c.captureImage(plain, function () { refused.push("captured"); }, function (e) { refused.push(e.message); });
     same(test.render3d(1), 1, "frames without capture support");
-    same(refused, ["Failed to capture image"], "no capture without the option");
     near(rgb(400, 300), SKY, "the frame still shows");
     c.closeScene();
+  }],
+  [0, function () {
+    same(refused, ["Failed to capture image"], "no capture without the option");
   }],
   [30, function () {
     // A new engine while the view shows a scene of the old one: the view makes its swap chain

@@ -10,7 +10,7 @@
 
 namespace vantrel::canvas {
 
-// PNG, JPEG, GIF, BMP and the other formats stb_image reads; null for bytes that are no image
+// PNG, JPEG or Radiance HDR; null for bytes that are no image in these formats
 // or an image beyond the bitmap caps.
 BitmapPtr decodeImage(std::span<const uint8_t> bytes);
 

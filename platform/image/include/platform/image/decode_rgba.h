@@ -1,6 +1,6 @@
 #pragma once
-// Encoded images (PNG, JPEG, GIF, BMP, HDR and the other formats stb_image reads) to straight
-// RGBA8 pixels, four bytes per pixel, rows from the top.
+// Encoded images (PNG, JPEG and Radiance HDR, the latter reduced to 8 bits) to straight RGBA8
+// pixels, four bytes per pixel, rows from the top. Other formats are refused.
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +16,8 @@ struct DecodedRGBA {
   };
   int width = 0;
   int height = 0;
-  std::unique_ptr<uint8_t, Free> pixels;  // width × height × 4 bytes
+  int channels = 0;  // in the file: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA
+  std::unique_ptr<uint8_t, Free> pixels;  // width × height × 4 bytes, from malloc
 };
 
 // No side is ever above this, whatever `sizeAllowed` says.

@@ -28,4 +28,16 @@ AnimationClock& animationClock();
 // Installs `clock` for the whole view layer; null restores the monotonic clock.
 void setAnimationClock(std::shared_ptr<AnimationClock> clock);
 
+// While one lives, every reading of the animation clock answers one instant, read from the
+// clock the first time it is asked for: a composition shows all its layers at the same time and
+// reads the clock at most once, and not at all when nothing animates. Scopes may nest; the
+// outermost one decides. Main thread only.
+class OneInstantScope {
+ public:
+  OneInstantScope();
+  ~OneInstantScope();
+  OneInstantScope(const OneInstantScope&) = delete;
+  OneInstantScope& operator=(const OneInstantScope&) = delete;
+};
+
 }  // namespace platform::view

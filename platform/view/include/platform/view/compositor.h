@@ -38,4 +38,13 @@ class Compositor {
   Stats stats_;
 };
 
+// Whether no pixel of `target` would show in a composition of its tree now: it or an ancestor is
+// hidden or fully transparent, it has no area or its ancestors clip it away, or a layer drawn
+// above it (later in drawing order, its own sublayers included) hides all of it - one with an
+// opaque background at whole opacity, square corners and neither rotation nor shear, whose box
+// (clipped as it is drawn) holds the part of `target` that shows. Layers that may hide it only
+// in part, or only through their contents, count as letting it show. Reads the animation clock
+// at most once.
+bool layerShowsNothing(Layer& target);
+
 }  // namespace platform::view

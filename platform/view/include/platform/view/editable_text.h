@@ -38,6 +38,11 @@ class EditableText : public View {
   void setPlaceholderColor(Color color);
   Color placeholderColor() const { return placeholderColor_; }
   void setSelectionColor(Color color);
+  // Room kept free inside the view's edges (the padding and border of whatever shows the view),
+  // on top of the class's own insets: the text is laid out, drawn, scrolled and hit inside the
+  // rest, and nothing of it shows over that room.
+  void setContentPadding(EdgeInsets padding);
+  const EdgeInsets& contentPadding() const { return padding_; }
 
   // Selection: the anchor stays where the selection began, the caret moves.
   std::size_t selectionAnchor() const { return anchor_; }
@@ -56,6 +61,8 @@ class EditableText : public View {
   void setChangeHandler(std::function<void()> handler) { onChange_ = std::move(handler); }
   // Called with true when the view gains key focus and false when it loses it.
   void setFocusHandler(std::function<void(bool focused)> handler) { onFocus_ = std::move(handler); }
+  // Called when Return ends the editing of a single line; the view keeps the focus and its text.
+  void setEndEditingHandler(std::function<void()> handler) { onEndEditing_ = std::move(handler); }
   bool isFocused() const { return focused_; }
 
   // Editing commands, as the keys make them.
@@ -137,6 +144,8 @@ class EditableText : public View {
   void keepCaretVisible();
   void notifyChange();
   double alignmentOffset() const;
+  // The view's area inside the content padding, in its own space.
+  Rect textBox() const;
   void drawSelection(cairo_t* cr, Point origin) const;
   void drawPlaceholder(cairo_t* cr, Point origin) const;
 
@@ -158,12 +167,14 @@ class EditableText : public View {
   bool dragByWord_ = false;
   double insetX_ = 0;
   double insetY_ = 0;
+  EdgeInsets padding_;
   double scrollX_ = 0;
   double scrollY_ = 0;
   std::vector<Edit> undo_;
   std::vector<Edit> redo_;
   std::function<void()> onChange_;
   std::function<void(bool)> onFocus_;
+  std::function<void()> onEndEditing_;
   mutable PangoLayout* layout_ = nullptr;
   mutable bool layoutDirty_ = true;
   mutable PangoLayout* placeholderLayout_ = nullptr;

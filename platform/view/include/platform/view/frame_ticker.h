@@ -4,10 +4,18 @@
 // `afterFrame` (presenting). Every host of views - the window and headless roots alike - drives
 // its animations through one of these, so animations behave the same everywhere.
 //
+// Ticks fall on a steady grid, kTickMilliseconds apart, however long each one takes; a tick that
+// takes longer than that is followed by the next at once (the grid starting again from there),
+// never by a burst of catch-up ticks.
+//
 // Idle: the ticks run while an animation runs or `needsFrames` answers true, and stop when a tick
-// finds neither; the next change of any layer (or start()) wakes them. Main thread only.
+// finds neither; the next change of any layer (or start()) wakes them. A wake more than a tick
+// after the last tick ticks at once; a sooner one at the next grid point. Main thread only.
 
+#include <cstdint>
 #include <functional>
+
+typedef struct _GSource GSource;
 
 namespace platform::view {
 
@@ -23,17 +31,22 @@ class FrameTicker {
 
   // Ticks again when asleep.
   void start();
-  bool isTicking() const { return source_ != 0; }
+  bool isTicking() const { return ticking_; }
   // One frame now (the ticks call this too).
   void tick();
 
  private:
-  bool step();  // one tick; false when it went to sleep
+  static int dispatch(GSource* source, int (*)(void*), void*);
+  void step();  // one scheduled tick, then the next one or sleep
+  void scheduleAt(std::int64_t dueUs);
 
   std::function<void()> beforeFrame_;
   std::function<void()> afterFrame_;
   std::function<bool()> needsFrames_;
-  unsigned source_ = 0;
+  GSource* source_ = nullptr;
+  bool ticking_ = false;
+  std::int64_t dueUs_ = 0;       // the grid point of the scheduled (or last) tick
+  std::int64_t lastTickUs_ = 0;  // when the last scheduled tick was due; 0 before any
 };
 
 }  // namespace platform::view

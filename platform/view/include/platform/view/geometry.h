@@ -53,6 +53,15 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Room kept free inside a rectangle's edges.
+struct EdgeInsets {
+  double top = 0;
+  double left = 0;
+  double bottom = 0;
+  double right = 0;
+  friend bool operator==(const EdgeInsets&, const EdgeInsets&) = default;
+};
+
 // x' = a·x + c·y + tx, y' = b·x + d·y + ty (the column-vector convention of Cairo).
 struct AffineTransform {
   double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // An editable single line: the text is vertically centred, scrolls sideways to keep the caret
 // in sight, and in secure mode shows one bullet per character and is never copied. Newlines in
-// typed or pasted text are dropped; Return does nothing; Tab moves the focus.
+// typed or pasted text are dropped; Return ends the editing (the end-editing handler), keeping
+// the text and the focus; Tab moves the focus.
 
 #include "platform/view/editable_text.h"
 

@@ -7,6 +7,7 @@
 #include "platform/view/geometry.h"
 #include "platform/view/layer.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <typeindex>
@@ -152,6 +153,9 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   Rect frame_;
   Point boundsOrigin_;
   View* superview_ = nullptr;
+  // Counts every change of superview, so that code that called out can tell whether the view
+  // was placed anew meanwhile.
+  std::uint64_t placements_ = 0;
   ViewHost* host_ = nullptr;  // set on root views only
   std::vector<std::shared_ptr<View>> subviews_;
   bool userInteractionEnabled_ = true;

@@ -1,8 +1,9 @@
 #pragma once
 // A top-level SDL2 window that shows a view tree. Its content view fills the window and follows
-// its size; a 60 Hz tick on the main loop handles input, advances animations and presents what
-// changed. The tick stops while nothing changes and starts again at the next change of a layer
-// or input; input is read as it arrives. Main thread only.
+// its size; a 60 Hz tick on the main loop handles input, lets views that render their own frames
+// draw them, advances animations and presents what changed. The tick stops while nothing changes
+// and starts again at the next change of a layer or input; input is read as it arrives. Main
+// thread only.
 
 #include "platform/view/color.h"
 #include "platform/view/compositor.h"
@@ -21,6 +22,30 @@ union SDL_Event;
 typedef struct _GSource GSource;
 
 namespace platform::view {
+
+// A view's hold on a window's ticks (Window::drawFramesAtTicks). Ending it (reset() or dropping
+// it) stops the drawing; it may outlive the window, and ending it then does nothing.
+class FrameDrawerHold {
+ public:
+  FrameDrawerHold() = default;
+  ~FrameDrawerHold() { reset(); }
+  FrameDrawerHold(FrameDrawerHold&& other) noexcept;
+  FrameDrawerHold& operator=(FrameDrawerHold&& other) noexcept;
+  FrameDrawerHold(const FrameDrawerHold&) = delete;
+  FrameDrawerHold& operator=(const FrameDrawerHold&) = delete;
+
+  void reset();
+  // Whether it still draws at the ticks of a live window.
+  bool active() const;
+
+  struct Drawers;  // a window's drawers
+
+ private:
+  friend class Window;
+  FrameDrawerHold(std::weak_ptr<Drawers> drawers, std::uint64_t id) : drawers_(std::move(drawers)), id_(id) {}
+  std::weak_ptr<Drawers> drawers_;
+  std::uint64_t id_ = 0;
+};
 
 struct WindowOptions {
   std::string title;
@@ -51,6 +76,8 @@ class Window final : public ViewHost {
   // Called with false when the window is hidden or minimised, and with true when it is shown
   // or restored again; only changes are reported.
   void setVisibilityHandler(std::function<void(bool visible)> handler) { onVisibility_ = std::move(handler); }
+  // False while the window is hidden or minimised.
+  bool isShown() const { return visible_; }
 
   void setTitle(const std::string& title);
   // Pixels per point of the window's surface (1 on ordinary screens).
@@ -71,6 +98,16 @@ class Window final : public ViewHost {
   bool isTicking() const { return ticker_ && ticker_->isTicking(); }
   // A copy of the last frame handed to the window system.
   Image lastFrame() const { return frame_.copy(); }
+  // Frames handed to the window system so far.
+  std::uint64_t presentCount() const { return presents_; }
+
+  // For views that render their own frames (the scene views): `draw` runs at every tick, after
+  // input and before the frame is composed and presented, until the hold ends. Every frame drawn
+  // is thus presented once, and one that takes longer than a tick delays the next tick instead
+  // of being drawn over unseen. The window ticks without pause while a hold lives. Drawers run
+  // in the order they were added; one may end any hold, its own included, or add another (which
+  // draws from the next tick). `windowGone` is called when the window closes with the hold alive.
+  [[nodiscard]] FrameDrawerHold drawFramesAtTicks(std::function<void()> draw, std::function<void()> windowGone = {});
 
   // The X11 window id (0 elsewhere), for tools that read the screen.
   std::uint64_t nativeWindowId() const;
@@ -86,6 +123,7 @@ class Window final : public ViewHost {
   void watchInput();
   void startTicking();
   bool needsFrames() const;  // besides running animations
+  void drawFrames();
 
   SDL_Window* window_ = nullptr;
   std::shared_ptr<View> content_;
@@ -96,6 +134,8 @@ class Window final : public ViewHost {
   GSource* inputSource_ = nullptr;
   bool alwaysTick_ = false;
   std::uint64_t presentedChanges_ = 0;  // the layer change count at the last composition
+  std::uint64_t presents_ = 0;
+  std::shared_ptr<FrameDrawerHold::Drawers> drawers_;
   std::function<void()> onClose_;
   std::function<void(Size)> onResize_;
   std::function<void(bool)> onVisibility_;

@@ -1,4 +1,4 @@
-#include "engine/vantrel_engine.h"
+#include "runtime/vantrel_engine.h"
 
 #include "bridges/creator_canvas_handler.h"
 #include "bridges/creator_ui_handler.h"
@@ -37,6 +37,18 @@ std::string seconds(double value) {
   return text;
 }
 
+// Runs its work when the scope ends, however it ends.
+class ScopeExit {
+ public:
+  explicit ScopeExit(std::function<void()> work) : work_(std::move(work)) {}
+  ~ScopeExit() { work_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  std::function<void()> work_;
+};
+
 bool namesSomething(const std::string& path) { return path.find_first_not_of('.') != std::string::npos; }
 
 // The exception's own text, without handing a failing conversion to any handler.
@@ -69,6 +81,8 @@ VantrelEngine::VantrelEngine(Options options)
   timerManager_ = std::make_shared<TimerManager>(*animationManager_);
   constructionOrder_.push_back("TimerManager");
   creatorUI_ = std::make_shared<CreatorUIStore>();
+  // "native" UI nodes make their views through the host's registered plug-ins.
+  creatorUI_->nativeViews = nativeViews_;
   constructionOrder_.push_back("CreatorUIStore");
   mediaPlayerManager_ = std::make_unique<MediaPlayerManager>();
   creatorUI_->mediaPlayerManager = mediaPlayerManager_.get();
@@ -103,8 +117,9 @@ VantrelEngine::VantrelEngine(Options options)
   std::weak_ptr<VantrelEngine*> weakSelf = self_;
   creatorUtilsHandler_->openProject = [weakSelf](const std::string& code, std::optional<std::string> identity,
                                                  LaunchUrlChange url, JSContextRef caller,
-                                                 const ProtectedValue& onReject) {
-    if (auto self = weakSelf.lock(); self && *self) (*self)->openProject(code, std::move(identity), std::move(url), caller, onReject);
+                                                 const ProtectedValue& onReject, const std::string& sourceName) {
+    if (auto self = weakSelf.lock(); self && *self)
+      (*self)->openProject(code, std::move(identity), std::move(url), caller, onReject, sourceName);
   };
   creatorUtilsHandler_->onRestart = [weakSelf](LaunchUrlChange url, JSContextRef caller) {
     if (auto self = weakSelf.lock(); self && *self) (*self)->onRestart(std::move(url), caller);
@@ -147,29 +162,40 @@ void VantrelEngine::applyCallback(const Registration& registration, JSGlobalCont
   CallbackRegistry::shared().install(context, registration.path, registration.callback);
 }
 
-void VantrelEngine::run(std::string code) {
+void VantrelEngine::run(std::string code, std::string sourceName, std::optional<std::string> onReopen) {
   if (!platform::isMainThread()) {
     std::weak_ptr<VantrelEngine*> weakSelf = self_;
-    platform::postToMain([weakSelf, code = std::move(code)]() mutable {
-      if (auto self = weakSelf.lock(); self && *self) (*self)->run(std::move(code));
+    platform::postToMain([weakSelf, code = std::move(code), sourceName = std::move(sourceName),
+                          onReopen = std::move(onReopen)]() mutable {
+      if (auto self = weakSelf.lock(); self && *self) {
+        (*self)->run(std::move(code), std::move(sourceName), std::move(onReopen));
+      }
     });
     return;
   }
   // Quit and openLauncher rebuild the boot world from all of its texts, in order.
-  bootCode_.push_back(code);
+  bootCode_.push_back({code, sourceName});
+  reopenCode_.push_back({onReopen ? std::move(*onReopen) : code, sourceName});
   currentCode_ = bootCode_;
   currentProjectUuid_ = bootProjectUuid_;
   currentWorldTrusted_ = true;
-  evaluateScript(currentContext_, code);
+  evaluateScript(currentContext_, code, sourceName);
 }
 
 void VantrelEngine::openLauncher(std::optional<std::string> url) {
-  if (bootCode_.empty()) return;
-  swapWorld(bootCode_, bootProjectUuid_, true, url ? LaunchUrlChange::set(*url) : LaunchUrlChange::clear(), {});
+  if (reopenCode_.empty()) return;
+  reopenLauncher(url ? LaunchUrlChange::set(*url) : LaunchUrlChange::clear());
+}
+
+void VantrelEngine::reopenLauncher(const LaunchUrlChange& url) {
+  const std::vector<ScriptText> code = reopenCode_;
+  // Spent before the boot texts run again, so that they find no launch arguments.
+  const bool wasReopened = std::exchange(launcherReopened_, true);
+  if (!swapWorld(code, bootProjectUuid_, true, url, {}, StorageScope::local())) launcherReopened_ = wasReopened;
 }
 
 void VantrelEngine::openProject(const std::string& code, std::optional<std::string> identity, LaunchUrlChange url,
-                                JSContextRef caller, const ProtectedValue& onReject) {
+                                JSContextRef caller, const ProtectedValue& onReject, const std::string& sourceName) {
   // A world that is no longer current has no say (its work may still be queued).
   if (caller == nullptr || JSContextGetGlobalContext(caller) != currentContext_) return;
   bool trusted = false;
@@ -178,23 +204,27 @@ void VantrelEngine::openProject(const std::string& code, std::optional<std::stri
   } else {
     identity.reset();
   }
-  swapWorld({code}, std::move(identity), trusted, url, onReject);
+  StorageScope storage = scopeOfOpenedProject(creatorUtilsHandler_->localStorage().scope(), identity);
+  swapWorld({{code, sourceName}}, std::move(identity), trusted, url, onReject, std::move(storage));
 }
 
 void VantrelEngine::onRestart(LaunchUrlChange url, JSContextRef caller) {
   if (caller == nullptr || JSContextGetGlobalContext(caller) != currentContext_ || !currentCode_) return;
-  const std::vector<std::string> code = *currentCode_;
-  swapWorld(code, currentProjectUuid_, currentWorldTrusted_, url, {});
+  const std::vector<ScriptText> code = *currentCode_;
+  swapWorld(code, currentProjectUuid_, currentWorldTrusted_, url, {}, creatorUtilsHandler_->localStorage().scope());
 }
 
 void VantrelEngine::onQuit(JSContextRef caller) {
-  if (caller == nullptr || JSContextGetGlobalContext(caller) != currentContext_ || bootCode_.empty()) return;
-  const std::vector<std::string> code = bootCode_;
-  swapWorld(code, bootProjectUuid_, true, LaunchUrlChange::clear(), {});
+  if (caller == nullptr || JSContextGetGlobalContext(caller) != currentContext_ || reopenCode_.empty()) return;
+  reopenLauncher(LaunchUrlChange::clear());
 }
 
-void VantrelEngine::swapWorld(const std::vector<std::string>& code, std::optional<std::string> identity, bool trusted,
-                              const LaunchUrlChange& url, const ProtectedValue& onReject) {
+bool VantrelEngine::swapWorld(const std::vector<ScriptText>& code, std::optional<std::string> identity, bool trusted,
+                              const LaunchUrlChange& url, const ProtectedValue& onReject, StorageScope storage) {
+  // The host hears of the end of every swap, kept or failed, after everything else.
+  const ScopeExit swapEnded([hook = worldSwapEnded_] {
+    if (hook) hook();
+  });
   AppEvents& appEvents = creatorUtilsHandler_->appEvents();
   const std::optional<std::string> previousUrl = appEvents.launchUrl();
   switch (url.kind) {
@@ -208,6 +238,8 @@ void VantrelEngine::swapWorld(const std::vector<std::string>& code, std::optiona
   const double t0 = wallClock_();
   JSGlobalContextRef next = newScriptContext();
   configure(next);
+  // The new world starts in its own "default" store, once the old world's changes are on disk.
+  LocalStorage::Selection previousStore = creatorUtilsHandler_->localStorage().select({std::move(storage), "default"});
   const double t1 = wallClock_();
 
   // Every uncaught exception of the new world while its code runs counts, including those of
@@ -216,8 +248,8 @@ void VantrelEngine::swapWorld(const std::vector<std::string>& code, std::optiona
   setExceptionHandler(next, [captured](JSContextRef context, JSValueRef exception) {
     *captured = ProtectedValue(context, exception);
   });
-  for (const std::string& text : code) {
-    evaluateScript(next, text);
+  for (const ScriptText& text : code) {
+    evaluateScript(next, text.code, text.sourceName);
     if (*captured) break;  // the swap has failed; later texts would build on a broken world
   }
   setExceptionHandler(next, defaultExeptionHandler);
@@ -228,15 +260,18 @@ void VantrelEngine::swapWorld(const std::vector<std::string>& code, std::optiona
     currentProjectUuid_ = std::move(previousUuid);
     currentWorldTrusted_ = previousTrusted;
     releaseResources(next);
+    creatorUtilsHandler_->localStorage().select(std::move(previousStore));
     const std::string text = exceptionText(*captured);
+    const std::optional<ScriptLocation> where = exceptionLocation(captured->context(), captured->value());
     captured->reset();
     if (onReject) {
-      call_reject(onReject.context(), onReject.value(), text);
+      call_reject(onReject.context(), onReject.value(), text, where ? &*where : nullptr);
     } else {
       platform::printLine("Vantrel: world swap failed — keeping the current world: " + text);
+      if (where) platform::printLine(locationLine(*where));
     }
     dropWorld(next);
-    return;
+    return false;
   }
 
   JSGlobalContextRef old = std::exchange(currentContext_, next);
@@ -248,6 +283,7 @@ void VantrelEngine::swapWorld(const std::vector<std::string>& code, std::optiona
     platform::printLine("Vantrel: world swap took " + seconds(t3 - t0) + " (context+configure " + seconds(t1 - t0) +
                         ", evaluate " + seconds(t2 - t1) + ", release old world " + seconds(t3 - t2) + ")");
   }
+  return true;
 }
 
 void VantrelEngine::releaseResources(JSContextRef context) {

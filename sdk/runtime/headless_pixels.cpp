@@ -1,4 +1,4 @@
-#include "engine/headless_pixels.h"
+#include "runtime/headless_pixels.h"
 
 #include "platform/view/image.h"
 #include "platform/view/png.h"

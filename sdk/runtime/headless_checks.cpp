@@ -1,8 +1,8 @@
 // The engine's headless checks: the open 3D and 2D scenes rendered into memory, counted and
 // written as PNG files, and a seek of the newest media player.
-#include "engine/headless_2d_clock.h"
-#include "engine/headless_pixels.h"
-#include "engine/vantrel_engine.h"
+#include "runtime/headless_2d_clock.h"
+#include "runtime/headless_pixels.h"
+#include "runtime/vantrel_engine.h"
 
 #include "bridges/rezazad2o_handler.h"
 #include "c2d.h"

@@ -10,6 +10,7 @@
 #include "engine/protected_value.h"
 #include "bridges/rovivur_uziveruvu.h"
 #include "services/services.h"
+#include "services/storage/storage_scope.h"
 #include "services/system/file_picker.h"
 #include "ui/native_views.h"
 #include "viewer/graphics_device.h"
@@ -53,11 +54,28 @@ class VantrelEngine {
   VantrelEngine(const VantrelEngine&) = delete;
   VantrelEngine& operator=(const VantrelEngine&) = delete;
 
+  // Script code with the name it is evaluated under (a file path or URL; may be empty), which
+  // error locations name.
+  struct ScriptText {
+    std::string code;
+    std::string sourceName;
+  };
+
   // Evaluates boot code in the current world and marks it the trusted boot world. Any thread:
   // off the main thread the call is queued to it. Every text is kept, in order, as boot code.
-  void run(std::string code);
+  // `sourceName` (a file path or URL) is what error locations name. Quit and openLauncher rebuild
+  // the boot world from these texts, with `onReopen` in place of `code` when it is given: a launch
+  // call delivers the command line once, not at every return.
+  void run(std::string code, std::string sourceName = {}, std::optional<std::string> onReopen = std::nullopt);
   // Back to the boot world, rebuilt in a fresh world, with this launch URL (none clears it).
   void openLauncher(std::optional<std::string> url = std::nullopt);
+  // Whether quit or openLauncher has rebuilt the boot world (true from the moment the rebuild
+  // starts; false again when it fails): the launch arguments are spent, and a host that hands
+  // them out (getArgv) hands out none from then on.
+  bool launcherReopened() const { return launcherReopened_; }
+  // Called on the main thread whenever a world swap is over, whether the new world was kept or
+  // not. Input made meanwhile was aimed at what was on show before; the host may drop it.
+  void setWorldSwapEndedHook(std::function<void()> hook) { worldSwapEnded_ = std::move(hook); }
 
   void setLanguage(std::string language);
   void setLaunchUrl(std::optional<std::string> url);
@@ -84,7 +102,7 @@ class VantrelEngine {
   // Script entry points, reached through _creatorUtils.run, restart and quit with the calling
   // world. Each acts only for the current world.
   void openProject(const std::string& code, std::optional<std::string> identity, LaunchUrlChange url,
-                   JSContextRef caller, const ProtectedValue& onReject);
+                   JSContextRef caller, const ProtectedValue& onReject, const std::string& sourceName = {});
   void onRestart(LaunchUrlChange url, JSContextRef caller);
   void onQuit(JSContextRef caller);
 
@@ -131,8 +149,11 @@ class VantrelEngine {
 
   void configure(JSGlobalContextRef context);
   void applyCallback(const Registration& registration, JSGlobalContextRef context);
-  void swapWorld(const std::vector<std::string>& code, std::optional<std::string> identity, bool trusted,
-                 const LaunchUrlChange& url, const ProtectedValue& onReject);
+  // Whether the new world was kept. `storage`: the scope of the new world's stores.
+  bool swapWorld(const std::vector<ScriptText>& code, std::optional<std::string> identity, bool trusted,
+                 const LaunchUrlChange& url, const ProtectedValue& onReject, StorageScope storage);
+  // Quit and openLauncher: the boot world again, from its texts as they are replayed.
+  void reopenLauncher(const LaunchUrlChange& url);
   void releaseResources(JSContextRef context);
   // Lets go of a world that is no longer used, after the current main-loop turn, so that a
   // script still running in it is never pulled from under itself.
@@ -155,8 +176,11 @@ class VantrelEngine {
   std::optional<std::string> bootProjectUuid_;
   std::optional<std::string> currentProjectUuid_;
   bool currentWorldTrusted_ = true;
-  std::optional<std::vector<std::string>> currentCode_;
-  std::vector<std::string> bootCode_;  // every run() text, in order
+  std::optional<std::vector<ScriptText>> currentCode_;
+  std::vector<ScriptText> bootCode_;  // every run() text, in order
+  std::vector<ScriptText> reopenCode_;  // the same texts as quit and openLauncher replay them
+  bool launcherReopened_ = false;
+  std::function<void()> worldSwapEnded_;
 
   ConsoleHandler console_;
   std::function<double()> wallClock_;

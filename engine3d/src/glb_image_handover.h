@@ -1,0 +1,44 @@
+#pragma once
+// Images decoded by the GLB check, handed to gltfio 1.9 so that it does not decode them again.
+// Internal.
+//
+// gltfio 1.9 has no texture providers: its ResourceLoader decodes every image itself with the
+// copy of stb_image it carries, calling stbi_load_from_memory through its procedure linkage
+// table. The layer defines that function in the executable (exported, so it comes first): while
+// a GlbImageHandover lives, a call for bytes equal to an image it holds, at the size gltfio read
+// from their header, answers that image's pixels; every other call goes on to stb_image.
+
+#include "platform/image/decode_rgba.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace creator3d {
+
+struct GlbDecodedImage {
+  std::span<const uint8_t> encoded;  // the image's bytes, in the checked GLB or in `owned`
+  std::vector<uint8_t> owned;        // those of images the GLB holds otherwise (data URIs)
+  platform::image::DecodedRGBA pixels;
+};
+
+// Offers its images to the loader from construction to destruction; pixels the loader did not
+// take go with it. One at a time (loads run on the main thread).
+class GlbImageHandover {
+ public:
+  explicit GlbImageHandover(std::vector<GlbDecodedImage> images);
+  ~GlbImageHandover();
+  GlbImageHandover(const GlbImageHandover&) = delete;
+  GlbImageHandover& operator=(const GlbImageHandover&) = delete;
+};
+
+// How the loader's image decodes went since the process started: answered from a handover, or
+// decoded by stb_image itself.
+struct GlbLoaderDecodes {
+  size_t handedOver = 0;
+  size_t decodedByLoader = 0;
+};
+GlbLoaderDecodes glbLoaderDecodes();
+
+}  // namespace creator3d

@@ -1,0 +1,41 @@
+#pragma once
+// The script guide (docs/scripting.md) as the tests read it: its runnable examples, with the lines
+// each is shown to print, and the members its reference tables list for each global.
+//
+// An example is a ```js block right after a line "<!-- example: NAME [OPTION=VALUE ...] -->";
+// the first ```text block after it (before the next example or heading) holds the lines it
+// prints. Reference tables live under "## Reference", one "### `GLOBAL`" heading per global
+// (and "### Global functions"); the first cell of each row names a member in backticks.
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vantrel::testing {
+
+struct GuideExample {
+  std::string name;
+  std::map<std::string, std::string> options;
+  std::string code;
+  std::vector<std::string> prints;
+  int line = 0;  // of the marker, for messages
+};
+
+struct GuideReference {
+  // Heading name (a global's name, or "Global functions") -> members listed.
+  std::map<std::string, std::set<std::string>> members;
+  // Members whose row says they exist only in the application ("application only").
+  std::set<std::string> applicationOnly;  // "GLOBAL.member"
+};
+
+// Tests name an example by its name and line.
+void PrintTo(const GuideExample& example, std::ostream* out);
+
+std::optional<std::string> readGuide();
+std::vector<GuideExample> guideExamples(const std::string& text);
+GuideReference guideReference(const std::string& text);
+
+}  // namespace vantrel::testing

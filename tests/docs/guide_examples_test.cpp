@@ -1,0 +1,187 @@
+// Every example of the script guide runs as it stands through vantrel-script, in a folder of its
+// own, and prints the lines the guide shows after it, in that order. A local HTTP and WebSocket
+// server stands in for the addresses the examples use (http://127.0.0.1:8080 and ws://...).
+
+#include "guide_document.h"
+#include "runner_script.h"
+#include "test_server.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using vantrel::testing::GuideExample;
+
+// Records what the example prints and ends the run once it printed the lines the guide shows
+// (or, when the guide shows none, a moment after it ran).
+constexpr const char* kPrelude = R"JS((function () {
+  var expected = __EXPECTED__;
+  var native = console, seen = 0, finishing = false;
+  function finish() {
+    if (finishing) return;
+    finishing = true;
+    setTimeout(function () { test.exit(0); }, 100);
+  }
+  var wrapped = {};
+  ["log", "info", "warn", "error"].forEach(function (name) {
+    wrapped[name] = function (value) {
+      native[name](value);
+      String(value).split("\n").forEach(function (line) {
+        if (seen < expected.length && line === expected[seen]) seen += 1;
+      });
+      if (expected.length > 0 && seen === expected.length) finish();
+    };
+  });
+  globalThis.console = wrapped;
+  if (expected.length === 0) setTimeout(finish, 500);
+})();
+)JS";
+
+// A WAV file of `seconds` of silence: 8 kHz, mono, 16 bits.
+std::string silentWav(double seconds) {
+  const uint32_t samples = static_cast<uint32_t>(8000 * seconds);
+  const uint32_t dataBytes = samples * 2;
+  std::string wav;
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff); };
+  auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff); };
+  wav += "RIFF";
+  u32(36 + dataBytes);
+  wav += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(8000);
+  u32(16000);
+  u16(2);
+  u16(16);
+  wav += "data";
+  u32(dataBytes);
+  wav.append(dataBytes, '\0');
+  return wav;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+class GuideExamples : public ::testing::TestWithParam<GuideExample> {
+ protected:
+  static void SetUpTestSuite() {
+    server = std::make_unique<vantrel::testing::TestServer>();
+    vantrel::testing::HttpReply json;
+    json.body = R"({"text": "Hello from the server", "count": 3})";
+    json.headers = {{"Content-Type", "application/json"}};
+    server->route("/greeting.json", json);
+    vantrel::testing::HttpReply wav;
+    wav.body = silentWav(0.3);
+    wav.headers = {{"Content-Type", "audio/wav"}};
+    server->route("/beep.wav", wav);
+    server->webSocket("/echo", {}, true);
+    vantrel::testing::HttpReply broken;
+    broken.body = "var total = 0;\nvar tax = ;\n";
+    server->route("/broken.js", broken);
+  }
+  static void TearDownTestSuite() { server.reset(); }
+
+  static std::unique_ptr<vantrel::testing::TestServer> server;
+};
+
+std::unique_ptr<vantrel::testing::TestServer> GuideExamples::server;
+
+TEST_P(GuideExamples, RunsAndPrintsWhatTheGuideShows) {
+  const GuideExample& example = GetParam();
+  ASSERT_FALSE(example.code.empty()) << "the example marker on line " << example.line << " has no ```js block";
+
+  std::string pattern = (fs::temp_directory_path() / "vantrel-guide-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = pattern;
+  fs::create_directories(folder / "data");
+  // Files the examples read beside themselves.
+  std::ofstream(folder / "notes.txt") << "Buy milk\nCall Ana\n";
+
+  const std::string base = server->url("");
+  std::string code = replaceAll(example.code, "http://127.0.0.1:8080", base.substr(0, base.size()));
+  code = replaceAll(code, "ws://127.0.0.1:8080", "ws://" + base.substr(std::string("http://").size()));
+  std::string epilogue;
+  if (example.options.count("frames2d")) {
+    epilogue += "setTimeout(function () { test.render2d(" + std::to_string(std::stoi(example.options.at("frames2d"))) +
+                "); }, 100);\n";
+  }
+  if (example.options.count("frames3d")) {
+    epilogue += "setTimeout(function () { test.render3d(" + std::to_string(std::stoi(example.options.at("frames3d"))) +
+                "); }, 100);\n";
+  }
+  const std::string prelude = replaceAll(kPrelude, "__EXPECTED__", nlohmann::json(example.prints).dump());
+  const fs::path script = folder / "app.js";
+  std::ofstream(script) << prelude << code << epilogue;
+
+  const vantrel::testing::ScriptRun run = vantrel::testing::runScriptFile(
+      script,
+      {"XDG_DATA_HOME=" + (folder / "data").string(), "VANTREL_APP_RESOURCES=" VANTREL_APP_RESOURCE_FOLDER,
+       "VANTREL_AUDIO_SINK=fake", "VANTREL_3D_BACKEND=noop", "DBUS_SESSION_BUS_ADDRESS=",
+       "XDG_RUNTIME_DIR=" + folder.string()},
+      30);
+  std::error_code error;
+  fs::remove_all(folder, error);
+
+  EXPECT_EQ(run.status, 0) << "example \"" << example.name << "\" (line " << example.line << ") printed:\n" << run.output;
+  // The lines the guide shows, in order, among those printed.
+  std::istringstream printed(run.output);
+  size_t next = 0;
+  for (std::string line; next < example.prints.size() && std::getline(printed, line);) {
+    if (line == example.prints[next]) ++next;
+  }
+  EXPECT_EQ(next, example.prints.size()) << "example \"" << example.name << "\" did not print \""
+                                          << (next < example.prints.size() ? example.prints[next] : "") << "\"; it printed:\n"
+                                          << run.output;
+}
+
+std::vector<GuideExample> examples() {
+  const std::optional<std::string> text = vantrel::testing::readGuide();
+  return text ? vantrel::testing::guideExamples(*text) : std::vector<GuideExample>{};
+}
+
+INSTANTIATE_TEST_SUITE_P(Guide, GuideExamples, ::testing::ValuesIn(examples()),
+                         [](const ::testing::TestParamInfo<GuideExample>& example) {
+                           std::string name;
+                           for (char c : example.param.name) {
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           }
+                           return name.empty() ? "unnamed" + std::to_string(example.index) : name;
+                         });
+
+TEST(Guide, HasExamples) {
+  const std::optional<std::string> text = vantrel::testing::readGuide();
+  ASSERT_TRUE(text.has_value()) << "docs/scripting.md cannot be read";
+  EXPECT_GE(vantrel::testing::guideExamples(*text).size(), 15u);
+}
+
+// A reader never sees a hidden note, so one left in the guide is a section left unwritten.
+TEST(Guide, LeavesNothingToBeWritten) {
+  const std::optional<std::string> text = vantrel::testing::readGuide();
+  ASSERT_TRUE(text.has_value()) << "docs/scripting.md cannot be read";
+  std::istringstream lines(*text);
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    for (const char* marker : {"PENDING", "TODO", "FIXME"}) {
+      EXPECT_EQ(line.find(marker), std::string::npos) << "line " << number << ": " << line;
+    }
+  }
+}
+
+}  // namespace

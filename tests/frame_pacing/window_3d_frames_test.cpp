@@ -1,0 +1,136 @@
+// The 3D view at the window's ticks over the real 3D layer: the update runs at every tick, the
+// render only when the picture may have changed and someone could see it.
+#include "window_fixture.h"
+
+#include "platform/image/decode_rgba.h"
+#include "services/buffers.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace vantrel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A red square in front of the camera on a blue sky, its material in `red`.
+constexpr const char* kScene =
+    "var c = _creator; c.createEngine(['capture']);"
+    "var scene = c.createScene(); c.attachCameraToAR(scene, c.createEntity());"
+    "c.setCameraProjection(scene, 90, 0.1, 100); c.setSkybox(scene, 0x336699);"
+    "var red = c.createMaterial(_creatorUtils.fetchLocal('test_unlit.filamat'));"
+    "c.setUniformRgb(red, 'baseColor', 0xff0000);"
+    "var square = c.createEntity();"
+    "c.setMesh(square, red, new Float32Array([-0.5, -0.5, 0, 0.5, -0.5, 0, 0.5, 0.5, 0, -0.5, 0.5, 0]),"
+    "          new Float32Array([0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1]), new Uint16Array([0, 1, 2, 0, 2, 3]),"
+    "          new Float32Array(8), 0);"
+    "c.setPosition(square, 0, 0, -1); c.addEntityToScene(scene, square);"
+    "c.openScene(scene);";
+
+class Window3DFrames : public WindowPacing {
+ protected:
+  void SetUp() override {
+    WindowPacing::SetUp();
+    if (HasFatalFailure()) return;
+    eval(kScene);
+    if (!creator3d::hasEngine()) GTEST_SKIP() << "no 3D engine on this display";
+    ASSERT_NE(view3d(), nullptr);
+    ASSERT_TRUE(view3d()->ownsClock());
+    // The first frames render and land.
+    ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return view3d()->renderCount() > 0; }, 20000ms));
+    runFor(300);
+  }
+  void TearDown() override {
+    eval("if (typeof c !== 'undefined') c.closeScene();");
+    WindowPacing::TearDown();
+  }
+  void waitForMarks(size_t count) {
+    ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return marks.size() >= count; }, 30000ms)) << "no marks";
+  }
+};
+
+// Nothing moves: the view updates at every tick and renders once after each change, not 60
+// times a second.
+TEST_F(Window3DFrames, AMaterialChangedOnceASecondRendersOncePerChange) {
+  eval("var colours = [0x00ff00, 0x0000ff, 0xffff00], n = 0; test.mark();"
+       "var timer = setInterval(function () {"
+       "  c.setUniformRgb(red, 'baseColor', colours[n++]);"
+       "  if (n === colours.length) { clearInterval(timer); setTimeout(function () { test.mark(); }, 1000); }"
+       "}, 1000);");
+  waitForMarks(2);
+  const Mark& from = marks[0];
+  const Mark& to = marks[1];
+  EXPECT_EQ(to.renders3d - from.renders3d, 3u) << "one render per change";
+  EXPECT_GT(to.updates3d - from.updates3d, 30u) << "the update runs at every tick";
+  EXPECT_EQ(to.skips3d - from.skips3d, to.updates3d - from.updates3d - 3) << "every other frame skipped its render";
+}
+
+// A scene moved at every frame renders every frame, as it always did.
+TEST_F(Window3DFrames, ASceneMovedEveryFrameRendersEveryFrame) {
+  eval("var x = 0; c.setEarlyUpdate(function () { x += 0.001; c.setPosition(square, x, 0, -1); });"
+       "test.mark(); setTimeout(function () { test.mark(); }, 1500);");
+  waitForMarks(2);
+  EXPECT_GT(marks[1].renders3d - marks[0].renders3d, 20u);
+  EXPECT_EQ(marks[1].skips3d, marks[0].skips3d) << "no frame skipped its render";
+}
+
+// An opaque screen over the whole view: no renders while its update callbacks go on; a capture
+// still renders, and answers the picture as it is now; the first frame after the screen goes
+// renders again.
+TEST_F(Window3DFrames, ACoveredSceneRendersNothingButItsCaptures) {
+  eval("var frames = 0, x = 0;"
+       "c.setEarlyUpdate(function () { frames++; x += 0.001; c.setPosition(square, x, 0, -1); });"
+       "_creatorUI.openScreen({type: 'screen', _style: {width: '100%', height: '100%', backgroundColor: '#ffffff'}});");
+  runFor(300);
+  eval("var frames0 = frames; test.mark(); setTimeout(function () { test.mark(); }, 1000);");
+  waitForMarks(2);
+  EXPECT_EQ(marks[1].renders3d, marks[0].renders3d) << "covered: nothing rendered";
+  const double frames = number("frames - frames0");
+  EXPECT_GT(frames, 20) << "the update callbacks keep their rate";
+  EXPECT_EQ(frames, static_cast<double>(marks[1].updates3d - marks[0].updates3d));
+
+  eval("var captured = -1; c.captureImage(scene, function (id) { captured = id; }, function () { captured = -2; });");
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return number("captured") != -1; }, 20000ms));
+  const auto png = Buffers::get(static_cast<int64_t>(number("captured")));
+  ASSERT_TRUE(png) << "the capture failed";
+  const auto picture = platform::image::decodeRGBA(*png);
+  ASSERT_TRUE(picture);
+  const uint8_t* corner = picture->pixels.get();  // the sky, top left
+  EXPECT_EQ((uint32_t{corner[0]} << 16) | (uint32_t{corner[1]} << 8) | corner[2], 0x336699u);
+  const uint8_t* centre = picture->pixels.get() + (size_t(picture->height / 2) * picture->width + picture->width / 2) * 4;
+  EXPECT_EQ((uint32_t{centre[0]} << 16) | (uint32_t{centre[1]} << 8) | centre[2], 0xff0000u) << "the square";
+
+  const uint64_t rendered = view3d()->renderCount();
+  eval("_creatorUI.closeScreen();");
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return view3d()->renderCount() > rendered; }, 5000ms))
+      << "shown again, the view renders";
+}
+
+// A minimised window shows nothing: the scene updates without renders until it is restored.
+TEST_F(Window3DFrames, AMinimisedWindowRendersNothing) {
+  eval("var x = 0; c.setEarlyUpdate(function () { x += 0.001; c.setPosition(square, x, 0, -1); });");
+  const auto windowEvent = [&](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = window->sdlWindowId();
+    e.window.event = what;
+    SDL_PushEvent(&e);
+  };
+  windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  runFor(300);
+  ASSERT_FALSE(window->isShown());
+  const Mark from = mark();
+  runFor(1000);
+  const Mark to = mark();
+  EXPECT_EQ(to.renders3d, from.renders3d) << "minimised: nothing rendered";
+  EXPECT_GT(to.updates3d - from.updates3d, 20u) << "the update keeps its rate";
+  windowEvent(SDL_WINDOWEVENT_RESTORED);
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return view3d()->renderCount() > to.renders3d; }, 5000ms))
+      << "restored, the view renders";
+}
+
+}  // namespace
+}  // namespace vantrel::testing

@@ -1,0 +1,280 @@
+// Stores of projects loaded from the network, through the runner: its boot script acts as the
+// launcher (opening each project as the launcher does, with the project's URL or file name as
+// its identity), the projects are served by HTTP servers on 127.0.0.1, and the storage folder is
+// the child's own user data folder.
+
+#include "child_process.h"
+#include "test_server.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vantrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The test's launcher. Each time this world is built (at start and after every quit) it opens the
+// next of its steps; the step count lives in a local store of its own. A step whose world fails
+// to start is reported, with the step count this world still reads, and the next one opens.
+constexpr const char* kHarness = R"JS(
+var u = _creatorUtils;
+var steps = STEPS;
+function next() {
+  u.localStorageSetStorage("HARNESS");
+  var step = Number(u.localStorageGetValue("step") || "0");
+  if (step >= steps.length) {
+    console.log("[harness] end");
+    test.exit(0);
+    return;
+  }
+  u.localStorageSetValue("step", String(step + 1));
+  var s = steps[step];
+  u.fetch(s.url, {}, function (id, status) {
+    if (status !== 200) {
+      console.log("[harness] " + s.url + " answered " + status);
+      test.exit(3);
+      return;
+    }
+    u.run(id, function (error) {
+      console.log("[harness] rejected " + error + "; step " + u.localStorageGetValue("step"));
+      next();
+    }, s.identity);
+  }, function (error) {
+    console.log("[harness] " + s.url + ": " + error);
+    test.exit(4);
+  });
+}
+next();
+)JS";
+
+// A local project: its own "default" (never the launcher's store) and a named store "todo".
+constexpr const char* kWriter = R"JS(
+var u = _creatorUtils;
+console.log("[writer] step=" + u.localStorageGetValue("step") + " note=" + u.localStorageGetValue("note"));
+u.localStorageSetValue("note", "local note");
+u.localStorageSetStorage("todo");
+u.localStorageSetValue("item", "milk");
+u.quit();
+)JS";
+
+// Reads "note" from "default" and "item" from "todo", stores its own where they are missing,
+// and restarts once (leaving "todo" selected) to read them back.
+constexpr const char* kReader = R"JS(
+var u = _creatorUtils;
+var note = u.localStorageGetValue("note");
+if (note === undefined) u.localStorageSetValue("note", "MARK note");
+u.localStorageSetStorage("todo");
+var item = u.localStorageGetValue("item");
+if (item === undefined) u.localStorageSetValue("item", "MARK item");
+console.log("[reader MARK] note=" + note + " item=" + item);
+if (note === undefined) u.restart(); else u.quit();
+)JS";
+
+// Reads what a local project would read and goes back to the launcher.
+constexpr const char* kLocalReader = R"JS(
+var u = _creatorUtils;
+var note = u.localStorageGetValue("note");
+u.localStorageSetStorage("todo");
+console.log("[local-reader] note=" + note + " item=" + u.localStorageGetValue("item"));
+u.quit();
+)JS";
+
+// A project from the network that opens code naming itself a local project.
+constexpr const char* kEscaper = R"JS(
+var u = _creatorUtils;
+u.fetch("LOCAL_READER_URL", {}, function (id) {
+  u.run(id, function (error) { console.log("[escaper] rejected " + error); }, "writer.js");
+}, function (error) { console.log("[escaper] " + error); });
+)JS";
+
+// A project whose start fails after it stored a value.
+constexpr const char* kBroken = R"JS(
+_creatorUtils.localStorageSetValue("note", "broken");
+throw new Error("boom");
+)JS";
+
+HttpReply script(std::string body) {
+  HttpReply reply;
+  reply.body = std::move(body);
+  return reply;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+class StorageScopeRunner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vantrel-storage-scope-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    storage = folder / "data" / "Vantrel" / "storage";
+    for (TestServer* server : {&a, &b, &c}) {
+      server->route("/writer.js", script(kWriter));
+      server->route("/local-reader.js", script(kLocalReader));
+      server->route("/broken.js", script(kBroken));
+    }
+    a.route("/reader.js", script(replaced(kReader, "MARK", "A")));
+    b.route("/reader.js", script(replaced(kReader, "MARK", "B")));
+    b.route("/escaper.js", script(replaced(kEscaper, "LOCAL_READER_URL", b.url("/local-reader.js"))));
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  struct Step {
+    std::string url;
+    std::string identity;
+  };
+
+  // Starts the runner with the harness opening `steps` in order; `harnessStore` names the
+  // harness's own store, so that later runs start again from their first step.
+  std::unique_ptr<ChildProcess> start(const std::vector<Step>& steps, const std::string& harnessStore) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const Step& step : steps) list.push_back({{"url", step.url}, {"identity", step.identity}});
+    const fs::path script = folder / (harnessStore + ".js");
+    std::ofstream(script) << replaced(replaced(kHarness, "STEPS", list.dump()), "HARNESS", harnessStore);
+    return std::make_unique<ChildProcess>(VANTREL_SCRIPT_BINARY,
+                                          std::vector<std::string>{"--timeout", "60", script.string()},
+                                          std::vector<std::string>{"XDG_DATA_HOME=" + (folder / "data").string()});
+  }
+
+  // The storage folder's JSON files, each read as an object of texts (null when it is not one).
+  std::map<std::string, nlohmann::json> storedFiles() const {
+    std::map<std::string, nlohmann::json> files;
+    if (!fs::exists(storage)) return files;
+    for (const auto& entry : fs::directory_iterator(storage)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.ends_with(".json")) continue;
+      std::ifstream in(entry.path());
+      std::ostringstream text;
+      text << in.rdbuf();
+      nlohmann::json value = nlohmann::json::parse(text.str(), nullptr, false);
+      bool texts = value.is_object();
+      for (const auto& member : value.items()) texts = texts && member.value().is_string();
+      files[name] = texts ? value : nlohmann::json();
+    }
+    return files;
+  }
+
+  std::string originFile(const TestServer& server, const std::string& store) const {
+    return "origin_http_127.0.0.1_" + std::to_string(server.port()) + "_" + store + ".json";
+  }
+
+  TestServer a, b, c;
+  fs::path folder;
+  fs::path storage;
+};
+
+TEST_F(StorageScopeRunner, EachOriginHasItsOwnStoresAndEverySwapStartsInTheNewWorldsDefault) {
+  const auto runner = start(
+      {
+          {a.url("/writer.js"), "writer.js"},                // a local project
+          {a.url("/reader.js"), a.url("/reader.js")},        // from the network, twice (restart)
+          {b.url("/reader.js"), b.url("/reader.js")},        // another port
+          {b.url("/escaper.js"), b.url("/escaper.js")},      // opens code calling itself local
+          {c.url("/broken.js"), c.url("/broken.js")},        // fails to start
+          {a.url("/local-reader.js"), "local-reader.js"},    // a local project after all of them
+      },
+      "harness");
+  ASSERT_EQ(runner->end(), 0) << runner->transcript();
+  const std::vector<std::string> expected = {
+      // The launcher's store is not the project's.
+      "[writer] step=undefined note=undefined",
+      // Neither the local "default" nor the local "todo"; then its own values after the restart.
+      "[reader A] note=undefined item=undefined",
+      "[reader A] note=A note item=A item",
+      "[reader B] note=undefined item=undefined",
+      "[reader B] note=B note item=B item",
+      // Code opened by a project from the network stays in that project's origin.
+      "[local-reader] note=B note item=B item",
+      // The launcher's world is back on its own store after the failed start.
+      "[harness] rejected Error: Error: boom; step 5",
+      "[local-reader] note=local note item=milk",
+      "[harness] end",
+  };
+  std::vector<std::string> seen;
+  for (const std::string& line : runner->lines()) {
+    if (line.starts_with("[writer]") || line.starts_with("[reader") || line.starts_with("[local-reader]") ||
+        line.starts_with("[harness]")) {
+      seen.push_back(line);
+    }
+  }
+  EXPECT_EQ(seen, expected) << runner->transcript();
+
+  const std::map<std::string, nlohmann::json> files = storedFiles();
+  const std::map<std::string, nlohmann::json> expectedFiles = {
+      {"project_harness.json", {{"step", "6"}}},
+      {"project_default.json", {{"note", "local note"}}},
+      {"project_todo.json", {{"item", "milk"}}},
+      {originFile(a, "default"), {{"note", "A note"}}},
+      {originFile(a, "todo"), {{"item", "A item"}}},
+      {originFile(b, "default"), {{"note", "B note"}}},
+      {originFile(b, "todo"), {{"item", "B item"}}},
+      {originFile(c, "default"), {{"note", "broken"}}},
+  };
+  EXPECT_EQ(files, expectedFiles);
+}
+
+TEST_F(StorageScopeRunner, ASecondRunFromTheSameOriginReadsItsValuesBack) {
+  {
+    const auto first = start({{a.url("/reader.js"), a.url("/reader.js")}}, "first");
+    ASSERT_EQ(first->end(), 0) << first->transcript();
+  }
+  const auto second = start({{a.url("/reader.js"), a.url("/reader.js")}, {b.url("/reader.js"), b.url("/reader.js")}},
+                            "second");
+  ASSERT_EQ(second->end(), 0) << second->transcript();
+  EXPECT_EQ(second->count("[reader A] note=A note item=A item"), 1) << second->transcript();
+  EXPECT_EQ(second->count("[reader A] note=undefined"), 0) << second->transcript();
+  EXPECT_EQ(second->count("[reader B] note=undefined item=undefined"), 1) << second->transcript();
+}
+
+// A local project stores many values and goes back to the launcher at once; the launcher opens a
+// project from the network whose start never ends. Killed there, in the middle of that swap, the
+// process leaves every file complete, the local project's values included.
+TEST_F(StorageScopeRunner, AKillDuringASwapLeavesEveryFileComplete) {
+  constexpr const char* kBulkWriter = R"JS(
+var u = _creatorUtils;
+for (var i = 0; i < 300; i++) u.localStorageSetValue("key" + i, "value " + i + " " + "x".repeat(200));
+u.localStorageSetStorage("todo");
+for (var i = 0; i < 300; i++) u.localStorageSetValue("item" + i, "milk " + i);
+u.quit();
+)JS";
+  constexpr const char* kSpinner = R"JS(
+_creatorUtils.localStorageSetValue("spin", "1");
+console.log("[spinner] in its start");
+for (;;) {}
+)JS";
+  a.route("/bulk.js", script(kBulkWriter));
+  a.route("/spinner.js", script(kSpinner));
+  const auto runner = start({{a.url("/bulk.js"), "bulk.js"}, {a.url("/spinner.js"), a.url("/spinner.js")}}, "harness");
+  ASSERT_TRUE(runner->waitForLine("[spinner] in its start")) << runner->transcript();
+  EXPECT_EQ(runner->end(SIGKILL), -SIGKILL);
+
+  const std::map<std::string, nlohmann::json> files = storedFiles();
+  for (const auto& [name, value] : files) EXPECT_FALSE(value.is_null()) << name << " is not complete";
+  ASSERT_TRUE(files.count("project_default.json")) << runner->transcript();
+  ASSERT_TRUE(files.count("project_todo.json")) << runner->transcript();
+  EXPECT_EQ(files.at("project_default.json").size(), 300u);
+  EXPECT_EQ(files.at("project_default.json").value("key299", ""), "value 299 " + std::string(200, 'x'));
+  EXPECT_EQ(files.at("project_todo.json").size(), 300u);
+  EXPECT_EQ(files.at("project_harness.json"), nlohmann::json({{"step", "2"}}));
+}
+
+}  // namespace
+}  // namespace vantrel::testing
