@@ -12,6 +12,7 @@
 #include "engine/script_world.h"
 #include "runtime/vantrel_engine.h"
 #include "platform/view/window.h"
+#include "services/resources/vantrel_resources.h"
 #include "ui/creator_ui_store.h"
 #include "ui/hosting/window_content_host.h"
 #include "viewer/zoduvor_izodar.h"
@@ -70,6 +71,11 @@ constexpr const char* kScene =
     "c.openScene(scene);";
 
 void BM_Scene3DCpuAgainstRenderingEveryFrame(benchmark::State& state) {
+  vantrel::VantrelResources::registerFolder(VANTREL_TEST_RESOURCES);  // the cube's material
+  if (!vantrel::VantrelResources::localAsset("test_lit.filamat")) {
+    state.SkipWithError("no test_lit.filamat in " VANTREL_TEST_RESOURCES);
+    return;
+  }
   vantrel::VantrelEngine engine;
   std::unique_ptr<pv::Window> window = pv::Window::open({"3D frames", 960, 640, false, pv::Color::white()});
   if (!window) {

@@ -9,12 +9,8 @@ set(VANTREL_SDK_RESOURCES_STAGING "${CMAKE_BINARY_DIR}/engine3d/VantrelSDKResour
 set(staging "${VANTREL_SDK_RESOURCES_STAGING}")
 set(resource_files)
 
-# Materials: the layer's own, and those the tests draw with.
-file(GLOB material_sources CONFIGURE_DEPENDS
-     "${CMAKE_CURRENT_SOURCE_DIR}/materials/*.mat"
-     "${CMAKE_SOURCE_DIR}/tests/engine3d/materials/*.mat"
-     "${CMAKE_SOURCE_DIR}/tests/particles3d/materials/*.mat"
-     "${CMAKE_SOURCE_DIR}/tests/materials3d/materials/*.mat")
+# Materials: the layer's own (those the tests draw with go to the test resource folder).
+file(GLOB material_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/materials/*.mat")
 foreach(source IN LISTS material_sources)
   get_filename_component(name "${source}" NAME_WE)
   set(package "${staging}/${name}.filamat")
@@ -95,7 +91,10 @@ function(_vantrel_place_sdk_resources)
       set(stamp "${out_dir}/VantrelSDKResources/.copied")
       add_custom_command(
         OUTPUT "${stamp}"
-        COMMAND "${CMAKE_COMMAND}" -E copy_directory "${VANTREL_SDK_RESOURCES_STAGING}" "${out_dir}/VantrelSDKResources"
+        # Only the current files: the staging folder may keep files the runtime no longer ships.
+        COMMAND "${CMAKE_COMMAND}" -E rm -rf "${out_dir}/VantrelSDKResources"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${out_dir}/VantrelSDKResources"
+        COMMAND "${CMAKE_COMMAND}" -E copy ${files} "${out_dir}/VantrelSDKResources"
         COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
         DEPENDS ${files}
         VERBATIM)

@@ -1,6 +1,7 @@
 // Font texts, measuring and text placement.
 
 #include "canvas_test_support.h"
+#include "decimal_comma_locale.h"
 
 #include "canvas/canvas_font.h"
 
@@ -37,6 +38,13 @@ TEST(CanvasFontText, PiecesBeforeTheSizeAndTheFamilyAfterIt) {
   EXPECT_EQ(parseCanvasFont("900 apx 8px").weight, 900);
   EXPECT_EQ(parseCanvasFont("99999999999999 1px").weight, 2147483647);
   EXPECT_EQ(parseCanvasFont("").size, 16);
+}
+
+TEST(CanvasFontText, SizesKeepTheDecimalPointInADecimalCommaLocale) {
+  vantrel::testing::DecimalCommaLocale comma;
+  ASSERT_TRUE(comma.use()) << comma.error();
+  EXPECT_EQ(parseCanvasFont("italic 13.5px X").size, 13.5);
+  EXPECT_EQ(parseCanvasFont("13,5px X").size, 16) << "a comma is no decimal separator here";
 }
 
 TEST(CanvasFontText, UnknownFamiliesAreFoundByExactName) {

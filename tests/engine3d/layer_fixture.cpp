@@ -1,5 +1,7 @@
 #include "layer_fixture.h"
 
+#include "test_resources.h"
+
 #include <filament/Engine.h>
 #include <filament/IndexBuffer.h>
 #include <filament/Material.h>
@@ -45,7 +47,8 @@ std::filesystem::path sdkResourceFolder() {
 }
 
 std::vector<uint8_t> readResource(const std::string& fileName) {
-  std::ifstream in(sdkResourceFolder() / fileName, std::ios::binary);
+  const std::filesystem::path tests = vantrel::testing::testResourceFolder() / fileName;
+  std::ifstream in(std::filesystem::exists(tests) ? tests : sdkResourceFolder() / fileName, std::ios::binary);
   EXPECT_TRUE(in.good()) << fileName;
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Shared set-up of the 3D layer tests: a fresh layer per test, entities and materials built
-// straight on the engine, and the runtime resources beside the test executable.
+// straight on the engine, the test materials and the runtime resources beside the executable.
 
 #include "creator3d.h"
 #include "layer_state.h"
@@ -31,11 +31,12 @@ class NoopLayer : public ::testing::Test {
 
 // The runtime resource folder beside this executable.
 std::filesystem::path sdkResourceFolder();
+// A file of the test resource folder, else of the runtime resource folder.
 std::vector<uint8_t> readResource(const std::string& fileName);
 
 // An entity with a transform (and a parent when given).
 EntityId makeEntity(EntityId parent = 0);
-// A material from a compiled package of the resource folder, and a new instance of it adopted
+// A material from a compiled package of the test resource folder, and a new instance of it adopted
 // by the layer.
 filament::Material* loadMaterial(const std::string& name);
 filament::MaterialInstance* adoptInstance(filament::Material* material);

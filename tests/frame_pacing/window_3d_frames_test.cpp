@@ -4,6 +4,8 @@
 
 #include "platform/image/decode_rgba.h"
 #include "services/buffers.h"
+#include "services/resources/vantrel_resources.h"
+#include "test_resources.h"
 
 #include <SDL.h>
 
@@ -35,6 +37,8 @@ class Window3DFrames : public WindowPacing {
   void SetUp() override {
     WindowPacing::SetUp();
     if (HasFatalFailure()) return;
+    VantrelResources::registerFolder(testResourceFolder());
+    ASSERT_TRUE(VantrelResources::localAsset("test_unlit.filamat")) << "the square's material";
     eval(kScene);
     if (!creator3d::hasEngine()) GTEST_SKIP() << "no 3D engine on this display";
     ASSERT_NE(view3d(), nullptr);
@@ -46,6 +50,7 @@ class Window3DFrames : public WindowPacing {
   void TearDown() override {
     eval("if (typeof c !== 'undefined') c.closeScene();");
     WindowPacing::TearDown();
+    VantrelResources::resetRegistrations();
   }
   void waitForMarks(size_t count) {
     ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return marks.size() >= count; }, 30000ms)) << "no marks";

@@ -10,6 +10,7 @@
 #include "quiet_scene_manager.h"
 #include "services/buffers.h"
 #include "services/media_player_manager.h"
+#include "test_resources.h"
 #include "viewer/graphics_device.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,7 @@ using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStdout;
 
 std::vector<uint8_t> resource(const std::string& name) {
-  const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "VantrelSDKResources";
-  std::ifstream in(folder / name, std::ios::binary);
+  std::ifstream in(vantrel::testing::testResourceFolder() / name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

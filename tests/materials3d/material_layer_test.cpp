@@ -3,6 +3,9 @@
 #include "material_package.h"
 #include "material_tables.h"
 #include "package_changes.h"
+#include "parameter_spy.h"
+
+#include <gmock/gmock.h>
 
 #include <filament/Engine.h>
 #include <filament/Material.h>
@@ -15,6 +18,8 @@
 namespace creator3d::test {
 namespace {
 
+using testing::ElementsAre;
+using testing::IsEmpty;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 using WrapMode = filament::TextureSampler::WrapMode;
@@ -206,9 +211,10 @@ TEST_F(Materials, SamplersTakeTexturesWithTheirWrapCodes) {
 }
 
 // Filament 1.9 ends the process on unknown names and on values of another type: none of these
-// may reach it.
+// may reach it, so the instance keeps the values it had.
 TEST_F(Materials, ParametersOfOtherNamesOrTypesAreLeftAlone) {
   const MaterialInstanceId params = instanceOf("test_params");
+  const void* instance = layer().materialInstances[params];
   const float values[5] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
   const std::vector<std::pair<std::string, std::function<void(MaterialInstanceId)>>> calls = {
       {"rgb on a float", [](MaterialInstanceId i) { setUniformRgb(i, "strength", 0xFF0000); }},
@@ -227,17 +233,26 @@ TEST_F(Materials, ParametersOfOtherNamesOrTypesAreLeftAlone) {
       {"no name", [](MaterialInstanceId i) { setUniformFloat(i, nullptr, 1); setUniformNull(i, nullptr); }},
       {"the projection scale as rgb", [](MaterialInstanceId i) { setUniformRgb(i, "projectionScale", 1); }},
   };
+  parameterWrites().clear();
   for (const auto& [what, call] : calls) {
     call(params);
     call(99);  // no such instance
+    EXPECT_THAT(parameterWrites(), IsEmpty()) << what;
+    parameterWrites().clear();
   }
+
   // The right types are taken.
   setUniformRgb(params, "tint", 0x336699);
   setUniformRgba(params, "glaze", 0xFF000080);
   setUniformFloat(params, "strength", 2);
   setUniformBoolean(params, "useGlaze", true);
   setUniformArray(params, "shift", values, 2);
-  SUCCEED();
+  const auto byte = [](int value) { return static_cast<float>(value) / 255.0f; };
+  EXPECT_THAT(parameterWrites(), ElementsAre(ParameterWrite{instance, "tint", {byte(0x33), byte(0x66), byte(0x99)}},
+                                             ParameterWrite{instance, "glaze", {1, 0, 0, byte(0x80)}},
+                                             ParameterWrite{instance, "strength", {2}},
+                                             ParameterWrite{instance, "useGlaze", {1}},
+                                             ParameterWrite{instance, "shift", {0.1f, 0.2f}}));
 }
 
 TEST_F(Materials, TexturesAreCheckedAndKeepTheirIdWhenResized) {

@@ -1,9 +1,11 @@
 // Script files of this folder run by the headless runner on Filament's OpenGL backend under the X
 // display; each exits with its number of failed checks. The shared checks are put in front of
-// each. The video script plays a clip the test makes in the application's resource folder.
+// each. The video script plays a clip the test makes in the application's resource folder, beside
+// the test materials.
 
 #include "media_fixtures.h"
 #include "runner_script.h"
+#include "test_resources.h"
 
 #include <glib.h>
 #include <gst/gst.h>
@@ -42,6 +44,7 @@ TEST(MaterialPixelScripts, AVideoPlayersFramesBecomeTheFirstTexture) {
       folder, "green.avi",
       "videotestsrc num-buffers=60 pattern=green ! video/x-raw,width=32,height=24,framerate=30/1 ! jpegenc ! avimux");
   ASSERT_FALSE(clip.empty());
+  vantrel::testing::copyTestResources(folder);
   // The clip's URL, for the script in front of it.
   const std::string prelude = folder + "/clip.js";
   std::ofstream(prelude) << "var CLIP_URL = \"" << clip << "\";\n";

@@ -6,6 +6,7 @@
 // After gtest: Xlib's macros would clash with its names.
 #include "child_process.h"
 #include "test_display.h"
+#include "test_resources.h"
 
 #include <signal.h>
 
@@ -17,6 +18,7 @@
 namespace {
 
 using vantrel::testing::ChildProcess;
+using vantrel::testing::StagedResources;
 using vantrel::testing::TestDisplay;
 using vantrel::testing::WindowPixels;
 using Clock = std::chrono::steady_clock;
@@ -26,7 +28,8 @@ TEST(PickWindow, PressesAndReleasesAnswerTheEntityUnderThePointer) {
   TestDisplay display;
   ASSERT_TRUE(display.open()) << "needs the test display";
   ASSERT_TRUE(display.hasXTest()) << "the display has no XTest";
-  ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" PICK3D_FIXTURES "/window"});
+  const StagedResources resources(PICK3D_FIXTURES "/window");
+  ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" + resources.folder().string()});
   ASSERT_TRUE(app.waitForLine("[scene3d] opened")) << app.transcript();
   const std::string ids = app.after("[scene3d] opened ");
   std::string red, blue;

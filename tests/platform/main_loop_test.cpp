@@ -1,5 +1,6 @@
 #include "platform/main_loop.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -55,8 +56,16 @@ TEST(MainLoop, QuitFromAnotherThreadEndsRunMainLoop) {
 TEST(MainLoop, AQuitBeforeTheLoopRunsIsNotLost) {
   platform::quitMainLoop();
   platform::pumpMainLoop();  // the quit request is handled with no loop running
-  platform::runMainLoop();   // returns at once
-  SUCCEED();
+  // Were the request lost, the loop would run until this second quit.
+  bool lost = false;
+  const guint watchdog = g_timeout_add(5000, [](gpointer flag) -> gboolean {
+    *static_cast<bool*>(flag) = true;
+    platform::quitMainLoop();
+    return G_SOURCE_REMOVE;
+  }, &lost);
+  platform::runMainLoop();
+  EXPECT_FALSE(lost) << "the loop ran until the watchdog quit it";
+  if (!lost) g_source_remove(watchdog);
 }
 
 TEST(MainLoop, PumpingWithNothingToDoReturnsAfterTheWait) {

@@ -1,5 +1,7 @@
 #include "services/resources/vantrel_resources.h"
 
+#include "test_resources.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -74,6 +76,18 @@ TEST_F(VantrelResourcesTest, TheApplicationFolderCanBeNamedByTheEnvironment) {
   // The candidate list is computed once, from this environment.
   EXPECT_EQ(text(VantrelResources::localAsset("app.js")), "// app");
   unsetenv("VANTREL_APP_RESOURCES");
+}
+
+// What the tests draw with lives in their own folder, not in what the runtime ships.
+TEST(RuntimeResourceFolder, HoldsNoTestFile) {
+  const fs::path shipped = fs::read_symlink("/proc/self/exe").parent_path() / "VantrelSDKResources";
+  ASSERT_TRUE(fs::exists(shipped / "ibl.ktx")) << shipped;
+  int testFiles = 0;
+  for (const auto& entry : fs::directory_iterator(testing::testResourceFolder())) {
+    ++testFiles;
+    EXPECT_FALSE(fs::exists(shipped / entry.path().filename())) << entry.path().filename();
+  }
+  EXPECT_GT(testFiles, 0) << "the test resource folder is filled by the build";
 }
 
 TEST_F(VantrelResourcesTest, AMissingRuntimeResourceIsFatal) {

@@ -1,5 +1,7 @@
 #include "runner_script.h"
 
+#include "test_resources.h"
+
 #include <sys/wait.h>
 
 #include <cctype>
@@ -48,11 +50,18 @@ ScriptRun runCommand(const std::string& commandLine) {
 ScriptRun runScriptFile(const std::filesystem::path& file, const std::vector<std::string>& environment,
                         int timeoutSeconds) {
   std::string command;
-  for (const std::string& entry : environment) command += quoted(entry) + " ";
+  bool ownResources = std::getenv("VANTREL_APP_RESOURCES") != nullptr;
+  for (const std::string& entry : environment) {
+    command += quoted(entry) + " ";
+    ownResources = ownResources || entry.rfind("VANTREL_APP_RESOURCES=", 0) == 0;
+  }
+  // Without a resource folder of its own, a script finds the test materials as an application
+  // finds its own.
+  if (!ownResources) command += quoted("VANTREL_APP_RESOURCES=" + testResourceFolder().string()) + " ";
   command += quoted(scriptRunnerBinary()) + " --timeout " + std::to_string(timeoutSeconds) + " " +
              quoted(file.string()) + " 2>&1";
   // Quoted words are no assignments for the shell: env puts them into the runner's environment.
-  return runCommand(environment.empty() ? command : "env " + command);
+  return runCommand("env " + command);
 }
 
 ScriptRun runScript(const RunnerScript& script) {

@@ -24,7 +24,8 @@ std::string sharedChecksFile();
 ScriptRun runCommand(const std::string& commandLine);
 
 // Runs the script file where it is, standard error joined to the output. `environment` entries
-// are "NAME=value".
+// are "NAME=value". Unless they or the test's own environment name a VANTREL_APP_RESOURCES, the
+// test resource folder is the application's resource folder.
 ScriptRun runScriptFile(const std::filesystem::path& file, const std::vector<std::string>& environment = {},
                         int timeoutSeconds = 60);
 

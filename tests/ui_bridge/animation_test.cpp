@@ -150,12 +150,15 @@ TEST_F(AnimationTest, ASecondOneShotDuringTheFirstAppliesAtOnceAndBothCommit) {
   EXPECT_NEAR(baseOpacity(), 0.4, 0.01);
 }
 
+// Survival is the point: the staging goes on with no node to write to (the sanitizer build sees
+// any use of the removed node).
 TEST_F(AnimationTest, AGetterThatRemovesTheNodeStopsTheStaging) {
+  const std::uint64_t removed = idOf("box");
   run("var style = {opacity: 0}; Object.defineProperty(style, 'width', {enumerable: true, get: function () {"
       "  _creatorUI.closeScreen(); _creatorUI.openScreen({type: 'screen'}); return 10; }});"
       "_creatorUI.animateTo(box._id, style); _creatorUI.mergeStyle(box._id, style);");
+  EXPECT_EQ(CreatorUIStore::getNode(removed), nullptr) << "the getter ran and took the node with its screen";
   step(0.3);
-  SUCCEED();
 }
 
 }  // namespace

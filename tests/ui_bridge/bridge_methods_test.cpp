@@ -91,16 +91,36 @@ TEST_F(BridgeMethodsTest, MergeStyleAppliesEveryEntry) {
 TEST_F(BridgeMethodsTest, SetClassSwitchesAtOnceOnPlainViewsAndInsideAnAnimationOnButtons) {
   installFake<FakeClickButton>("test-button");
   run(R"JS(
-    var b = {type: "test-button", _style: {width: 40, height: 40}};
-    _creatorUI.insertNode(4, scr._id, b);
+    var plain = {type: "view", _style: {width: 40, height: 40, "$wide": {width: 120}}};
+    var b = {type: "test-button", _style: {width: 40, height: 40, "$wide": {width: 120}}};
+    _creatorUI.insertNode(4, scr._id, plain);
+    _creatorUI.insertNode(5, scr._id, b);
   )JS");
-  // No class rules exist, so only the layer and the timing are observable: neither may fail.
-  run("_creatorUI.setClass(box._id, 'wide', true); _creatorUI.setClass(b._id, 'wide', true);"
-      "_creatorUI.setClass(0, 'x', true); _creatorUI.setClass(NaN, 'x', false);");
+  pv::View& plainView = viewOf("plain")->view();
+  pv::View& button = viewOf("b")->view();
   dynamic_cast<FakeButton*>(viewOf("b"))->setDuration(0.3);
-  run("_creatorUI.setClass(b._id, 'wide', false);");
-  step(0.3);
-  SUCCEED();
+
+  run("_creatorUI.setClass(plain._id, 'wide', true);");
+  EXPECT_EQ(plainView.frame().width, 120) << "a plain view switches within the call";
+  EXPECT_EQ(plainView.layer().presentationFrame().width, 120) << "and shows it without an animation";
+  run("_creatorUI.setClass(plain._id, 'wide', false);");
+  EXPECT_EQ(plainView.frame().width, 40);
+
+  eval("_creatorUI.setClass(b._id, 'wide', true);");
+  EXPECT_EQ(button.frame().width, 40) << "a button switches in an animation block at the next turn";
+  pump();
+  EXPECT_EQ(button.frame().width, 120);
+  EXPECT_NEAR(button.layer().presentationFrame().width, 40, 1) << "the shown width starts at the old one";
+  step(0.15);
+  EXPECT_NEAR(button.layer().presentationFrame().width, 80, 4) << "half-way through the button's 0.3 s";
+  step(0.2);
+  EXPECT_EQ(button.layer().presentationFrame().width, 120);
+
+  // Unknown nodes are refused; the views keep their widths.
+  run("_creatorUI.setClass(0, 'wide', true); _creatorUI.setClass(NaN, 'wide', false);");
+  pump();
+  EXPECT_EQ(plainView.frame().width, 40);
+  EXPECT_EQ(button.frame().width, 120);
 }
 
 TEST_F(BridgeMethodsTest, DisplaySizeAndBoundingRect) {
@@ -173,9 +193,9 @@ TEST_F(BridgeMethodsTest, VirtualListCallsRefreshMountAndScroll) {
   vlistFree(handle);
 }
 
+// Survival is the point: surface ids no node shows, NaN among them, reach no node.
 TEST_F(BridgeMethodsTest, CanvasSurfaceRefreshWithoutNodesDoesNothing) {
   run("_creatorUI.refreshCanvasSurface(12); _creatorUI.refreshCanvasSurface(NaN);");
-  SUCCEED();
 }
 
 }  // namespace

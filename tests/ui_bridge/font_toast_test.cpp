@@ -97,9 +97,15 @@ TEST_F(FontToastTest, EveryFailureAnswersThroughTheErrorCallback) {
 }
 
 TEST_F(FontToastTest, CallbacksThatAreNotFunctionsAreSkipped) {
-  run("_creatorUI.registerFont('X', 'nothing', {}, 1, 'two');");
+  const std::int64_t id = Buffers::putBuffer(std::vector<std::uint8_t>(100, 7));
+  run("_creatorUI.registerFont('X', 'nothing', {}, 1, 'two');"
+      "_creatorUI.registerFont('Face', 'id:" + std::to_string(id) + "', {}, 3, bad);"
+      "_creatorUI.registerFont('Y', 'nothing', {}, null, bad);");
+  awaitAnswers(1);
   pump();
-  SUCCEED();
+  EXPECT_EQ(text("answers.join('|')"), "registerFont failed: Y") << "only a function answers";
+  EXPECT_EQ(registered, std::vector<std::string>{"Face|-|-|100"}) << "a success with no function to call still registers";
+  Buffers::remove(id);
 }
 
 TEST_F(FontToastTest, RefusedBytesAndAMissingRegistrarFail) {

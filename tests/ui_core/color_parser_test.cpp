@@ -1,5 +1,4 @@
 // Colour texts of every form, their failures, and getColor.
-#include <clocale>
 #include <optional>
 #include <string>
 
@@ -123,23 +122,6 @@ TEST(ColorParserTest, HexBodyCountsAndPieces) {
   const char* word = "abc";
   EXPECT_FALSE(cuicore::parseCssNumberToken(word, value, percent));
   EXPECT_STREQ(cuicore::skipSpaces(" \t\n\v\f\rx"), "x");
-}
-
-TEST(ColorParserTest, NumbersUseTheCLocale) {
-  const char* previous = std::setlocale(LC_ALL, nullptr);
-  const std::string saved = previous ? previous : "C";
-  const char* candidates[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "ru_RU.UTF-8"};
-  bool switched = false;
-  for (const char* name : candidates) {
-    if (std::setlocale(LC_ALL, name)) {
-      switched = true;
-      break;
-    }
-  }
-  if (!switched) GTEST_SKIP() << "no locale with a decimal comma installed";
-  const uint32_t color = getColor("rgba(0,0,0,0.5)");
-  std::setlocale(LC_ALL, saved.c_str());
-  EXPECT_EQ(color, 0x00000080u);
 }
 
 }  // namespace

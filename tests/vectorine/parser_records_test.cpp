@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "decimal_comma_locale.h"
 #include "svg_test_support.h"
 
 namespace vectorine {
@@ -378,6 +379,16 @@ TEST_P(ParserFixtures, GiveTheExpectedRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParserFixtures, ::testing::Range<std::size_t>(0, fixtures().size()));
+
+// The same records while the process reads and prints numbers with a decimal comma.
+TEST(SVGParserInADecimalCommaLocale, EveryFixtureGivesTheExpectedRecords) {
+  vantrel::testing::DecimalCommaLocale comma;
+  ASSERT_TRUE(comma.use()) << comma.error();
+  for (const Fixture& fixture : fixtures()) {
+    SCOPED_TRACE(fixture.name);
+    fixture.check(parseOrFail(fixture.svg));
+  }
+}
 
 TEST(SVGParserErrors, EmptyInputIsEmptyData) {
   EXPECT_EQ(SVGParser::parse(std::string_view()).error, SVGParseError::emptyData);

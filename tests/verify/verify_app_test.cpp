@@ -6,6 +6,7 @@
 
 #include "runtime/headless_pixels.h"
 #include "media_fixtures.h"
+#include "test_resources.h"
 #include "platform/view/image.h"
 #include "platform/view/png.h"
 
@@ -52,7 +53,8 @@ struct AppRun {
   }
 };
 
-AppRun runApp(const fs::path& resources, const std::vector<std::string>& arguments) {
+// The application on the resource folder `resources` as it is.
+AppRun runAppOn(const fs::path& resources, const std::vector<std::string>& arguments) {
   const auto start = std::chrono::steady_clock::now();
   ChildProcess child(VANTREL_APP_BINARY, arguments, {"VANTREL_APP_RESOURCES=" + resources.string()});
   AppRun run;
@@ -66,6 +68,12 @@ AppRun runApp(const fs::path& resources, const std::vector<std::string>& argumen
     }
   }
   return run;
+}
+
+// The application on a copy of the fixture folder `resources` that holds the test materials too.
+AppRun runApp(const fs::path& resources, const std::vector<std::string>& arguments) {
+  const StagedResources staged(resources);
+  return runAppOn(staged.folder(), arguments);
 }
 
 fs::path fixture(const std::string& name) { return fs::path(VERIFY_FIXTURES) / name; }
@@ -320,7 +328,7 @@ TEST_F(VerifyApp, MediaTransportIsReportedForTheNewestPlayer) {
   std::string refused = source.str();
   refused.replace(refused.find("MEDIA_URL"), 9, "http://127.0.0.1:9/never.wav");
   std::ofstream(folder / "bundle.js") << refused;
-  const AppRun notReady = runApp(folder, {"--verify"});
+  const AppRun notReady = runAppOn(folder, {"--verify"});
   EXPECT_EQ(notReady.tagged("[verify]"),
             (std::vector<std::string>{"[verify] media transport: duration not ready within 15s (network/decoder)",
                                       "[verify] OK"}));
@@ -336,7 +344,7 @@ TEST_F(VerifyApp, MediaTransportIsReportedForTheNewestPlayer) {
   std::string tone = source.str();
   tone.replace(tone.find("MEDIA_URL"), 9, toneUri);
   std::ofstream(folder / "bundle.js") << tone;
-  const AppRun played = runApp(folder, {"--verify"});
+  const AppRun played = runAppOn(folder, {"--verify"});
   EXPECT_EQ(played.tagged("[verify]"),
             (std::vector<std::string>{"[verify] media transport: duration=10.00s  seek 5.00s->5.00s ok  removed=true",
                                       "[verify] OK"}));
@@ -436,7 +444,7 @@ TEST_F(VerifyApp, NothingLaunchedWaitsTwelveSecondsAndFails) {
 
 // The application's own "bundle.js" and launcher, as built beside the executable, pass both tests.
 TEST_F(VerifyApp, TheShippedResourcesPassBothSelfTests) {
-  const AppRun bundle = runApp(SHIPPED_RESOURCES, {"--verify"});
+  const AppRun bundle = runAppOn(SHIPPED_RESOURCES, {"--verify"});
   expectLines(bundle.tagged("[verify]"),
               {"[verify] UI screen rendered", "[verify] typed into input; getTextValue -> \"macOS\"",
                "[verify] post-type UI rendered", "[verify] scrolled list; offset -> 200.0",
@@ -455,7 +463,7 @@ TEST_F(VerifyApp, TheShippedResourcesPassBothSelfTests) {
   EXPECT_GT(std::stoll(before), 2400);
   EXPECT_NE(before, after);
 
-  const AppRun launcher = runApp(SHIPPED_RESOURCES, {"--verify-launcher"});
+  const AppRun launcher = runAppOn(SHIPPED_RESOURCES, {"--verify-launcher"});
   expectLines(launcher.tagged("[launcher]"),
               {"[launcher] home screen shown", "[launcher] UI rendered", "[launcher] opening the example project",
                "[launcher] playground opened: 3D (Bullet)", kKeysOk, "[launcher] OK"},

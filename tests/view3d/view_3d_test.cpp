@@ -34,6 +34,8 @@ class View3D : public EngineTestWorld {
   }
   void TearDown() override {
     root.reset();
+    // The layer answers every read-back in the end, whether its view is still there or not.
+    while (!fake.readBacks.empty()) fake.land([](uint32_t, uint32_t) { return 0u; });
     FakeLayer3D::current() = nullptr;
     EngineTestWorld::TearDown();
   }
@@ -242,13 +244,15 @@ TEST_F(View3D, CapturesThatCannotBeMadeAnswerNone) {
   }
 }
 
+// Survival is the point: the pixels land where no view is left to show them, which must touch
+// nothing of the view (the sanitizer build sees any such touch).
 TEST_F(View3D, ALateReadBackOfAGoneViewShowsNothing) {
   auto view = makeView();
   view->drawFrame(16);
+  ASSERT_EQ(fake.readBacks.size(), 1u) << "a read-back is under way when the view goes";
   view.reset();
   root.reset();
-  fake.land([](uint32_t, uint32_t) { return 0xff0000ffu; });  // must not touch the view
-  SUCCEED();
+  fake.land([](uint32_t, uint32_t) { return 0xff0000ffu; });
 }
 
 TEST_F(View3D, PressesPickAndStartADragThatMovesAndEnds) {

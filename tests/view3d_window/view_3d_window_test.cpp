@@ -8,6 +8,7 @@
 // After gtest: Xlib's macros would clash with its names.
 #include "child_process.h"
 #include "test_display.h"
+#include "test_resources.h"
 
 #include <signal.h>
 
@@ -19,6 +20,7 @@
 namespace {
 
 using vantrel::testing::ChildProcess;
+using vantrel::testing::StagedResources;
 using vantrel::testing::WindowPixels;
 using vantrel::testing::TestDisplay;
 using Clock = std::chrono::steady_clock;
@@ -65,7 +67,8 @@ class View3DWindow : public ::testing::Test {
 };
 
 TEST_F(View3DWindow, SceneShowsBeneathTheScreenAndAnswersPressDragAndRelease) {
-  ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" VIEW3D_WINDOW_FIXTURES "/scene"});
+  const StagedResources resources(VIEW3D_WINDOW_FIXTURES "/scene");
+  ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" + resources.folder().string()});
   ASSERT_TRUE(app.waitForLine("[scene3d] opened, square ")) << app.transcript();
   const std::string square = app.after("[scene3d] opened, square ");
   ASSERT_NE(square, "0");
