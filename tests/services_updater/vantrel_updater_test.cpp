@@ -3,6 +3,8 @@
 #include "platform/main_loop.h"
 #include "services/updater/update_state.h"
 
+#include "lazy/vantrel_lazy_soup.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
@@ -285,4 +287,28 @@ TEST_F(VantrelUpdaterTest, TheEndpointComesFromTheEnvironmentBeforeTheInfoFile) 
 }
 
 }  // namespace
+// Without libsoup the check fails with the loader's reason and the process goes on. In a process
+// of its own, as libsoup loads once per process and the other tests' servers load it.
+TEST(VantrelUpdaterWithoutSoup, TheCheckFailsWithTheLoadersReason) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static constexpr char kMissing[] = "libvantrel-test-missing.so\0";
+        if (!vantrel_lazy_test_rename(vantrel_lazy_soup_group, kMissing)) std::exit(2);
+        gchar* made = g_dir_make_tmp("vantrel-updater-XXXXXX", nullptr);
+        const fs::path embedded = fs::path(made) / "app.js";
+        g_free(made);
+        std::ofstream(embedded) << "// embedded v1\n";
+        std::optional<VantrelUpdater::UpdateResult> result;
+        VantrelUpdater::checkForUpdate("http://127.0.0.1:9/bundle.js", embedded, [&](auto r) { result = r; });
+        fs::remove_all(embedded.parent_path());
+        if (!result) std::exit(3);
+        if (result->kind != Kind::failed || result->message.rfind("cannot load libvantrel-test-missing.so", 0) != 0) {
+          std::exit(4);
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace vantrel
