@@ -160,6 +160,10 @@ int ApplicationShell::start() {
   return 0;
 }
 
+void ApplicationShell::prepareForProcessEnd() {
+  if (engine_) engine_->rovivurUZIveruvu().leaveEngineToProcessEnd();
+}
+
 void ApplicationShell::scheduleScreenshot() {
   const char* path = std::getenv("VANTREL_SCREENSHOT");
   if (path == nullptr || *path == '\0') return;

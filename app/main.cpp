@@ -7,11 +7,13 @@
 #include "command_line.h"
 #include "platform/main_loop.h"
 #include "platform/print_line.h"
+#include "services/system/share_files.h"
 
 #include <glib-unix.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +40,14 @@ int main(int argc, char** argv) {
   {
     ApplicationShell shell(std::move(arguments));
     status = shell.start();
-    if (status == 0) platform::runMainLoop();
+    if (status != 0) return status;
+    platform::runMainLoop();
+    shell.prepareForProcessEnd();
   }
-  return status;
+  // The shell's teardown wrote the stores and closed the window. The end does not wait for the
+  // libraries' own exit work (a 3D driver finishing its shaders, GL and X teardown): the system
+  // frees what they hold. Only what would outlive the process goes first.
+  vantrel::removeShareFolder();
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

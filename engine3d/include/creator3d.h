@@ -28,6 +28,10 @@ using UpdateFunc = void (*)(float dt);
 void init();
 void destroyEngine();
 bool hasEngine();
+// At the process's end: the layer lets go of its engine without destroying it, so that the end
+// does not wait for Filament's driver (a frame or shaders still in work) and its GL teardown;
+// the process's end frees it. The process must then end without running static destructors.
+void abandonEngine();
 
 // A swap chain on a native window, or an off-screen one of the given pixel size, each with a
 // new renderer that clears to transparent black; the previous pair is destroyed.

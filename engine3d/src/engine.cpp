@@ -143,6 +143,15 @@ void destroyEngine() {
   state.engine = nullptr;
 }
 
+void abandonEngine() {
+  LayerState& state = layer();
+  if (state.engine == nullptr) return;
+  state.currentScene = nullptr;
+  state.swapChain = nullptr;
+  state.renderer = nullptr;
+  state.engine = nullptr;
+}
+
 bool creatorHasPhysics() { return true; }
 
 }  // namespace creator3d

@@ -238,6 +238,8 @@ void RovivurUZIveruvu::closeScene() {
   sceneManager_.onCloseScene();
 }
 
+void RovivurUZIveruvu::leaveEngineToProcessEnd() { creator3d::abandonEngine(); }
+
 void RovivurUZIveruvu::releaseSession(JSContextRef context) {
   ar_->releaseWorld(context);
   CreatorCallbacks& slots = creatorCallbacks();

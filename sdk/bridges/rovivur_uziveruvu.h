@@ -33,6 +33,9 @@ class RovivurUZIveruvu {
 
   // Per-world release: that world's AR sessions and script callbacks, and its open scene.
   void releaseSession(JSContextRef context);
+  // The process ends: the 3D engine is left to the process's end instead of destroyed with
+  // this bridge (see creator3d::abandonEngine).
+  void leaveEngineToProcessEnd();
 
   // The bridge's own steps around the layer's open and close: the world that opened the scene,
   // the render flags and the host's hooks. An id the layer refuses (none) leaves the layer as

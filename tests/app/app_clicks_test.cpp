@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -111,6 +112,14 @@ class AppClicks : public ::testing::Test {
     display.release();
   }
 
+  // A click as short as people make them, so that the next may follow 80 ms after it began.
+  static constexpr std::chrono::milliseconds kQuickClickHold{30};
+  void quickClick() {
+    display.press();
+    std::this_thread::sleep_for(kQuickClickHold);
+    display.release();
+  }
+
   // Reads the application's output for a while, for lines that must not come.
   static void readOn(ChildProcess& app, std::chrono::milliseconds time) { app.waitForLine("\x01", time); }
 
@@ -197,27 +206,71 @@ TEST_F(AppClicks, ADoubleClickOnTheLauncherButtonLeavesTheExampleOpen) {
   EXPECT_TRUE(colourAtRest(*window, kToTheLauncherGrey)) << "the example is on show";
 }
 
-// At a user's usual pace the example has started before the second click of the pair arrives:
-// that click continues a gesture begun on the launcher, so it is not the example's either.
-TEST_F(AppClicks, ADoubleClickAtAUsualPaceLeavesTheExampleOpen) {
-  for (const auto gap : {150ms, 300ms}) {
-    SCOPED_TRACE(std::to_string(gap.count()) + " ms between the clicks");
-    ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" VANTREL_SOURCE_RESOURCES});
-    ASSERT_TRUE(app.waitForLine("[launcher] home screen shown")) << app.transcript();
-    const std::optional<Window> window = display.windowOf(app.pid());
-    ASSERT_TRUE(window) << "no window of the application on the display";
-    ASSERT_TRUE(pointAt(*window, kFirstButtonBlue)) << "the launcher's button never showed";
+// A double click on the launcher's button at any pace people click: the second click continues
+// a click sequence begun on the launcher, so neither it nor its release reaches the example,
+// whether it comes before the example is on show, while it starts its 3D scene or after.
+// Whether the example kept it is read through a later click on the example's own button: the
+// window handles clicks in order.
+TEST_F(AppClicks, ADoubleClickAtAnyUsualPaceLeavesTheExampleOpen) {
+  for (int round = 1; round <= 3; ++round) {
+    for (const auto gap : {80ms, 150ms, 250ms, 400ms}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(gap.count()) + " ms between the presses");
+      ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" VANTREL_SOURCE_RESOURCES});
+      ASSERT_TRUE(app.waitForLine("[launcher] home screen shown")) << app.transcript();
+      const std::optional<Window> window = display.windowOf(app.pid());
+      ASSERT_TRUE(window) << "no window of the application on the display";
+      const std::optional<std::pair<int, int>> launcherButton = colourAtRest(*window, kFirstButtonBlue);
+      ASSERT_TRUE(launcherButton) << "the launcher's button never showed";
+      display.raise(*window);
+      display.moveTo(*window, launcherButton->first, launcherButton->second);
 
-    click();
-    std::this_thread::sleep_for(gap);
-    click();
-    ASSERT_TRUE(app.waitForLine("[example] home screen shown", 10s)) << app.transcript();
-    readOn(app, 1500ms);
-    EXPECT_EQ(app.count("[launcher] home screen shown"), 1) << app.transcript();
-    EXPECT_EQ(app.count("[launcher] opening the example project"), 1) << app.transcript();
-    EXPECT_TRUE(colourAtRest(*window, kToTheLauncherGrey)) << "the example is on show";
-    app.end(SIGTERM);
+      quickClick();
+      std::this_thread::sleep_for(gap - kQuickClickHold);
+      quickClick();
+      ASSERT_TRUE(app.waitForLine("[example] home screen shown", 20s)) << app.transcript();
+
+      // The example's "Next screen" button has the launcher's blue, elsewhere.
+      std::optional<std::pair<int, int>> next;
+      for (const auto deadline = Clock::now() + 30s; !next && Clock::now() < deadline;) {
+        if (app.count("[launcher] home screen shown") > 1) break;
+        next = colourAtRest(*window, kFirstButtonBlue);
+        if (next && std::abs(next->second - launcherButton->second) < 10) next.reset();
+        readOn(app, 50ms);
+      }
+      ASSERT_TRUE(next) << "the example's button never showed\n" << app.transcript();
+      const auto [nextX, nextY] = *next;
+      const long changes = app.count("[example] router changed");
+      display.moveTo(*window, nextX, nextY);
+      click();
+      for (const auto deadline = Clock::now() + 30s; Clock::now() < deadline;) {
+        if (app.count("[example] router changed") > changes || app.count("[launcher] home screen shown") > 1) break;
+        readOn(app, 50ms);
+      }
+      EXPECT_EQ(app.count("[example] router changed"), changes + 1) << app.transcript();
+      EXPECT_EQ(app.count("[launcher] home screen shown"), 1) << app.transcript();
+      EXPECT_EQ(app.count("[launcher] opening the example project"), 1) << app.transcript();
+      if (HasFailure()) return;
+    }
   }
+}
+
+// The example is left with its "Back to the launcher" button while its 3D engine starts (the
+// main loop is held up then, so the click waits for it): the launcher is back soon after the
+// engine is up, without waiting for the GL session to go.
+TEST_F(AppClicks, BackingOutWhileThe3DEngineStartsReachesTheLauncherSoon) {
+  ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" VANTREL_BUILT_RESOURCES});
+  ASSERT_TRUE(app.waitForLine("[launcher] home screen shown")) << app.transcript();
+  const std::optional<Window> window = display.windowOf(app.pid());
+  ASSERT_TRUE(window) << "no window of the application on the display";
+  ASSERT_TRUE(clickColour(*window, kFirstButtonBlue)) << "the launcher's button never showed";
+  ASSERT_TRUE(app.waitForLine("[example] home screen shown", 20s)) << app.transcript();
+  ASSERT_TRUE(pointAt(*window, kToTheLauncherGrey)) << "the example's button never showed";
+  ASSERT_TRUE(app.waitForLine("Vantrel: createEngine took", 30s)) << app.transcript();
+  click();
+  const auto engineUp = Clock::now();
+  ASSERT_TRUE(app.waitForLine("[launcher] home screen shown", 30s)) << app.transcript();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - engineUp);
+  EXPECT_LT(took, 1500ms) << app.transcript();
 }
 
 TEST_F(AppClicks, AProjectNamedOnTheCommandLineQuitsToTheLauncherHome) {
