@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -217,6 +218,32 @@ INSTANTIATE_TEST_SUITE_P(Guide, GuideExamples, ::testing::ValuesIn(examples()),
                            }
                            return name.empty() ? "unnamed" + std::to_string(example.index) : name;
                          });
+
+// What the guide says of the runner's frames: without --frames a shown 2D scene draws none, so
+// the 2D example prints nothing and the run ends at its bound.
+TEST(Guide, SceneExamplesDrawFramesOnlyWithTheSwitch) {
+  const std::optional<std::string> text = vantrel::testing::readGuide();
+  ASSERT_TRUE(text.has_value()) << "docs/scripting.md cannot be read";
+  const std::vector<GuideExample> all = vantrel::testing::guideExamples(*text);
+  const auto scene = std::find_if(all.begin(), all.end(), [](const GuideExample& e) { return e.name == "2d"; });
+  ASSERT_NE(scene, all.end());
+  ASSERT_EQ(scene->options.count("switches"), 1u);
+  EXPECT_EQ(scene->options.at("switches"), "--frames");
+  ASSERT_FALSE(scene->prints.empty());
+
+  std::string pattern = (fs::temp_directory_path() / "vantrel-guide-frames-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = pattern;
+  std::ofstream(folder / "app.js") << scene->code;
+  const vantrel::testing::ScriptRun run = vantrel::testing::runCommand(
+      "env VANTREL_APP_RESOURCES= VANTREL_3D_BACKEND=noop " + quoted("XDG_DATA_HOME=" + folder.string()) + " " +
+      quoted(vantrel::testing::scriptRunnerBinary()) + " --timeout 2 " + quoted((folder / "app.js").string()) + " 2>&1");
+  std::error_code error;
+  fs::remove_all(folder, error);
+  EXPECT_EQ(run.status, 124) << run.output;
+  EXPECT_EQ(run.output.find(scene->prints.front()), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("vantrel-script: timed out after 2 s"), std::string::npos) << run.output;
+}
 
 TEST(Guide, HasExamples) {
   const std::optional<std::string> text = vantrel::testing::readGuide();
