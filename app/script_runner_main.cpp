@@ -1,15 +1,19 @@
-// vantrel-script [--timeout SECONDS] FILE.js
+// vantrel-script [--timeout SECONDS] [--frames] FILE.js
 // Runs FILE.js as the boot script of a headless engine, wired as the application wires its own,
 // hosting the UI in an offscreen root (800 x 600 until test.resize) and offering the test
 // interface of runner_test_functions.h, until the script calls test.exit(code) or the timeout passes
 // (default 10 s). Exits with the script's code, 124 on timeout, 2 on a usage or file error.
 // fetchLocal finds files in the resource folders and beside FILE.js, as the application does for
-// the project it launches; errors name FILE.js as their source.
+// the project it launches; errors name FILE.js as their source. The application's resource folder
+// is VANTREL_APP_RESOURCES, else "resources" beside the runner, else the application's of the
+// build that made the runner. Scene views draw only when test.render2d or test.render3d asks,
+// unless --frames makes them draw 60 times a second as in a window.
 
 #include "runtime/vantrel_engine.h"
 #include "engine_wiring.h"
 #include "local_asset.h"
 #include "offscreen_root.h"
+#include "runner_frames.h"
 #include "ui/creator_ui_store.h"
 #include "ui/hosting/window_content_host.h"
 #include "viewer/rezazad2o_view.h"
@@ -24,6 +28,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -37,8 +42,18 @@ constexpr double kDefaultTimeoutSeconds = 10;
 constexpr double kMaxTimeoutSeconds = 24 * 60 * 60;
 
 int usage() {
-  platform::printErrorLine("usage: vantrel-script [--timeout SECONDS] FILE.js");
+  platform::printErrorLine("usage: vantrel-script [--timeout SECONDS] [--frames] FILE.js");
   return kUsageStatus;
+}
+
+// The application's resource folder as the application finds its own; a runner without one
+// beside it (as in the build folder) reads the one of the application it was built with.
+std::filesystem::path applicationResources() {
+  const std::filesystem::path folder = vantrel::VantrelResources::applicationFolder();
+  const char* forced = std::getenv("VANTREL_APP_RESOURCES");
+  std::error_code error;
+  if ((forced != nullptr && *forced != '\0') || std::filesystem::is_directory(folder, error)) return folder;
+  return VANTREL_BUILD_APP_RESOURCES;
 }
 
 // Seconds in the C locale's spelling; nothing unless a finite number above 0.
@@ -53,6 +68,7 @@ std::optional<double> parseSeconds(const char* text) {
 
 int main(int argc, char** argv) {
   double timeoutSeconds = kDefaultTimeoutSeconds;
+  bool frames = false;
   std::optional<std::string> path;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -61,6 +77,8 @@ int main(int argc, char** argv) {
       std::optional<double> seconds = parseSeconds(argv[++i]);
       if (!seconds) return usage();
       timeoutSeconds = *seconds;
+    } else if (argument == "--frames") {
+      frames = true;
     } else if (!path && (argument.empty() || argument[0] != '-')) {
       path = argument;
     } else {
@@ -83,15 +101,16 @@ int main(int argc, char** argv) {
     // application's resource folder, then the folder of the script itself.
     std::error_code error;
     const std::filesystem::path projectFolder = std::filesystem::absolute(*path, error).parent_path();
-    engine.setFetchLocal([resources = vantrel::VantrelResources::applicationFolder(),
-                          projectFolder](const std::string& name) {
+    engine.setFetchLocal([resources = applicationResources(), projectFolder](const std::string& name) {
       return loadLocalAsset(name, resources, projectFolder);
     });
     // Screens and widgets get real frames in the root, as in a window.
     vantrel::OffscreenRoot offscreenRoot(engine.creatorUI());
     // A 2D or 3D scene opened by the script shows beneath the UI, as in the window, drawing
-    // only when a test function asks.
+    // only when a test function asks, or at the runner's own ticks with --frames.
     offscreenRoot.showSceneViews(engine);
+    std::optional<vantrel::RunnerFrames> sceneFrames;
+    if (frames) sceneFrames.emplace(engine, offscreenRoot);
     vantrel::RunnerTest test{engine, offscreenRoot, std::nullopt};
     vantrel::registerRunnerTestFunctions(test);
 

@@ -13,6 +13,8 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
+constexpr const char* kFileMarker = "<!-- file:";
+
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 std::string trimmed(const std::string& text) {
@@ -70,7 +72,7 @@ std::vector<GuideExample> guideExamples(const std::string& text) {
     size_t after = 0;
     for (const std::string& line : fenced(all, at, &after)) example.code += line + "\n";
     for (size_t j = after; j < all.size(); ++j) {
-      if (startsWith(all[j], marker) || startsWith(all[j], "#")) break;
+      if (startsWith(all[j], marker) || startsWith(all[j], kFileMarker) || startsWith(all[j], "#")) break;
       if (trimmed(all[j]) == "```text") {
         size_t end = 0;
         for (const std::string& line : fenced(all, j, &end)) example.prints.push_back(line);
@@ -86,6 +88,27 @@ std::vector<GuideExample> guideExamples(const std::string& text) {
     i = after - 1;
   }
   return examples;
+}
+
+std::map<std::string, std::string> guideFiles(const std::string& text) {
+  const std::vector<std::string> all = lines(text);
+  const std::string marker = kFileMarker;
+  std::map<std::string, std::string> files;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (!startsWith(all[i], marker)) continue;
+    std::istringstream words(all[i].substr(marker.size(), all[i].rfind("-->") - marker.size()));
+    std::string name;
+    words >> name;
+    size_t at = i + 1;
+    while (at < all.size() && trimmed(all[at]).empty()) ++at;
+    if (name.empty() || at >= all.size() || !startsWith(trimmed(all[at]), "```")) continue;
+    size_t after = 0;
+    std::string body;
+    for (const std::string& line : fenced(all, at, &after)) body += line + "\n";
+    files[name] = body;
+    i = after - 1;
+  }
+  return files;
 }
 
 GuideReference guideReference(const std::string& text) {

@@ -3,9 +3,13 @@
 // each is shown to print, and the members its reference tables list for each global.
 //
 // An example is a ```js block right after a line "<!-- example: NAME [OPTION=VALUE ...] -->";
-// the first ```text block after it (before the next example or heading) holds the lines it
-// prints. Reference tables live under "## Reference", one "### `GLOBAL`" heading per global
-// (and "### Global functions"); the first cell of each row names a member in backticks.
+// the first ```text block after it (before the next example, file or heading) holds the lines
+// it prints. Options: "switches" (vantrel-script's switches it runs with, split at ","),
+// "status" (the status it ends with, 0 by default), "opened" ("url": the launcher opens it from a
+// web server). A file the examples read or fetch is the
+// fenced block right after a line "<!-- file: NAME -->". Reference tables live under
+// "## Reference", one "### `GLOBAL`" heading per global (and "### Global functions"); the first
+// cell of each row names a member in backticks.
 
 #include <map>
 #include <optional>
@@ -36,6 +40,8 @@ void PrintTo(const GuideExample& example, std::ostream* out);
 
 std::optional<std::string> readGuide();
 std::vector<GuideExample> guideExamples(const std::string& text);
+// The files the guide shows, by name.
+std::map<std::string, std::string> guideFiles(const std::string& text);
 GuideReference guideReference(const std::string& text);
 
 }  // namespace vantrel::testing

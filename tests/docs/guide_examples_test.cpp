@@ -1,6 +1,8 @@
-// Every example of the script guide runs as it stands through vantrel-script, in a folder of its
-// own, and prints the lines the guide shows after it, in that order. A local HTTP and WebSocket
-// server stands in for the addresses the examples use (http://127.0.0.1:8080 and ws://...).
+// Every example of the script guide runs through vantrel-script, in a folder of its own beside
+// the files the guide shows, with the switches its marker names, and prints the lines the guide
+// shows after it, in that order. The runner finds the application's resources as it does for
+// anyone who runs it from the build. A local HTTP and WebSocket server stands in for the
+// addresses the examples use (http://127.0.0.1:8080 and ws://...) and serves the guide's files.
 
 #include "guide_document.h"
 #include "runner_script.h"
@@ -9,11 +11,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,7 +29,8 @@ namespace fs = std::filesystem;
 using vantrel::testing::GuideExample;
 
 // Records what the example prints and ends the run once it printed the lines the guide shows
-// (or, when the guide shows none, a moment after it ran).
+// (or, when the guide shows none, a moment after it ran). An example shown ending by itself
+// (a "status" option) runs without it.
 constexpr const char* kPrelude = R"JS((function () {
   var expected = __EXPECTED__;
   var native = console, seen = 0, finishing = false;
@@ -46,6 +52,19 @@ constexpr const char* kPrelude = R"JS((function () {
   globalThis.console = wrapped;
   if (expected.length === 0) setTimeout(finish, 500);
 })();
+)JS";
+
+// What the launcher does with a URL, for an example the guide shows opened from a web server
+// ("opened=url"): it fetches the app and runs it with the URL as its identity. Before that, as the
+// local apps the guide shows before it, it stores an owner in "default" and items in "todo-app".
+constexpr const char* kLauncher = R"JS(var u = _creatorUtils;
+u.localStorageSetValue("owner", "Ana");
+u.localStorageSetStorage("todo-app");
+u.localStorageSetValue("items", JSON.stringify(["Buy milk", "Call Ana"]));
+var url = __URL__;
+u.fetch(url, {}, function (id, status) {
+  u.run(id, function (error) { console.log("did not open: " + error.message); test.exit(3); }, url, undefined);
+}, function (message) { console.log("no answer: " + message); test.exit(4); });
 )JS";
 
 // A WAV file of `seconds` of silence: 8 kHz, mono, 16 bits.
@@ -94,11 +113,43 @@ class GuideExamples : public ::testing::TestWithParam<GuideExample> {
     vantrel::testing::HttpReply broken;
     broken.body = "var total = 0;\nvar tax = ;\n";
     server->route("/broken.js", broken);
+    for (const auto& [name, body] : files()) {
+      vantrel::testing::HttpReply file;
+      file.body = local(body);
+      server->route("/" + name, file);
+    }
   }
   static void TearDownTestSuite() { server.reset(); }
 
+  static std::map<std::string, std::string> files() {
+    const std::optional<std::string> text = vantrel::testing::readGuide();
+    return text ? vantrel::testing::guideFiles(*text) : std::map<std::string, std::string>{};
+  }
+
+  // The guide's addresses made the test server's.
+  static std::string local(const std::string& text) {
+    const std::string base = server->url("");
+    const std::string host = base.substr(std::string("http://").size());
+    return replaceAll(replaceAll(text, "http://127.0.0.1:8080", base), "ws://127.0.0.1:8080", "ws://" + host);
+  }
+
   static std::unique_ptr<vantrel::testing::TestServer> server;
 };
+
+std::string quoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::istringstream in(text);
+  for (std::string part; std::getline(in, part, separator);) {
+    if (!part.empty()) parts.push_back(part);
+  }
+  return parts;
+}
 
 std::unique_ptr<vantrel::testing::TestServer> GuideExamples::server;
 
@@ -110,35 +161,39 @@ TEST_P(GuideExamples, RunsAndPrintsWhatTheGuideShows) {
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path folder = pattern;
   fs::create_directories(folder / "data");
-  // Files the examples read beside themselves.
-  std::ofstream(folder / "notes.txt") << "Buy milk\nCall Ana\n";
 
-  const std::string base = server->url("");
-  std::string code = replaceAll(example.code, "http://127.0.0.1:8080", base.substr(0, base.size()));
-  code = replaceAll(code, "ws://127.0.0.1:8080", "ws://" + base.substr(std::string("http://").size()));
-  std::string epilogue;
-  if (example.options.count("frames2d")) {
-    epilogue += "setTimeout(function () { test.render2d(" + std::to_string(std::stoi(example.options.at("frames2d"))) +
-                "); }, 100);\n";
-  }
-  if (example.options.count("frames3d")) {
-    epilogue += "setTimeout(function () { test.render3d(" + std::to_string(std::stoi(example.options.at("frames3d"))) +
-                "); }, 100);\n";
-  }
+  const std::string code = local(example.code);
+  const bool endsByItself = example.options.count("status") != 0;
+  const int status = endsByItself ? std::stoi(example.options.at("status")) : 0;
   const std::string prelude = replaceAll(kPrelude, "__EXPECTED__", nlohmann::json(example.prints).dump());
   const fs::path script = folder / "app.js";
-  std::ofstream(script) << prelude << code << epilogue;
+  if (example.options.count("opened") && example.options.at("opened") == "url") {
+    const std::string path = "/examples/" + example.name + ".js";
+    vantrel::testing::HttpReply app;
+    app.body = prelude + code;
+    server->route(path, app);
+    std::ofstream(script) << replaceAll(kLauncher, "__URL__", nlohmann::json(server->url(path)).dump());
+  } else {
+    std::ofstream(script) << (endsByItself ? "" : prelude) << code;
+  }
+  for (const auto& [name, body] : files()) std::ofstream(folder / name) << local(body);
 
-  const vantrel::testing::ScriptRun run = vantrel::testing::runScriptFile(
-      script,
-      {"XDG_DATA_HOME=" + (folder / "data").string(), "VANTREL_APP_RESOURCES=" VANTREL_APP_RESOURCE_FOLDER,
-       "VANTREL_AUDIO_SINK=fake", "VANTREL_3D_BACKEND=noop", "DBUS_SESSION_BUS_ADDRESS=",
-       "XDG_RUNTIME_DIR=" + folder.string()},
-      30);
+  // No VANTREL_APP_RESOURCES: the runner finds the application's resources by itself. The
+  // prelude ends a run long before its bound; one that ends by itself keeps the runner's own.
+  std::string command = "env VANTREL_APP_RESOURCES= " + quoted("XDG_DATA_HOME=" + (folder / "data").string()) +
+                        " VANTREL_AUDIO_SINK=fake VANTREL_3D_BACKEND=noop DBUS_SESSION_BUS_ADDRESS= " +
+                        quoted("XDG_RUNTIME_DIR=" + folder.string()) + " " +
+                        quoted(vantrel::testing::scriptRunnerBinary());
+  if (!endsByItself) command += " --timeout 60";
+  if (example.options.count("switches")) {
+    for (const std::string& word : split(example.options.at("switches"), ',')) command += " " + quoted(word);
+  }
+  command += " " + quoted(script.string()) + " 2>&1";
+  const vantrel::testing::ScriptRun run = vantrel::testing::runCommand(command);
   std::error_code error;
   fs::remove_all(folder, error);
 
-  EXPECT_EQ(run.status, 0) << "example \"" << example.name << "\" (line " << example.line << ") printed:\n" << run.output;
+  EXPECT_EQ(run.status, status) << "example \"" << example.name << "\" (line " << example.line << ") printed:\n" << run.output;
   // The lines the guide shows, in order, among those printed.
   std::istringstream printed(run.output);
   size_t next = 0;
@@ -163,6 +218,32 @@ INSTANTIATE_TEST_SUITE_P(Guide, GuideExamples, ::testing::ValuesIn(examples()),
                            }
                            return name.empty() ? "unnamed" + std::to_string(example.index) : name;
                          });
+
+// What the guide says of the runner's frames: without --frames a shown 2D scene draws none, so
+// the 2D example prints nothing and the run ends at its bound.
+TEST(Guide, SceneExamplesDrawFramesOnlyWithTheSwitch) {
+  const std::optional<std::string> text = vantrel::testing::readGuide();
+  ASSERT_TRUE(text.has_value()) << "docs/scripting.md cannot be read";
+  const std::vector<GuideExample> all = vantrel::testing::guideExamples(*text);
+  const auto scene = std::find_if(all.begin(), all.end(), [](const GuideExample& e) { return e.name == "2d"; });
+  ASSERT_NE(scene, all.end());
+  ASSERT_EQ(scene->options.count("switches"), 1u);
+  EXPECT_EQ(scene->options.at("switches"), "--frames");
+  ASSERT_FALSE(scene->prints.empty());
+
+  std::string pattern = (fs::temp_directory_path() / "vantrel-guide-frames-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = pattern;
+  std::ofstream(folder / "app.js") << scene->code;
+  const vantrel::testing::ScriptRun run = vantrel::testing::runCommand(
+      "env VANTREL_APP_RESOURCES= VANTREL_3D_BACKEND=noop " + quoted("XDG_DATA_HOME=" + folder.string()) + " " +
+      quoted(vantrel::testing::scriptRunnerBinary()) + " --timeout 2 " + quoted((folder / "app.js").string()) + " 2>&1");
+  std::error_code error;
+  fs::remove_all(folder, error);
+  EXPECT_EQ(run.status, 124) << run.output;
+  EXPECT_EQ(run.output.find(scene->prints.front()), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("vantrel-script: timed out after 2 s"), std::string::npos) << run.output;
+}
 
 TEST(Guide, HasExamples) {
   const std::optional<std::string> text = vantrel::testing::readGuide();
