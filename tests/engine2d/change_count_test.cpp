@@ -79,8 +79,7 @@ TEST_F(ChangeCount, ABodyMovesTheCountUntilItSleepsAndAnImpulseWakesIt) {
 
   double now = 1000;
   uint64_t before = c2dChangeCount();
-  renderFrame(now);
-  renderFrame(now);
+  for (int i = 0; i < 4; ++i) renderFrame(now);
   EXPECT_NE(c2dChangeCount(), before) << "the falling box moved";
   int frames = 0;
   while (c2dAdvancesWithTime() && frames < 600) {
