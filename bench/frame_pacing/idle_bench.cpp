@@ -13,8 +13,9 @@
 //   they always did):
 //   - idle: left alone (aims: <= 0.005 of a core, <= 2 wake-ups a second);
 //   - covered: under a screen pushed on the router (same aims);
-//   - moving: the sky's colour changed at every frame (aim: frames rendered per second over the
-//     baseline's frames per second >= 0.95).
+//   - moving: the sky's colour changed at every frame (aim: frames rendered per second >= 0.95 of
+//     those of the same scene rendered at every frame, its update setting the sky to the colour
+//     it has: a change by count, the same picture).
 // Counters "<mode>_cpu_pct_{min,median}" (percent of a core), "<mode>_wakeups_{min,median}" (per
 // second), "<mode>_cpu_ratio_{min,median}" (against the baseline) and for moving
 // "moving_frames_ratio_{min,median}"; "baseline_cpu_pct" and "baseline_wakeups" are the
@@ -96,10 +97,10 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Reports each idle mode against the baseline, and the moving mode's frames against the
-// baseline's.
+// Reports each idle mode against the baseline, and the moving mode's frames against those of
+// `rendering` (the scene rendered at every frame).
 void report(benchmark::State& state, std::map<std::string, std::vector<Sample>>& samples,
-            const std::vector<std::string>& idleModes) {
+            const std::vector<std::string>& idleModes, const std::string& rendering) {
   const std::vector<Sample>& baseline = samples["baseline"];
   for (const std::string& mode : idleModes) {
     std::vector<double> cpu, wakeups, ratios;
@@ -114,7 +115,7 @@ void report(benchmark::State& state, std::map<std::string, std::vector<Sample>>&
   }
   std::vector<double> frames, baselineCpu, baselineWakeups;
   for (size_t i = 0; i < baseline.size(); ++i) {
-    frames.push_back(samples["moving"][i].frames / baseline[i].frames);
+    frames.push_back(samples["moving"][i].frames / samples[rendering][i].frames);
     baselineCpu.push_back(100 * baseline[i].cpu);
     baselineWakeups.push_back(baseline[i].wakeups);
   }
@@ -206,11 +207,11 @@ void BM_Idle2D(benchmark::State& state) {
       samples["baseline"].push_back(measure(renders));
       w.eval("r.offUpdate(sameSpot);");
       w.settle();
-      runFor(300);
+      runFor(1000);  // what the busy mode left to do (the script engine's collector) is not counted
       samples["still"].push_back(measure(renders));
       w.eval("r.openScene(settled);");
       w.settle();
-      runFor(300);
+      runFor(1000);
       samples["settled"].push_back(measure(renders));
       w.eval("r.openScene(still); r.onUpdate(move);");
       runFor(300);
@@ -218,7 +219,7 @@ void BM_Idle2D(benchmark::State& state) {
       w.eval("r.offUpdate(move); r.setPosition(one, 0, 0);");
     }
   }
-  report(state, samples, {"still", "settled"});
+  report(state, samples, {"still", "settled"}, "baseline");
   w.eval("r.closeScene();");
 }
 BENCHMARK(BM_Idle2D)->Unit(benchmark::kSecond)->Iterations(1);
@@ -245,6 +246,7 @@ void BM_ExampleIdle(benchmark::State& state) {
   w.eval("var c = _creator, sky = 0;"
          "function nothing() {}"
          "function turnSky() { sky = (sky + 1) % 2; c.setSkybox(0, 0x1d2230 + sky); }"
+         "function sameSky() { c.setSkybox(0, 0x1d2230); }"
          "var cover = {type: 'screen', _style: {backgroundColor: '#e8f4ea'}};");
   // Frames that ran their update (the baseline's) or rendered (the moving scene's).
   const auto updates = [&w] { return w.view3d()->updateCount(); };
@@ -252,12 +254,9 @@ void BM_ExampleIdle(benchmark::State& state) {
   std::map<std::string, std::vector<Sample>> samples;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
-      w.eval("c.setEarlyUpdate(nothing);");
-      runFor(300);
-      samples["baseline"].push_back(measure(updates));
-      w.eval("c.setEarlyUpdate(null);");
-      w.settle();
-      runFor(300);
+      // The quiet modes first, a second after the busy ones: what those left to do (the script
+      // engine's collector threads) is not counted against them.
+      runFor(1000);
       samples["idle"].push_back(measure(updates));
       w.eval("_creatorUI.routerPush(cover);");
       runFor(1000);  // the slide
@@ -265,6 +264,12 @@ void BM_ExampleIdle(benchmark::State& state) {
       samples["covered"].push_back(measure(updates));
       w.eval("_creatorUI.routerPop(0);");
       runFor(1000);
+      w.eval("c.setEarlyUpdate(nothing);");
+      runFor(300);
+      samples["baseline"].push_back(measure(updates));
+      w.eval("c.setEarlyUpdate(sameSky);");
+      runFor(300);
+      samples["rendering"].push_back(measure(renders));
       w.eval("c.setEarlyUpdate(turnSky);");
       runFor(300);
       samples["moving"].push_back(measure(renders));
@@ -272,7 +277,7 @@ void BM_ExampleIdle(benchmark::State& state) {
       w.settle();
     }
   }
-  report(state, samples, {"idle", "covered"});
+  report(state, samples, {"idle", "covered"}, "rendering");
 }
 BENCHMARK(BM_ExampleIdle)->Unit(benchmark::kSecond)->Iterations(1);
 
