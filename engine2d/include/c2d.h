@@ -161,6 +161,24 @@ void c2dDestroyTexture(Texture2DId texture);
 int32_t c2dGetTextureWidth(Texture2DId texture);
 int32_t c2dGetTextureHeight(Texture2DId texture);
 
+// ---- What changes a frame ------------------------------------------------------------------
+//
+// A count that moves on with every call that changes what a frame draws (tables, the open scene,
+// camera, sprites, tilemaps, animations, bodies, textures, viewport, density, clear colour and
+// filtering; a call counts even when it changes nothing) and, within a frame, with every body
+// pose and animation frame that moved something. While it stands still and nothing advances
+// with time, a frame would draw the picture the last one drew. It only grows.
+uint64_t c2dChangeCount(void);
+// The count as the last frame's pass drew it (after its physics and animation, before its
+// events, whose changes are for the next frame).
+uint64_t c2dDrawnChangeCount(void);
+// Whether a frame would change something by time alone: a body awake (or not yet shown at rest),
+// a playing animation, or animation or physics events waiting for delivery.
+bool c2dAdvancesWithTime(void);
+// The time of the frame before the next one, for drivers that let frames go by without running
+// them: the next frame measures its dt from it; 0 makes it measure none, as the first frame does.
+void c2dSetPreviousFrameTime(double nowMs);
+
 void c2dSetViewport(int32_t widthPx, int32_t heightPx);
 void c2dSetDensity(float pixelsPerPoint);
 void c2dSetClearColor(float r, float g, float b, float a);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "animation_steps.h"
+#include "change_count.h"
 #include "tables.h"
 
 namespace engine2d {
@@ -47,8 +48,10 @@ void advanceEntity(int32_t id, Entity2D& e, float dt) {
       g_animEvents.push_back(AnimEvent{id, e.currentClip, C2D_ANIM_ENDED});
     }
   }
-  e.currentFrame = frame;
   const AnimFrame& f = clip.frames[std::clamp(frame, 0, frameCount - 1)];
+  // The same frame again draws the same picture.
+  if (frame != e.currentFrame || f.u0 != e.u0 || f.v0 != e.v0 || f.u1 != e.u1 || f.v1 != e.v1) noteChange();
+  e.currentFrame = frame;
   e.u0 = f.u0;
   e.v0 = f.v0;
   e.u1 = f.u1;
@@ -62,6 +65,18 @@ void advanceAnimations(float dt) {
     Entity2D& e = g_entities[id];
     if (e.alive) advanceEntity(static_cast<int32_t>(id), e, dt);
   }
+}
+
+bool animationsAdvance() {
+  for (size_t id = 1; id < g_entities.size(); ++id) {
+    const Entity2D& e = g_entities[id];
+    if (!e.alive || !e.playing || e.currentClip < 0 || static_cast<size_t>(e.currentClip) >= e.clips.size())
+      continue;
+    const AnimClip& clip = e.clips[e.currentClip];
+    // A clip at speed 0 stands still: its time never moves.
+    if (!clip.frames.empty() && clip.fps > 0 && e.animationSpeed != 0) return true;
+  }
+  return false;
 }
 
 void flushAnimationEvents() {

@@ -3,6 +3,7 @@
 
 #include "animation_steps.h"
 #include "c2d.h"
+#include "change_count.h"
 #include "tables.h"
 
 namespace engine2d {
@@ -19,6 +20,7 @@ void c2dSetAnimEventCallback(C2DAnimEventCallback callback) { g_animEventCb = ca
 
 int32_t c2dDefineAnimation(Entity2DId entity, const float* frames, int32_t frameCount, float fps,
                            bool loop, int64_t framesLength) {
+  noteChange();
   if (!isLiveEntity(entity) || frames == nullptr || frameCount < 1) return -1;
   if (framesLength < static_cast<int64_t>(frameCount) * 4) return -1;
   AnimClip clip;
@@ -35,6 +37,7 @@ int32_t c2dDefineAnimation(Entity2DId entity, const float* frames, int32_t frame
 }
 
 void c2dPlayAnimation(Entity2DId entity, int32_t clip) {
+  noteChange();
   if (!isLiveEntity(entity)) return;
   Entity2D& e = g_entities[entity];
   if (clip < 0 || static_cast<size_t>(clip) >= e.clips.size()) return;
@@ -54,10 +57,12 @@ void c2dPlayAnimation(Entity2DId entity, int32_t clip) {
 }
 
 void c2dStopAnimation(Entity2DId entity) {
+  noteChange();
   if (isLiveEntity(entity)) g_entities[entity].playing = false;
 }
 
 void c2dSetAnimationSpeed(Entity2DId entity, float speed) {
+  noteChange();
   if (isLiveEntity(entity)) g_entities[entity].animationSpeed = speed;
 }
 

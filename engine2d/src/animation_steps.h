@@ -20,6 +20,8 @@ extern C2DAnimEventCallback g_animEventCb;
 
 // dt in seconds, already limited by the frame driver.
 void advanceAnimations(float dt);
+// Whether a frame would advance a clip: an entity plays a clip with frames, a rate and a speed.
+bool animationsAdvance();
 void flushAnimationEvents();
 
 }  // namespace engine2d

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "c2d.h"
+#include "change_count.h"
 #include "out_point.h"
 #include "tables.h"
 
@@ -24,18 +25,21 @@ ViewSize viewSizeInPoints() {
 extern "C" {
 
 void c2dCameraSetPosition(Scene2DId scene, float x, float y) {
+  noteChange();
   if (!isLiveScene(scene)) return;
   g_scenes[scene].camera.x = x;
   g_scenes[scene].camera.y = y;
 }
 
 void c2dCameraSetZoom(Scene2DId scene, float zoom) {
+  noteChange();
   if (!isLiveScene(scene)) return;
   // Written so that NaN also falls to the minimum and never reaches a division.
   g_scenes[scene].camera.zoom = zoom >= kMinZoom ? zoom : kMinZoom;
 }
 
 void c2dCameraSetRotation(Scene2DId scene, float degrees) {
+  noteChange();
   if (!isLiveScene(scene)) return;
   g_scenes[scene].camera.rotation = degrees * kDegreesToRadians;
 }

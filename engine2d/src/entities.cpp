@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "c2d.h"
+#include "change_count.h"
 #include "physics_frame.h"
 #include "tables.h"
 
@@ -27,9 +28,13 @@ using namespace engine2d;
 
 extern "C" {
 
-Entity2DId c2dCreateEntity(void) { return allocEntity(); }
+Entity2DId c2dCreateEntity(void) {
+  noteChange();
+  return allocEntity();
+}
 
 void c2dDestroyEntity(Entity2DId entity) {
+  noteChange();
   if (!isLiveEntity(entity)) return;
   // Children become roots at the same world pose, in ascending id order.
   for (size_t child = 1; child < g_entities.size(); ++child) {

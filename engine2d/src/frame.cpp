@@ -4,6 +4,7 @@
 
 #include "animation_steps.h"
 #include "c2d.h"
+#include "change_count.h"
 #include "physics_frame.h"
 #include "platform/gl/context.h"
 #include "platform/gl/render_target.h"
@@ -30,6 +31,8 @@ void runFrame(int32_t target, double nowMs) {
   c2d_physicsStep(dt);
   c2d_physicsSyncForRender();
   advanceAnimations(dt);
+  // What the pass draws; changes the events below make are for the next frame.
+  g_renderer.drawnChanges = changeCount();
 
   const Scene2D* scene = isLiveScene(g_activeScene) ? &g_scenes[g_activeScene] : nullptr;
   const float* clear = scene != nullptr && scene->hasClearColor ? scene->clearColor : g_clearColor;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "c2d.h"
+#include "change_count.h"
 #include "tables.h"
 #include "world_matrix.h"
 
@@ -24,6 +25,7 @@ bool hasAncestor(int32_t entity, int32_t ancestor) {
 extern "C" {
 
 void c2dSetParent(Entity2DId child, Entity2DId parent, bool keepWorld) {
+  noteChange();
   if (!isLiveEntity(child)) return;
   if (parent != 0 && (!isLiveEntity(parent) || hasAncestor(parent, child))) return;
 

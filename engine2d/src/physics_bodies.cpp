@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "c2d.h"
+#include "change_count.h"
 #include "physics_events.h"
 #include "physics_frame.h"
 #include "physics_state.h"
@@ -56,6 +57,7 @@ using namespace engine2d;
 extern "C" {
 
 Body2DId c2dPhysicsCreateBody(Entity2DId entity, int32_t type) {
+  noteChange();
   if (!g_physics.world || !isLiveEntity(entity)) return 0;
   const Mat23 world = entityWorldMatrix(entity);
   const Pose2 pose{world.tx, world.ty, std::atan2(world.b, world.a)};
@@ -80,6 +82,7 @@ Body2DId c2dPhysicsCreateBody(Entity2DId entity, int32_t type) {
 }
 
 void c2dPhysicsRemoveBody(Body2DId body) {
+  noteChange();
   if (!isLiveBody(body)) return;
   PhysicsState& p = g_physics;
   PhysBody& b = p.bodies[body];
@@ -103,6 +106,7 @@ void c2dPhysicsRemoveBody(Body2DId body) {
 }
 
 void c2dPhysicsSetLinearVelocity(Body2DId body, float vx, float vy) {
+  noteChange();
   if (b2Body* b = liveBody(body); b && areSane({vx, vy})) b->SetLinearVelocity(toMeters(vx, vy));
 }
 
@@ -117,10 +121,12 @@ void c2dPhysicsGetLinearVelocity(Body2DId body, float* out) {
 }
 
 void c2dPhysicsSetAngularVelocity(Body2DId body, float w) {
+  noteChange();
   if (b2Body* b = liveBody(body); b && areSane({w})) b->SetAngularVelocity(w);
 }
 
 void c2dPhysicsApplyLinearImpulse(Body2DId body, float ix, float iy) {
+  noteChange();
   b2Body* b = liveBody(body);
   if (!b || !areSane({ix, iy})) return;
   const b2Vec2 impulse = toMeters(ix, iy);
@@ -128,6 +134,7 @@ void c2dPhysicsApplyLinearImpulse(Body2DId body, float ix, float iy) {
 }
 
 void c2dPhysicsApplyForce(Body2DId body, float fx, float fy) {
+  noteChange();
   b2Body* b = liveBody(body);
   if (!b || !areSane({fx, fy})) return;
   const b2Vec2 force = toMeters(fx, fy);
@@ -135,6 +142,7 @@ void c2dPhysicsApplyForce(Body2DId body, float fx, float fy) {
 }
 
 void c2dPhysicsSetTransform(Body2DId body, float x, float y, float degrees) {
+  noteChange();
   if (!isLiveBody(body)) return;
   const float angle = degrees * kDegreesToRadians;
   if (!areSane({x, y, angle}) || !withinHuge(toMeters(x, y))) return;
@@ -150,24 +158,29 @@ void c2dPhysicsSetTransform(Body2DId body, float x, float y, float degrees) {
 }
 
 void c2dPhysicsSetFixedRotation(Body2DId body, bool fixed) {
+  noteChange();
   if (b2Body* b = liveBody(body)) b->SetFixedRotation(fixed);
 }
 
 void c2dPhysicsSetGravityScale(Body2DId body, float scale) {
+  noteChange();
   if (b2Body* b = liveBody(body); b && areSane({scale})) b->SetGravityScale(scale);
 }
 
 void c2dPhysicsSetLinearDamping(Body2DId body, float damping) {
+  noteChange();
   // Negative damping would feed energy in without bound.
   if (b2Body* b = liveBody(body); b && areSane({damping}) && damping >= 0)
     b->SetLinearDamping(damping);
 }
 
 void c2dPhysicsSetBullet(Body2DId body, bool bullet) {
+  noteChange();
   if (b2Body* b = liveBody(body)) b->SetBullet(bullet);
 }
 
 void c2dPhysicsSetEnabled(Body2DId body, bool enabled) {
+  noteChange();
   if (b2Body* b = liveBody(body)) b->SetEnabled(enabled);
 }
 

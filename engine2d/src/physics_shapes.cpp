@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "c2d.h"
+#include "change_count.h"
 #include "physics_hull.h"
 #include "physics_state.h"
 
@@ -136,6 +137,7 @@ extern "C" {
 
 void c2dPhysicsAddBox(Body2DId body, float halfW, float halfH, float offX, float offY,
                       float density, float friction, float restitution, bool isSensor) {
+  noteChange();
   if (!isLiveBody(body) || !areSane({halfW, halfH, offX, offY}) ||
       !validSurface(friction, restitution))
     return;
@@ -151,6 +153,7 @@ void c2dPhysicsAddBox(Body2DId body, float halfW, float halfH, float offX, float
 
 void c2dPhysicsAddCircle(Body2DId body, float radius, float cx, float cy, float density,
                          float friction, float restitution, bool isSensor) {
+  noteChange();
   if (!isLiveBody(body) || !areSane({radius, cx, cy}) || !validSurface(friction, restitution))
     return;
   const float r = toMeters(radius);
@@ -165,6 +168,7 @@ void c2dPhysicsAddCircle(Body2DId body, float radius, float cx, float cy, float 
 
 void c2dPhysicsAddCapsule(Body2DId body, float x1, float y1, float x2, float y2, float radius,
                           float density, float friction, float restitution, bool isSensor) {
+  noteChange();
   if (!isLiveBody(body) || !areSane({x1, y1, x2, y2, radius}) ||
       !validSurface(friction, restitution))
     return;
@@ -199,6 +203,7 @@ void c2dPhysicsAddCapsule(Body2DId body, float x1, float y1, float x2, float y2,
 
 void c2dPhysicsAddSegment(Body2DId body, float x1, float y1, float x2, float y2, float friction,
                           float restitution) {
+  noteChange();
   if (!isLiveBody(body) || !areSane({x1, y1, x2, y2}) || !validSurface(friction, restitution))
     return;
   const b2Vec2 a = toMeters(x1, y1), c = toMeters(x2, y2);
@@ -214,6 +219,7 @@ void c2dPhysicsAddSegment(Body2DId body, float x1, float y1, float x2, float y2,
 
 void c2dPhysicsAddPolygon(Body2DId body, const float* points, int32_t count, float density,
                           float friction, float restitution, bool isSensor, int64_t pointsLength) {
+  noteChange();
   if (!isLiveBody(body) || !points || count < 3 || count > b2_maxPolygonVertices ||
       pointsLength < 2 * static_cast<int64_t>(count) || !validSurface(friction, restitution))
     return;

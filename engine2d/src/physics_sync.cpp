@@ -1,6 +1,7 @@
 // Interpolated body poses written into their entities for the frame being drawn.
 #include <cmath>
 
+#include "change_count.h"
 #include "physics_frame.h"
 #include "physics_state.h"
 #include "tables.h"
@@ -13,21 +14,24 @@ namespace {
 constexpr float kTwoPi = 6.2831855f;
 
 // Sets the entity's local pose so that its world pose becomes (x, y, angle); through the
-// parent's inverse when it has a live parent. The scale stays.
+// parent's inverse when it has a live parent. The scale stays. A pose it already has is a
+// change of nothing: a body at rest leaves the frame's picture as it was.
 void writeEntityWorld(int32_t entity, float x, float y, float angle) {
   Entity2D& e = g_entities[entity];
+  float localX = x, localY = y, rotation = angle;
   if (isLiveEntity(e.parent)) {
     const Mat23 parent = entityWorldMatrix(e.parent);
     const Point2 local = mat23Apply(mat23Inverse(parent), x, y);
-    e.x = local.x;
-    e.y = local.y;
-    e.rotation = angle - std::atan2(parent.b, parent.a);
-  } else {
-    e.x = x;
-    e.y = y;
-    e.rotation = angle;
+    localX = local.x;
+    localY = local.y;
+    rotation = angle - std::atan2(parent.b, parent.a);
   }
+  if (localX == e.x && localY == e.y && rotation == e.rotation) return;
+  e.x = localX;
+  e.y = localY;
+  e.rotation = rotation;
   ++e.localRevision;
+  noteChange();
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "c2d.h"
+#include "change_count.h"
 #include "physics_events.h"
 #include "physics_frame.h"
 #include "physics_state.h"
+#include "tables.h"
 
 namespace engine2d {
 
@@ -76,6 +78,20 @@ void c2d_physicsStep(float dt) {
   p.fraction = p.accumulator / kFixedStep;
 }
 
+bool c2d_physicsAdvances() {
+  const PhysicsState& p = g_physics;
+  if (!p.world) return false;
+  if (!p.queue.empty()) return true;
+  for (const PhysBody& b : p.bodies) {
+    if (!b.alive || !b.moving) continue;
+    if (b.body->IsAwake() && b.body->IsEnabled()) return true;
+    const bool settled =
+        b.previous.x == b.current.x && b.previous.y == b.current.y && b.previous.angle == b.current.angle;
+    if (!settled && isLiveEntity(b.entity)) return true;
+  }
+  return false;
+}
+
 void c2d_flushPhysicsEvents() {
   if (g_physics.queue.empty()) return;
   // Swapped out first, so a callback that reconfigures the world or removes bodies (and so
@@ -97,6 +113,7 @@ extern "C" {
 bool c2dPhysicsHasSupport(void) { return true; }
 
 void c2dPhysicsConfigure(float gx, float gy, float unitsPerMeter, int32_t subSteps) {
+  noteChange();
   PhysicsState& p = g_physics;
   if (p.world) {
     p.world->SetContactListener(nullptr);

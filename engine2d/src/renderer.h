@@ -15,6 +15,7 @@ namespace engine2d {
 struct RendererState {
   bool initialised = false;
   double previousMs = 0;  // 0 = no frame yet
+  uint64_t drawnChanges = 0;  // the change count the last frame drew
   int32_t capacity = 0;   // quads the GPU buffers hold
   DrawList list;
   std::vector<uint32_t> indices;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "c2d.h"
+#include "change_count.h"
 #include "tables.h"
 
 using namespace engine2d;
@@ -9,6 +10,7 @@ using namespace engine2d;
 extern "C" {
 
 Scene2DId c2dCreateScene(void) {
+  noteChange();
   if (g_scenes.empty()) {
     g_scenes.emplace_back();
     g_scenes.back().alive = false;  // dummy slot 0
@@ -18,6 +20,7 @@ Scene2DId c2dCreateScene(void) {
 }
 
 void c2dDestroyScene(Scene2DId scene) {
+  noteChange();
   if (!isLiveScene(scene)) return;
   if (g_activeScene == scene) g_activeScene = 0;
   // Back to the defaults, dead for good; its entities stay alive.
@@ -26,12 +29,17 @@ void c2dDestroyScene(Scene2DId scene) {
 }
 
 void c2dOpenScene(Scene2DId scene) {
+  noteChange();
   if (isLiveScene(scene)) g_activeScene = scene;
 }
 
-void c2dCloseScene(void) { g_activeScene = 0; }
+void c2dCloseScene(void) {
+  noteChange();
+  g_activeScene = 0;
+}
 
 void c2dSceneSetClearColor(Scene2DId scene, float r, float g, float b, float a) {
+  noteChange();
   if (!isLiveScene(scene)) return;
   Scene2D& s = g_scenes[scene];
   s.clearColor[0] = r;
@@ -42,18 +50,21 @@ void c2dSceneSetClearColor(Scene2DId scene, float r, float g, float b, float a) 
 }
 
 void c2dAddEntityToScene(Scene2DId scene, Entity2DId entity) {
+  noteChange();
   if (!isLiveScene(scene) || !isLiveEntity(entity)) return;
   Scene2D& s = g_scenes[scene];
   if (s.members.insert(entity).second) s.entities.push_back(entity);
 }
 
 void c2dRemoveEntityFromScene(Scene2DId scene, Entity2DId entity) {
+  noteChange();
   if (!isLiveScene(scene)) return;
   Scene2D& s = g_scenes[scene];
   if (s.members.erase(entity) != 0) std::erase(s.entities, entity);
 }
 
 void c2dSetLayerYSort(Scene2DId scene, int32_t layer, bool enabled) {
+  noteChange();
   if (!isLiveScene(scene)) return;
   g_scenes[scene].ySortedLayers[layer] = enabled;
 }

@@ -1,5 +1,6 @@
 // Sprite attributes: texture, texture rectangle, size, anchor, tint and mirroring.
 #include "c2d.h"
+#include "change_count.h"
 #include "tables.h"
 #include "texture_table.h"
 
@@ -19,6 +20,7 @@ void setFrame(Entity2D& e, float u0, float v0, float u1, float v1) {
 extern "C" {
 
 void c2dSetSprite(Entity2DId entity, Texture2DId texture) {
+  noteChange();
   if (!isLiveEntity(entity)) return;
   Entity2D& e = g_entities[entity];
   // A tilemap turned sprite keeps its grid until the entity is destroyed.
@@ -32,10 +34,12 @@ void c2dSetSprite(Entity2DId entity, Texture2DId texture) {
 }
 
 void c2dSetSpriteFrame(Entity2DId entity, float u0, float v0, float u1, float v1) {
+  noteChange();
   if (isLiveEntity(entity)) setFrame(g_entities[entity], u0, v0, u1, v1);
 }
 
 void c2dSetSpriteFramePx(Entity2DId entity, float x, float y, float w, float h) {
+  noteChange();
   if (!isLiveEntity(entity)) return;
   Entity2D& e = g_entities[entity];
   const Texture2D* t = liveTexture(e.texture);
@@ -46,18 +50,21 @@ void c2dSetSpriteFramePx(Entity2DId entity, float x, float y, float w, float h) 
 }
 
 void c2dSetSpriteSize(Entity2DId entity, float w, float h) {
+  noteChange();
   if (!isLiveEntity(entity)) return;
   g_entities[entity].width = w;
   g_entities[entity].height = h;
 }
 
 void c2dSetSpriteAnchor(Entity2DId entity, float ax, float ay) {
+  noteChange();
   if (!isLiveEntity(entity)) return;
   g_entities[entity].anchorX = ax;
   g_entities[entity].anchorY = ay;
 }
 
 void c2dSetSpriteColor(Entity2DId entity, float r, float g, float b) {
+  noteChange();
   if (!isLiveEntity(entity)) return;
   Entity2D& e = g_entities[entity];
   e.red = r;
@@ -66,10 +73,12 @@ void c2dSetSpriteColor(Entity2DId entity, float r, float g, float b) {
 }
 
 void c2dSetSpriteOpacity(Entity2DId entity, float opacity) {
+  noteChange();
   if (isLiveEntity(entity)) g_entities[entity].opacity = opacity;
 }
 
 void c2dSetSpriteFlip(Entity2DId entity, bool flipX, bool flipY) {
+  noteChange();
   if (!isLiveEntity(entity)) return;
   g_entities[entity].flipX = flipX;
   g_entities[entity].flipY = flipY;

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "c2d.h"
+#include "change_count.h"
 #include "platform/gl/context.h"
 #include "platform/gl/texture.h"
 #include "platform/image/decode_rgba.h"
@@ -49,6 +50,7 @@ Texture2DId createFromPixels(const void* rgba, int32_t width, int32_t height) {
 extern "C" {
 
 Texture2DId c2dCreateTexture(const void* bytes, int64_t length) {
+  noteChange();
   if (bytes == nullptr || length < 1 || length > INT_MAX) return 0;
   auto decoded = platform::image::decodeRGBA(
       std::span<const uint8_t>(static_cast<const uint8_t*>(bytes), static_cast<size_t>(length)),
@@ -58,11 +60,13 @@ Texture2DId c2dCreateTexture(const void* bytes, int64_t length) {
 }
 
 Texture2DId c2dCreateTextureFromRGBA(const void* rgba, int32_t width, int32_t height) {
+  noteChange();
   if (rgba == nullptr || !textureSizeAllowed(width, height)) return 0;
   return createFromPixels(rgba, width, height);
 }
 
 void c2dUpdateTextureFromRGBA(Texture2DId texture, const void* rgba, int32_t width, int32_t height) {
+  noteChange();
   if (liveTexture(texture) == nullptr || rgba == nullptr || !textureSizeAllowed(width, height)) return;
   uint32_t image = 0;
   if (!uploadPixels(rgba, width, height, image)) return;  // the old pixels stay
@@ -74,6 +78,7 @@ void c2dUpdateTextureFromRGBA(Texture2DId texture, const void* rgba, int32_t wid
 }
 
 void c2dDestroyTexture(Texture2DId texture) {
+  noteChange();
   const Texture2D* slot = liveTexture(texture);
   if (slot == nullptr) return;
   freeImage(slot->image);

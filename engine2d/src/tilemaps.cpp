@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "c2d.h"
+#include "change_count.h"
 #include "tables.h"
 
 namespace engine2d {
@@ -18,6 +19,7 @@ extern "C" {
 Entity2DId c2dCreateTilemap(Texture2DId texture, int32_t cols, int32_t rows, float tileW,
                             float tileH, int32_t atlasCols, int32_t atlasRows,
                             const int32_t* tiles, int64_t tilesLength) {
+  noteChange();
   if (cols < 1 || rows < 1 || tiles == nullptr) return 0;
   const int64_t cells = int64_t{cols} * int64_t{rows};
   if (cells > kMaxTilemapCells || tilesLength < cells) return 0;
@@ -39,6 +41,7 @@ Entity2DId c2dCreateTilemap(Texture2DId texture, int32_t cols, int32_t rows, flo
 }
 
 void c2dSetTile(Entity2DId entity, int32_t col, int32_t row, int32_t value) {
+  noteChange();
   if (!isLiveEntity(entity)) return;
   Entity2D& e = g_entities[entity];
   Tilemap2D* map = e.tilemap.get();

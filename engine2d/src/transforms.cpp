@@ -1,5 +1,6 @@
 // Local transforms: position, rotation, scale, layer, z, visibility and bulk positions.
 #include "c2d.h"
+#include "change_count.h"
 #include "tables.h"
 
 using namespace engine2d;
@@ -18,16 +19,19 @@ void setLocalPosition(int32_t entity, float x, float y) {
 extern "C" {
 
 void c2dSetPosition(Entity2DId entity, float x, float y) {
+  noteChange();
   if (isLiveEntity(entity)) setLocalPosition(entity, x, y);
 }
 
 void c2dSetRotation(Entity2DId entity, float degrees) {
+  noteChange();
   if (!isLiveEntity(entity)) return;
   g_entities[entity].rotation = degrees * kDegreesToRadians;
   ++g_entities[entity].localRevision;
 }
 
 void c2dSetScale(Entity2DId entity, float sx, float sy) {
+  noteChange();
   if (!isLiveEntity(entity)) return;
   g_entities[entity].scaleX = sx;
   g_entities[entity].scaleY = sy;
@@ -35,14 +39,17 @@ void c2dSetScale(Entity2DId entity, float sx, float sy) {
 }
 
 void c2dSetLayer(Entity2DId entity, int32_t layer) {
+  noteChange();
   if (isLiveEntity(entity)) g_entities[entity].layer = layer;
 }
 
 void c2dSetZ(Entity2DId entity, float z) {
+  noteChange();
   if (isLiveEntity(entity)) g_entities[entity].z = z;
 }
 
 void c2dSetVisible(Entity2DId entity, bool visible) {
+  noteChange();
   if (isLiveEntity(entity)) g_entities[entity].visible = visible;
 }
 
@@ -70,6 +77,7 @@ void c2dGetLocalTransform(Entity2DId entity, float* out) {
 
 void c2dBulkSetPositions(const int32_t* ids, const float* xy, int32_t count, int64_t idsLength,
                          int64_t xyLength) {
+  noteChange();
   if (count <= 0 || ids == nullptr || xy == nullptr) return;
   const int64_t n = count;
   if (idsLength < n || xyLength < 2 * n) return;

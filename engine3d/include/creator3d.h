@@ -74,6 +74,14 @@ bool renderReadBack(int64_t timeMs, uint8_t* destination, uint32_t width, uint32
 // render would draw the picture the last one drew. It only grows, across engines too.
 uint64_t frameChangeCount();
 void noteFrameChange();
+// Whether the next update would change something by time alone while a scene is open: a body
+// awake or moving (or not yet shown at rest), a playing glTF animation, live particles, contact
+// events waiting. The script's update callbacks are the bridge's to know. False without an
+// engine or an open scene.
+bool advancesWithTime();
+// The next update measures no time (dt 0), as the first one does: for a driver whose frames
+// stopped while nothing advanced, so that the world does not take the pause as a stall.
+void restartFrameClock();
 
 // ---- Scenes, cameras, lights ---------------------------------------------------------------
 

@@ -53,6 +53,7 @@ void installGlbHooks() {
   LayerHooks& hooks = layer().hooks;
   hooks.destroyGlbResources = &destroyGlbResources;
   hooks.applyGlbAnimations = &applyGlbAnimations;
+  hooks.glbAnimationsAdvance = &glbAnimationsAdvance;
   hooks.glbInstanceEntities = &instanceEntities;
   EntityHooks& entities = entityHooks();
   entities.cloneGlbInstance = &cloneInstance;

@@ -101,6 +101,15 @@ float getAnimationTime(EntityId root) {
 
 void setAnimationCompleteFunc(AnimationCompleteFunc fn) { glbState().animationCompleteFunc = fn; }
 
+bool glbAnimationsAdvance() {
+  const LayerState& state = layer();
+  if (state.engine == nullptr || state.currentScene == nullptr) return false;
+  for (const auto& [entity, record] : state.currentScene->animations) {
+    if ((record.flags & kAnimationPaused) == 0 && record.speed != 0) return true;
+  }
+  return false;
+}
+
 void applyGlbAnimations(float dt) {
   LayerState& state = layer();
   SceneStruct* scene = state.currentScene;

@@ -54,5 +54,7 @@ void applyPose(gltfio::Animator& animator, uint16_t animation, float time);
 
 // Installs the layer and entity hooks of glTF support (membership, clones, destruction, frame).
 void installGlbHooks();
+// Whether the open scene plays an animation that the next update moves on (not paused, a speed).
+bool glbAnimationsAdvance();
 
 }  // namespace creator3d

@@ -24,6 +24,10 @@ struct LayerHooks {
   void (*physicsSyncForRender)() = nullptr;
   void (*applyGlbAnimations)(float dt) = nullptr;
   void (*updateParticles)(float dt) = nullptr;
+  // Whether the update step would move something by time alone (read-only).
+  bool (*physicsAdvances)() = nullptr;
+  bool (*glbAnimationsAdvance)() = nullptr;
+  bool (*particlesAdvance)() = nullptr;
   // Shows (true) or hides again (false) the hidden entities of a scene around a warm-up.
   void (*setVisibleAll)(uint32_t scene, bool visible) = nullptr;
   // Before a move drops an entity's emitter record because the target scene keeps its own.

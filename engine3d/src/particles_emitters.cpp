@@ -29,6 +29,7 @@ void destroyEmittersOf(EntityId entity) {
 
 void installParticleHooks() {
   layer().hooks.updateParticles = &updateParticles;
+  layer().hooks.particlesAdvance = &particlesAdvance;
   layer().hooks.dropMovedEmitter = &dropMovedEmitter;
   entityHooks().destroyParticleEmitter = &destroyEmittersOf;
 }

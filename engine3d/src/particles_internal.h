@@ -17,6 +17,9 @@ void createParticleSystemWith(EntityId entity, filament::MaterialInstance* insta
 ParticleSystem* getParticleSystem(EntityId entity);
 // Installs the frame step and the destruction step (idempotent).
 void installParticleHooks();
+// Whether the open scene's next particle step would move something: a visible emitter with live
+// particles, a rate or owed spawns.
+bool particlesAdvance();
 
 // A record with the values of a new emitter (no geometry, no material yet).
 ParticleSystem newParticleSystem(EntityId entity, uint32_t maxParticles);

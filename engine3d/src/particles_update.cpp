@@ -241,6 +241,16 @@ void updateEmitter(ParticleSystem& emitter, float dt) {
 
 }  // namespace
 
+bool particlesAdvance() {
+  const LayerState& state = layer();
+  if (state.engine == nullptr || state.currentScene == nullptr) return false;
+  for (const auto& [entity, emitter] : state.currentScene->particleSystems) {
+    if (!emitter.visible) continue;
+    if (!emitter.particles.empty() || emitter.rate > 0 || emitter.spawnAccumulator >= 1) return true;
+  }
+  return false;
+}
+
 void updateParticles(float dt) {
   LayerState& state = layer();
   if (state.engine == nullptr || state.currentScene == nullptr) return;

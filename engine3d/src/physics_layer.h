@@ -13,6 +13,9 @@ void physicsShutdown();
 void physicsStep(float dt);
 // Writes the bodies' poses into their entities' transforms.
 void physicsSyncForRender();
+// Whether a step would move something: a dynamic body awake, a kinematic body or a character
+// with a velocity, a body not yet shown at its resting pose, or contact events waiting.
+bool physicsAdvances();
 // Puts the four steps above and the entity-destruction step into the layer's hooks.
 void installPhysicsHooks();
 

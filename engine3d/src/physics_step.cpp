@@ -116,6 +116,32 @@ void deliverEvents(PhysicsState& s) {
 
 using namespace physics;
 
+bool physicsAdvances() {
+  PhysicsWorld* w = world();
+  if (w == nullptr) return false;
+  PhysicsState& s = state();
+  for (const auto& [id, body] : w->bodies) {
+    if (body->motion == kDynamic && body->rigid->isActive()) return true;
+    // Written raw, a body that went to sleep is written once more at its final pose.
+    if (!s.interpolate && body->motion == kDynamic && body->activeAtLastWrite) return true;
+    if (body->motion == kKinematic && !(body->kinematicLinear.fuzzyZero() && body->kinematicAngular.fuzzyZero()))
+      return true;
+  }
+  if (s.interpolate) {
+    for (const auto& [entity, record] : w->records) {
+      if (!record.moving) continue;
+      if (record.writtenPosition != record.currentPosition || record.writtenRotation != record.currentRotation ||
+          record.previousPosition != record.currentPosition || record.previousRotation != record.currentRotation)
+        return true;
+    }
+  }
+  for (const auto& [id, character] : s.characters) {
+    if (!character->velocity.fuzzyZero()) return true;
+  }
+  std::lock_guard lock(s.eventMutex);
+  return !s.events.empty();
+}
+
 void physicsStep(float dt) {
   PhysicsWorld* w = world();
   if (w == nullptr) return;

@@ -119,6 +119,7 @@ void installHooks() {
   hooks.physicsShutdown = &creator3d::physicsShutdown;
   hooks.physicsStep = &creator3d::physicsStep;
   hooks.physicsSyncForRender = &creator3d::physicsSyncForRender;
+  hooks.physicsAdvances = &creator3d::physicsAdvances;
   entityHooks().destroyBodiesOf = &destroyBodiesOf;
 }
 

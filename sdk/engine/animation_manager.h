@@ -70,6 +70,8 @@ class AnimationManager {
   bool removeLoop(int64_t id);
   bool hasLoop(int64_t id) const { return loops_.count(id) != 0; }
 
+  // Whether a tick would call anything: a loop, or an animation that is not paused.
+  bool needsTicks() const;
   size_t loopCount() const { return loops_.size(); }
   size_t animationCount() const { return animations_.size(); }
   double lastTime() const { return lastTime_; }
@@ -85,8 +87,6 @@ class AnimationManager {
     float pausedTime = 0;
   };
 
-  // Whether a tick would call anything: a loop, or an animation that is not paused.
-  bool needsTicks() const;
   void wakeDisplayLink();
 
   Clock clock_;

@@ -5,6 +5,7 @@
 #include "platform/print_line.h"
 #include "services/media/media_url.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantrel {
@@ -159,6 +160,14 @@ void MediaPlayerManager::disposeAll(JSContextRef context) {
     if (player->context == world) ids.push_back(id);
   }
   for (int64_t id : ids) remove(id);
+}
+
+bool MediaPlayerManager::feedsTextures() const {
+  if (!textureSink_.updateTextureFromFrame) return false;
+  return std::any_of(outputs_.begin(), outputs_.end(), [this](const Output& output) {
+    const Player* player = find(output.playerId);
+    return player != nullptr && player->av->isPlaying();
+  });
 }
 
 void MediaPlayerManager::updatePlayers() {

@@ -64,6 +64,8 @@ class MediaPlayerManager {
   void disposeAll(JSContextRef context);
   // Hands new video frames to their textures; called by the scene views once per drawn frame.
   void updatePlayers();
+  // Whether a playing player feeds a texture: the scene views' frames then go on.
+  bool feedsTextures() const;
 
  private:
   struct Player;

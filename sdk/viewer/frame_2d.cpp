@@ -49,7 +49,7 @@ void Frame2D::setDrawableSize(double widthPx, double heightPx, double density) {
   engine_.creatorUI().setReadyToRender(true);
 }
 
-bool Frame2D::draw(double nowMs, bool tickClock) {
+bool Frame2D::draw(double nowMs, bool tickClock, Render render) {
   if (engine_.creatorUI().renderPaused() || width_ == 0) return false;
   double dt = 0;
   if (std::isfinite(nowMs)) {
@@ -59,12 +59,28 @@ bool Frame2D::draw(double nowMs, bool tickClock) {
   engine_.rezazad2oHandler().runUpdates(dt);
   if (tickClock) engine_.animationManager().tick();
   engine_.mediaPlayerManager().updatePlayers();
-  c2dRenderGL(target_, nowMs);
   ++drawCount_;
+  if (render == Render::WhenChanged && !sceneChanged()) {
+    // Nothing would move: the engine's next frame measures its time from this one all the same.
+    c2dSetPreviousFrameTime(nowMs);
+    return true;
+  }
+  c2dRenderGL(target_, nowMs);
+  ++renderCount_;
+  renderedChanges_ = c2dDrawnChangeCount();
   if (target_ != 0 && c2dReadTarget(target_, pixels_.data(), static_cast<int64_t>(pixels_.size()))) {
     copyOpaqueFrame(pixels_, image_);
   }
   return true;
+}
+
+bool Frame2D::sceneChanged() const {
+  return renderedChanges_ != c2dChangeCount() || c2dAdvancesWithTime();
+}
+
+void Frame2D::restartClock() {
+  lastTime_ = 0;
+  c2dSetPreviousFrameTime(0);
 }
 
 }  // namespace vantrel

@@ -3,7 +3,10 @@
 #include "bridges/rezazad2o_handler.h"
 #include "engine/animation_manager.h"
 #include "runtime/vantrel_engine.h"
+#include "ui/creator_ui_store.h"
 #include "viewer/gl_frame_layer.h"
+
+#include "c2d.h"
 
 #include <cmath>
 #include <memory>
@@ -12,7 +15,8 @@ namespace vantrel {
 
 namespace pv = platform::view;
 
-Rezazad2OView::Rezazad2OView(VantrelEngine& engine) : View(pv::Rect{}), engine_(engine), frame_(engine) {}
+Rezazad2OView::Rezazad2OView(VantrelEngine& engine)
+    : View(pv::Rect{}), engine_(engine), frame_(engine), wake_([this] { return wantsWaking(); }, [this] { wakeUp(); }) {}
 
 Rezazad2OView::~Rezazad2OView() {
   // Gone with its window still around it (the window closed): the clock goes back all the same.
@@ -70,15 +74,60 @@ void Rezazad2OView::takeClock(pv::Window& window) {
   if (ownsClock_) return;
   ownsClock_ = true;
   engine_.animationManager().takeClock(this);
-  frames_ = window.drawFramesAtTicks([this] { drawFrame(engine_.animationManager().now() * 1000.0); },
-                                     [this] { giveBackClock(); });
+  startTicks(window);
+}
+
+void Rezazad2OView::startTicks(pv::Window& window) {
+  wake_.stop();
+  frames_ = window.drawFramesAtTicks([this] { drawAtTick(); }, [this] { giveBackClock(); });
 }
 
 void Rezazad2OView::giveBackClock() {
   if (!ownsClock_) return;
   ownsClock_ = false;
   frames_.reset();
+  wake_.stop();
   engine_.animationManager().releaseClock(this);
+}
+
+void Rezazad2OView::drawAtTick() {
+  const std::shared_ptr<pv::View> alive = weak_from_this().lock();
+  const uint64_t rendered = frame_.renderCount();
+  if (frame_.draw(engine_.animationManager().now() * 1000.0, engine_.animationManager().ticksFor(this),
+                  Frame2D::Render::WhenChanged) &&
+      frame_.renderCount() != rendered) {
+    showGLFrame(layer(), frame_.image());
+  }
+  // The frame's scripts may have taken the view from its window.
+  if (ownsClock_ && frames_.active() && !wantsFrames()) sleep();
+}
+
+bool Rezazad2OView::wantsFrames() const {
+  if (engine_.creatorUI().renderPaused() || !frame_.hasSize()) return false;
+  if (engine_.rezazad2oHandler().updateCount() > 0) return true;
+  const AnimationManager& clock = engine_.animationManager();
+  if (clock.ticksFor(this) && clock.needsTicks()) return true;
+  return frame_.sceneChanged();
+}
+
+void Rezazad2OView::sleep() {
+  frames_.reset();
+  asleepChanges_ = c2dChangeCount();
+  asleepPaused_ = engine_.creatorUI().renderPaused();
+  wake_.watch();
+}
+
+bool Rezazad2OView::wantsWaking() const {
+  return ownsClock_ && (c2dChangeCount() != asleepChanges_ || engine_.creatorUI().renderPaused() != asleepPaused_ ||
+                        wantsFrames());
+}
+
+void Rezazad2OView::wakeUp() {
+  auto* window = dynamic_cast<pv::Window*>(host());
+  if (!ownsClock_ || window == nullptr) return;
+  // Nothing moved while asleep: the pause is no stall to catch up on.
+  frame_.restartClock();
+  startTicks(*window);
 }
 
 void Rezazad2OView::pointer(int phase, const pv::Event& event) {

@@ -25,6 +25,10 @@ struct View3DLayer {
   uint64_t (*frameChangeCount)();
   // Waits for the engine's queued work; read-backs land meanwhile.
   void (*finishPendingWork)();
+  // Whether the update would change something by time alone (creator3d::advancesWithTime).
+  bool (*advancesWithTime)();
+  // The next update measures no time (creator3d::restartFrameClock).
+  void (*restartFrameClock)();
 
   // The process's 3D layer.
   static const View3DLayer& creator();

@@ -1,5 +1,7 @@
 #include "viewer/zoduvor_izodar.h"
 
+#include "bridges/rovivur_callbacks.h"
+#include "bridges/rovivur_uziveruvu.h"
 #include "canvas/image_codec.h"
 #include "engine/animation_manager.h"
 #include "runtime/vantrel_engine.h"
@@ -47,6 +49,11 @@ namespace {
 // Read-backs in flight rarely exceed two: the engine hands each back within a frame or two.
 constexpr size_t kSpareReadBackBuffers = 2;
 
+bool holdsFunction(const ProtectedValue& slot) {
+  JSObjectRef object = slot.object();
+  return object != nullptr && JSObjectIsFunction(slot.context(), object);
+}
+
 int64_t mediaMs(VantrelEngine& engine) { return static_cast<int64_t>(engine.animationManager().now() * 1000.0); }
 
 void answer(const std::shared_ptr<ZoduvorIZOdar::CaptureImageCallback>& capture,
@@ -76,7 +83,8 @@ void answerLater(ZoduvorIZOdar::CaptureImageCallback capture, std::optional<std:
 
 ZoduvorIZOdar::ZoduvorIZOdar(VantrelEngine& engine, bool framebufferOnly, const View3DLayer& layer)
     : View(pv::Rect{}), engine_(engine), layer_(layer), framebufferOnly_(framebufferOnly),
-      madeAtMs_(mediaMs(engine)), shown_(std::make_shared<Shown>()) {
+      madeAtMs_(mediaMs(engine)), shown_(std::make_shared<Shown>()),
+      wake_([this] { return wantsWaking(); }, [this] { wakeUp(); }) {
   shown_->view = this;
 }
 
@@ -169,10 +177,14 @@ ZoduvorIZOdar::FrameResult ZoduvorIZOdar::drawFrame(int64_t timeMs, int beginAtt
   return FrameResult::Drawn;
 }
 
-bool ZoduvorIZOdar::needsRender() {
+bool ZoduvorIZOdar::couldBeSeen() {
   const auto* window = dynamic_cast<const pv::Window*>(host());
-  if (host() == nullptr || (window != nullptr && !window->isShown()) || width_ == 0 || height_ == 0 ||
-      pv::layerShowsNothing(layer())) {
+  return host() != nullptr && (window == nullptr || window->isShown()) && width_ != 0 && height_ != 0 &&
+         !pv::layerShowsNothing(layer());
+}
+
+bool ZoduvorIZOdar::needsRender() {
+  if (!couldBeSeen()) {
     unseen_ = true;
     return false;
   }
@@ -240,6 +252,7 @@ const pv::Image& ZoduvorIZOdar::image() const { return shown_->image; }
 void ZoduvorIZOdar::setCaptureImageCallback(CaptureImageCallback callback) {
   // The request replacing it is still being made: the replaced one hears so afterwards.
   answerLater(std::exchange(captureImageCallback_, std::move(callback)), std::nullopt);
+  // A sleeping view wakes for it on the loop's next turn (wantsFrames).
 }
 
 void ZoduvorIZOdar::didResize(pv::Size oldSize) {
@@ -262,13 +275,61 @@ void ZoduvorIZOdar::takeClock(pv::Window& window) {
   if (ownsClock_) return;
   ownsClock_ = true;
   engine_.animationManager().takeClock(this);
-  frames_ = window.drawFramesAtTicks([this] { drawFrame(mediaMs(engine_), 1, 8, Render::WhenSeen); },
-                                     [this] { leave(); });
+  startTicks(window);
   window.events().setKeyView(shared_from_this());
+}
+
+void ZoduvorIZOdar::startTicks(pv::Window& window) {
+  wake_.stop();
+  frames_ = window.drawFramesAtTicks([this] { drawAtTick(); }, [this] { leave(); });
+}
+
+void ZoduvorIZOdar::drawAtTick() {
+  const std::shared_ptr<pv::View> keep = weak_from_this().lock();
+  const uint64_t leaves = leaves_;
+  drawFrame(mediaMs(engine_), 1, 8, Render::WhenSeen);
+  if (leaves_ == leaves && ownsClock_ && frames_.active() && !wantsFrames()) sleep();
+}
+
+bool ZoduvorIZOdar::wantsFrames() {
+  if (engine_.creatorUI().renderPaused()) return false;
+  if (captureImageCallback_ || shown_->pending > 0) return true;
+  const AnimationManager& clock = engine_.animationManager();
+  if (clock.ticksFor(this) && clock.needsTicks()) return true;
+  if (engine_.mediaPlayerManager().feedsTextures()) return true;
+  const CreatorCallbacks& callbacks = creatorCallbacks();
+  if (holdsFunction(callbacks.earlyUpdate) || holdsFunction(callbacks.lateUpdate)) return true;
+  if (engine_.rovivurUZIveruvu().arSessions().activeARController) return true;
+  if (!layer_.hasEngine()) return false;
+  if (layer_.advancesWithTime()) return true;
+  // A picture not yet rendered (or rendered unseen), once someone could see it.
+  const bool stale = unseen_ || renderedChanges_ != layer_.frameChangeCount();
+  return stale && width_ != 0 && couldBeSeen();
+}
+
+void ZoduvorIZOdar::sleep() {
+  frames_.reset();
+  asleepChanges_ = layer_.frameChangeCount();
+  asleepPaused_ = engine_.creatorUI().renderPaused();
+  wake_.watch();
+}
+
+bool ZoduvorIZOdar::wantsWaking() {
+  return ownsClock_ && (layer_.frameChangeCount() != asleepChanges_ ||
+                        engine_.creatorUI().renderPaused() != asleepPaused_ || wantsFrames());
+}
+
+void ZoduvorIZOdar::wakeUp() {
+  auto* window = dynamic_cast<pv::Window*>(host());
+  if (!ownsClock_ || window == nullptr) return;
+  // Nothing moved while asleep: the pause is no stall to catch up on.
+  if (layer_.hasEngine()) layer_.restartFrameClock();
+  startTicks(*window);
 }
 
 void ZoduvorIZOdar::leave() {
   ++leaves_;
+  wake_.stop();
   if (ownsClock_) {
     ownsClock_ = false;
     frames_.reset();

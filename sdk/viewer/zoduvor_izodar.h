@@ -13,10 +13,19 @@
 // may differ from the last one rendered (the 3D layer's change count moved, or an AR session
 // runs). A capture waiting for a frame always renders, and so does the first frame after the
 // view shows again. The last landed picture stays the layer's contents meanwhile.
+//
+// Nor do the frames run while nothing in the scene moves with time: no update callback, no loop
+// or animation of the clock (when this view ticks it), no body awake, glTF animation playing or
+// particle alive (creator3d::advancesWithTime), no video feeding a texture, no AR session, no
+// capture or read-back waiting, and no changed picture that someone could see. The view then
+// lets go of the window's ticks and the window sleeps; the next change (any call that changes
+// the scene, a callback or loop registered, a capture asked for, the view shown again) starts
+// them on the main loop's next turn, the first update measuring no time.
 
 #include "platform/view/image.h"
 #include "platform/view/view.h"
 #include "platform/view/window.h"
+#include "viewer/frame_wake.h"
 #include "viewer/view_3d_layer.h"
 
 #include <cstdint>
@@ -90,6 +99,9 @@ class ZoduvorIZOdar : public platform::view::View {
   bool hasCaptureImageCallback() const { return static_cast<bool>(captureImageCallback_); }
 
   bool ownsClock() const { return ownsClock_; }
+  // Whether the view runs frames at the window's ticks now (false while it sleeps, or in no
+  // window).
+  bool drawsAtTicks() const { return frames_.active(); }
   // Called after the view joins or leaves a window or superview (or the window's ratio changes).
   void windowChanged();
 
@@ -113,6 +125,15 @@ class ZoduvorIZOdar : public platform::view::View {
   void takeClock(platform::view::Window& window);
   void leave();
   bool needsRender();
+  // Someone could see a render: the view is in a shown window, has an area and shows in its tree.
+  bool couldBeSeen();
+  // Frames at the window's ticks: one frame, then asleep when nothing wants the next.
+  void drawAtTick();
+  void startTicks(platform::view::Window& window);
+  void sleep();
+  void wakeUp();
+  bool wantsFrames();
+  bool wantsWaking();
   void ensureSwapChain();
   void queueReadBack(int64_t timeMs, CaptureImageCallback capture);
   uint32_t pick(platform::view::Point point) const;
@@ -140,6 +161,10 @@ class ZoduvorIZOdar : public platform::view::View {
   uint64_t leaves_ = 0;
   // What the landed read-backs show; shared with them so that a late one finds it gone.
   std::shared_ptr<Shown> shown_;
+  // While asleep: the layer's change count and the paused flag when it fell asleep.
+  uint64_t asleepChanges_ = 0;
+  bool asleepPaused_ = false;
+  FrameWake wake_;
 };
 
 }  // namespace vantrel

@@ -1,5 +1,6 @@
-// The 3D view at the window's ticks over the real 3D layer: the update runs at every tick, the
-// render only when the picture may have changed and someone could see it.
+// The 3D view at the window's ticks over the real 3D layer: the update runs at every tick while
+// something moves with time, the render only when the picture may have changed and someone could
+// see it.
 #include "window_fixture.h"
 
 #include "platform/image/decode_rgba.h"
@@ -57,8 +58,8 @@ class Window3DFrames : public WindowPacing {
   }
 };
 
-// Nothing moves: the view updates at every tick and renders once after each change, not 60
-// times a second.
+// Nothing moves: the view renders once after each change, not 60 times a second, and between
+// changes its frames stop.
 TEST_F(Window3DFrames, AMaterialChangedOnceASecondRendersOncePerChange) {
   eval("var colours = [0x00ff00, 0x0000ff, 0xffff00], n = 0; test.mark();"
        "var timer = setInterval(function () {"
@@ -69,7 +70,8 @@ TEST_F(Window3DFrames, AMaterialChangedOnceASecondRendersOncePerChange) {
   const Mark& from = marks[0];
   const Mark& to = marks[1];
   EXPECT_EQ(to.renders3d - from.renders3d, 3u) << "one render per change";
-  EXPECT_GT(to.updates3d - from.updates3d, 30u) << "the update runs at every tick";
+  // Each change: the frame that renders, then the one that lands its picture.
+  EXPECT_LE(to.updates3d - from.updates3d, 3u * 3) << "the frames stop between changes";
   EXPECT_EQ(to.skips3d - from.skips3d, to.updates3d - from.updates3d - 3) << "every other frame skipped its render";
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A window on the test display whose content holds the UI store's screens and the 2D and 3D
-// scene views, as the application's does, over a headless engine (fake clocks). `test.mark()`
-// notes, at the moment a script calls it, what the window presented and what the 3D view did.
+// scene views, as the application's does, over a headless engine (fake clocks, or the system's
+// where a fixture sets `realClock`: physics then moves). `test.mark()` notes, at the moment a
+// script calls it, what the window presented and what the 3D view did.
 
 #include "bridge_2d_world.h"
 #include "main_loop_wait.h"
@@ -34,6 +35,11 @@ class WindowPacing : public Bridge2DWorld {
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs the test display";
     Bridge2DWorld::SetUp();
+    if (realClock) {
+      engine.reset();
+      engine = std::make_unique<VantrelEngine>();
+      engine->animationManager().stopDisplayLink();
+    }
     window = platform::view::Window::open({"frame pacing", 640, 480, false, platform::view::Color::white()});
     ASSERT_NE(window, nullptr);
     container = platform::view::View::make(window->contentView()->bounds());
@@ -57,6 +63,7 @@ class WindowPacing : public Bridge2DWorld {
   }
 
   ZoduvorIZOdar* view3d() const { return dynamic_cast<ZoduvorIZOdar*>(host->glView().get()); }
+  Rezazad2OView* view2d() const { return dynamic_cast<Rezazad2OView*>(host->view2d().get()); }
   Mark mark() const {
     Mark m;
     m.presents = window->presentCount();
@@ -68,6 +75,7 @@ class WindowPacing : public Bridge2DWorld {
     return m;
   }
 
+  bool realClock = false;
   std::unique_ptr<platform::view::Window> window;
   std::shared_ptr<platform::view::View> container;
   std::shared_ptr<WindowContentHost> host;

@@ -34,13 +34,15 @@ TEST_F(WindowPacing, AViewChangedEveryTickIsPresentedOncePerChange) {
   EXPECT_LE(presents, kChanges + 1.0) << "nothing else changed";
 }
 
-// A 2D scene of many sprites renders slowly on a software renderer: the view still draws its
-// frames at the window's ticks, each one presented, none drawn over unseen.
+// A 2D scene of many sprites, its camera moved at every frame, renders slowly on a software
+// renderer: the view still draws its frames at the window's ticks, each one presented, none drawn
+// over unseen.
 TEST_F(WindowPacing, ASlowSceneRendersNoMoreFramesThanArePresented) {
   eval("var square = new Float32Array([6, 0, 25, 0, 0, 4, 4]);"
        "var texture = _rezazad2o.createTextureFromCanvas(_creatorCanvas.rasterize(0, 4, 4, 1, square, 7, ['#ff0000']));"
        "var scene = _rezazad2o.createScene(); _rezazad2o.sceneSetClearColor(scene, 0, 0, 1, 1);"
-       "var updates = 0; _rezazad2o.onUpdate(function () { updates++; });"
+       "var updates = 0;"
+       "_rezazad2o.onUpdate(function () { updates++; _rezazad2o.cameraSetPosition(scene, updates % 2, 0); });"
        "for (var i = 0; i < 20000; i++) {"
        "  var e = _rezazad2o.createEntity(); _rezazad2o.addEntityToScene(scene, e);"
        "  _rezazad2o.setSprite(e, texture); _rezazad2o.setSpriteSize(e, 24, 24);"
@@ -51,14 +53,16 @@ TEST_F(WindowPacing, ASlowSceneRendersNoMoreFramesThanArePresented) {
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(view->ownsClock());
   runFor(500);
-  const std::uint64_t drawn0 = view->frame().drawCount();
+  const std::uint64_t drawn0 = view->frame().renderCount();
+  const std::uint64_t ran0 = view->frame().drawCount();
   const std::uint64_t presented0 = window->presentCount();
   const double updates0 = number("updates");
   runFor(3000);
-  const std::uint64_t drawn = view->frame().drawCount() - drawn0;
+  const std::uint64_t drawn = view->frame().renderCount() - drawn0;
   const std::uint64_t presented = window->presentCount() - presented0;
   EXPECT_GT(drawn, 3u) << "the view draws";
   EXPECT_LE(drawn, presented) << drawn << " frames drawn, " << presented << " presented";
+  EXPECT_EQ(view->frame().drawCount() - ran0, drawn) << "every frame moved the camera and rendered";
   EXPECT_EQ(number("updates") - updates0, static_cast<double>(drawn)) << "one update per drawn frame";
 }
 

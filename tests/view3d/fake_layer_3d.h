@@ -34,6 +34,7 @@ struct FakeLayer3D {
   std::function<void()> onDestroySwapChain;
   uint64_t changes = 0;  // what frameChangeCount answers
   bool finishLands = false;  // finishPendingWork lands the read-backs (opaque black)
+  bool advancing = false;    // what advancesWithTime answers
 
   static FakeLayer3D*& current() {
     static FakeLayer3D* fake = nullptr;
@@ -86,6 +87,8 @@ struct FakeLayer3D {
             while (!fake.readBacks.empty()) fake.land([](uint32_t, uint32_t) { return 0x000000ffu; });
           }
         },
+        [] { return current()->advancing; },
+        [] { current()->calls.push_back("restart clock"); },
     };
     return table;
   }

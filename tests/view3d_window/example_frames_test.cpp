@@ -1,12 +1,14 @@
 // The example project in the application's window, as a user leaves it, drags its scene and
-// opens its second screen: a still scene renders nothing and costs a small part of a core, a
-// drag turns the cube, and a screen over the scene stops its renders while the 3D update goes
-// on. The application reports its frame counts once a second (VANTREL_FRAME_COUNTS).
+// opens its second screen: a still scene runs no frames and lets the process sleep (its CPU time
+// and its main thread's wake-ups read from /proc), a drag turns the cube, and a screen over the
+// still scene leaves it asleep. The application reports its frame counts once a second
+// (VANTREL_FRAME_COUNTS), which wakes it once a second.
 
 #include <gtest/gtest.h>
 
 // After gtest: Xlib's macros would clash with its names.
 #include "child_process.h"
+#include "main_thread_wakeups.h"
 #include "process_cpu.h"
 #include "test_display.h"
 
@@ -26,6 +28,7 @@ namespace {
 
 using vantrel::testing::ChildProcess;
 using vantrel::testing::cpuSeconds;
+using vantrel::testing::mainThreadWakeups;
 using vantrel::testing::TestDisplay;
 using vantrel::testing::WindowPixels;
 using Clock = std::chrono::steady_clock;
@@ -35,6 +38,13 @@ constexpr unsigned kNextScreenBlue = 0x2f6fed;
 
 struct Counts {
   long presents = -1, updates = -1, renders = -1;
+};
+
+// What the process spent over a span of `lines` frame-count lines: CPU seconds and main-thread
+// wake-ups per second of wall time, with the counts at both ends.
+struct Spent {
+  double cpu = 0, wakeups = 0;
+  Counts from, to;
 };
 
 // The counts of the next "[frames]" line.
@@ -97,17 +107,25 @@ TEST(ExampleFrames, AStillSceneRendersNothingTurnsWhenDraggedAndStopsRenderingUn
   ASSERT_GT(counts.renders, 0) << "the scene never rendered\n" << app.transcript();
   nextCounts(app);  // settled
 
-  // Left alone: the update runs at every tick, nothing renders, the process nearly sleeps.
-  const Counts idleFrom = nextCounts(app);
-  const double cpuFrom = cpuSeconds(app.pid());
-  const auto idleStart = Clock::now();
-  Counts idleTo;
-  for (int i = 0; i < 10; ++i) idleTo = nextCounts(app);
-  const double idleSeconds = std::chrono::duration<double>(Clock::now() - idleStart).count();
-  const double cpu = cpuSeconds(app.pid()) - cpuFrom;
-  EXPECT_EQ(idleTo.renders, idleFrom.renders) << "a still scene rendered";
-  EXPECT_GT(idleTo.updates - idleFrom.updates, 20 * 10) << "the 3D update keeps the clock's rate";
-  EXPECT_LT(cpu / idleSeconds, 0.25) << "idle, the example used " << cpu << " s of CPU in " << idleSeconds << " s";
+  const auto spend = [&](int lines) {
+    Spent spent;
+    spent.from = nextCounts(app);
+    const double cpuFrom = cpuSeconds(app.pid());
+    const long wakeupsFrom = mainThreadWakeups(app.pid());
+    const auto start = Clock::now();
+    for (int i = 0; i < lines; ++i) spent.to = nextCounts(app);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    spent.cpu = (cpuSeconds(app.pid()) - cpuFrom) / seconds;
+    spent.wakeups = static_cast<double>(mainThreadWakeups(app.pid()) - wakeupsFrom) / seconds;
+    return spent;
+  };
+
+  // Left alone: no frames run, nothing renders, the process sleeps but for its count lines.
+  const Spent idle = spend(5);
+  EXPECT_EQ(idle.to.renders, idle.from.renders) << "a still scene rendered";
+  EXPECT_LE(idle.to.updates - idle.from.updates, 2) << "the 3D frames go on while nothing moves";
+  EXPECT_LT(idle.cpu, 0.05) << "idle, the example used " << idle.cpu << " of a core";
+  EXPECT_LT(idle.wakeups, 6) << "idle, the example woke " << idle.wakeups << " times a second";
 
   // A drag across the cube turns it. The cube sits low in the band, at the window's centre.
   const auto [width, height] = display.size(*window);
@@ -131,7 +149,7 @@ TEST(ExampleFrames, AStillSceneRendersNothingTurnsWhenDraggedAndStopsRenderingUn
   }
   EXPECT_GE(changed, 200) << "the cube did not turn";
 
-  // The second screen slides over the whole scene: no renders, the update goes on.
+  // The second screen slides over the whole scene: no renders, and the still scene sleeps on.
   std::optional<std::pair<int, int>> button;
   if (const std::optional<WindowPixels> shown = display.pixels(*window)) button = findColour(*shown, kNextScreenBlue);
   ASSERT_TRUE(button) << "no \"Next screen\" button";
@@ -142,11 +160,11 @@ TEST(ExampleFrames, AStillSceneRendersNothingTurnsWhenDraggedAndStopsRenderingUn
   display.release();
   ASSERT_TRUE(app.waitForLine("[example] router changed", 10s)) << app.transcript();
   nextCounts(app);  // the slide ends
-  const Counts coveredFrom = nextCounts(app);
-  Counts coveredTo;
-  for (int i = 0; i < 3; ++i) coveredTo = nextCounts(app);
-  EXPECT_EQ(coveredTo.renders, coveredFrom.renders) << "a covered scene rendered";
-  EXPECT_GT(coveredTo.updates - coveredFrom.updates, 20 * 3) << "the 3D update keeps the clock's rate";
+  const Spent covered = spend(4);
+  EXPECT_EQ(covered.to.renders, covered.from.renders) << "a covered scene rendered";
+  EXPECT_LE(covered.to.updates - covered.from.updates, 2) << "the 3D frames go on under the screen";
+  EXPECT_LT(covered.cpu, 0.05) << "covered, the example used " << covered.cpu << " of a core";
+  EXPECT_LT(covered.wakeups, 6) << "covered, the example woke " << covered.wakeups << " times a second";
 
   EXPECT_EQ(app.end(SIGTERM), 0) << app.transcript();
 }
