@@ -7,7 +7,6 @@
 #include "platform/main_loop.h"
 #include "platform/print_line.h"
 #include "services/keys/keyboard_state.h"
-#include "script_file.h"
 #include "self_test.h"
 #include "services/resources/vantrel_resources.h"
 #include "ui/creator_ui_store.h"
@@ -28,33 +27,9 @@ namespace pv = platform::view;
 
 namespace {
 
-bool startsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
-
 // Shown wherever no screen or scene view paints. Dark, so that the default white text of an
 // unstyled screen can be read.
 const pv::Color kBackdrop = pv::Color::rgba8(0x1e, 0x20, 0x26);
-
-// A project named on the command line that cannot be opened: "PATH: REASON"; empty when there
-// is none. The launch argument (a path ending ".js") must be a readable file, and no other
-// argument may name a folder (a project folder given instead of its script).
-std::string projectArgumentProblem(const std::vector<std::string>& arguments) {
-  bool launchSeen = false;
-  for (size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument.empty() || startsWith(argument, "-")) continue;
-    if (startsWith(argument, "http://") || startsWith(argument, "https://")) {
-      if (isLaunchableUrl(argument)) launchSeen = true;
-      continue;
-    }
-    const bool script = argument.size() > 3 && argument.compare(argument.size() - 3, 3, ".js") == 0;
-    std::error_code error;
-    if ((script && !launchSeen) || std::filesystem::is_directory(argument, error)) {
-      if (std::string problem = scriptFileProblem(argument); !problem.empty()) return argument + ": " + problem;
-    }
-    if (script) launchSeen = true;
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -93,9 +68,11 @@ int ApplicationShell::start() {
     return 1;
   }
 
-  if (std::string problem = projectArgumentProblem(arguments_); !problem.empty()) {
-    platform::printErrorLine("vantrel: cannot open the project " + problem);
-    return 1;
+  // Every project argument is answered: one that names no readable file ends the start here;
+  // one the launcher will not open is named with the reason, which its home screen shows too.
+  if (const std::optional<ProjectRefusal> refusal = projectRefusal(arguments_)) {
+    platform::printErrorLine("vantrel: cannot open the project " + refusal->text());
+    if (refusal->endsStart) return 1;
   }
 
   std::string windowError;

@@ -10,14 +10,19 @@ constexpr const char* kUsage = R"(Usage: vantrel [PROJECT] [ARGUMENT...]
 
 Runs a script application in a window titled "Vantrel Linux".
 
-PROJECT is the script to open:
-  path/to/app.js           a local script file; fetchLocal() finds the files beside it
+PROJECT is the script to open, the first argument that is not a switch:
+  path/to/app.js           a local script file ending ".js"; fetchLocal() finds the files beside it
   https://host/app.js      any https URL
   http://127.0.0.1:PORT/app.js
                            http only from this machine (localhost, 127.x.x.x, [::1])
-Without PROJECT the launcher opens app.js beside the executable or in the resource folder,
-else it shows its home screen. Every argument, the executable first, reaches the launcher
-script's launch() as a JSON array. Switches go before PROJECT: what follows it is the project's.
+URLs carry no user name or password; a redirect is followed only to a URL these rules allow,
+and the project runs as the URL it ends at (its stores are that origin's). A PROJECT that is
+missing, a folder or unreadable ends the start with a line saying why (exit status 1); a file
+not ending ".js" or a URL these rules refuse is named with the reason on a line and on the
+launcher's home screen. Without PROJECT the launcher opens app.js beside the executable or in
+the resource folder, else it shows its home screen. Every argument, the executable first,
+reaches the launcher script's launch() as a JSON array. Switches go before PROJECT: what
+follows it is the project's. An unknown switch prints the usage and exits with status 2.
 
 Switches:
   --verify             run the bundled self-test without a window: "[verify] ..." lines, exit 0 or 1
@@ -46,11 +51,17 @@ std::string versionText() {
   return std::string("vantrel ") + VANTREL_VERSION + " (script runtime " + kAppVersion + ")\n";
 }
 
-std::optional<std::string> informationText(const std::vector<std::string>& arguments) {
+std::optional<EarlyAnswer> answerBeforeStart(const std::vector<std::string>& arguments) {
   // Switches stand before the project; from the project on, every argument is the project's.
   for (size_t i = 1; i < arguments.size() && arguments[i].starts_with('-'); ++i) {
-    if (arguments[i] == "--help" || arguments[i] == "-h") return usageText();
-    if (arguments[i] == "--version") return versionText();
+    const std::string& argument = arguments[i];
+    if (argument == "--help" || argument == "-h") return EarlyAnswer{usageText(), 0};
+    if (argument == "--version") return EarlyAnswer{versionText(), 0};
+    if (argument == "--verify" || argument == "--verify-launcher") continue;
+    // Told as it was typed, but on one line whatever it holds.
+    std::string shown;
+    for (const char c : argument) shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    return EarlyAnswer{"vantrel: unknown switch " + shown + "\n\n" + usageText(), 2};
   }
   return std::nullopt;
 }

@@ -76,6 +76,16 @@ void wireApplication(vantrel::VantrelEngine& engine, const ApplicationWiring& wi
     const std::string argument = owner->launcherReopened() ? std::string() : launchArgument(arguments, resources);
     return vantrel::NativeResult{vantrel::makeText(context, argument)};
   });
+  // Why the project the command line names is not opened, for the launcher's home screen; empty
+  // when it is opened, none is named, or the argument is spent.
+  engine.registerCallback("_creatorUtils.getArgvProblem", [owner, arguments](JSContextRef context,
+                                                                            std::span<const JSValueRef>) {
+    std::string problem;
+    if (!owner->launcherReopened()) {
+      if (const std::optional<ProjectRefusal> refusal = projectRefusal(arguments)) problem = refusal->text();
+    }
+    return vantrel::NativeResult{vantrel::makeText(context, problem)};
+  });
 
   installNativeViewFunctions(engine);
   engine.run(kProvenanceScript);

@@ -32,7 +32,7 @@ struct ApplicationWiring {
 };
 
 // The application's wiring, in order: the desktop file picker, its resource folder registered,
-// the language, the local asset hook, "_creatorUtils.systemInfo" and "_creatorUtils.getArgv",
-// then the provenance script.
+// the language, the local asset hook, "_creatorUtils.systemInfo", "_creatorUtils.getArgv" and
+// "_creatorUtils.getArgvProblem", then the provenance script.
 // The UI store's hooks are the caller's last step.
 void wireApplication(vantrel::VantrelEngine& engine, const ApplicationWiring& wiring);

@@ -1,13 +1,14 @@
 #include "launch_argument.h"
 
+#include "script_file.h"
+#include "services/network/launch_rule.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <system_error>
 
 namespace {
-
-bool startsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
 bool endsWith(const std::string& text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -22,43 +23,35 @@ bool isReadableFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-bool isLaunchableUrl(const std::string& url) {
-  if (startsWith(url, "https://")) return url.size() > 8;
-  if (!startsWith(url, "http://")) return false;
-  std::string rest = url.substr(7);
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  if (const size_t at = rest.rfind('@'); at != std::string::npos) return false;  // no user info games
-  std::string host;
-  if (startsWith(rest, "[")) {
-    host = rest.substr(0, rest.find(']') == std::string::npos ? rest.size() : rest.find(']') + 1);
-  } else {
-    host = rest.substr(0, rest.find(':'));
+std::optional<std::string> projectArgument(const std::vector<std::string>& arguments) {
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    if (!arguments[i].starts_with('-')) return arguments[i];
   }
-  if (host == "localhost" || host == "[::1]") return true;
-  // 127.0.0.0/8 written as four decimal parts.
-  if (!startsWith(host, "127.")) return false;
-  int parts = 0;
-  size_t start = 0;
-  while (start <= host.size()) {
-    const size_t end = host.find('.', start);
-    const std::string part = host.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos) return false;
-    if (std::stoi(part) > 255) return false;
-    ++parts;
-    if (end == std::string::npos) break;
-    start = end + 1;
+  return std::nullopt;
+}
+
+std::optional<ProjectRefusal> projectRefusal(const std::vector<std::string>& arguments) {
+  const std::optional<std::string> project = projectArgument(arguments);
+  if (!project) return std::nullopt;
+  if (vantrel::looksLikeUrl(*project)) {
+    const std::optional<std::string> refusal = vantrel::launchRefusal(*project);
+    if (!refusal) return std::nullopt;
+    return ProjectRefusal{*project, *refusal + " (" + vantrel::kLaunchRule + ")", false};
   }
-  return parts == 4;
+  if (std::string problem = scriptFileProblem(*project); !problem.empty()) {
+    return ProjectRefusal{*project, std::move(problem), true};
+  }
+  if (!endsWith(*project, ".js")) {
+    return ProjectRefusal{*project, "not a .js script (the launcher opens script files ending \".js\" and project URLs)",
+                          false};
+  }
+  return std::nullopt;
 }
 
 std::string launchArgument(const std::vector<std::string>& arguments, const std::filesystem::path& resourceFolder) {
-  for (size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (startsWith(argument, "http://") || startsWith(argument, "https://")) {
-      if (isLaunchableUrl(argument)) return argument;
-      continue;
-    }
-    if (endsWith(argument, ".js") && !startsWith(argument, "-")) return argument;
+  if (const std::optional<std::string> project = projectArgument(arguments)) {
+    if (vantrel::looksLikeUrl(*project)) return vantrel::isLaunchableUrl(*project) ? *project : std::string();
+    return endsWith(*project, ".js") ? *project : std::string();
   }
   const std::filesystem::path executable = arguments.empty() ? std::filesystem::path() : std::filesystem::path(arguments[0]);
   const std::filesystem::path beside = executable.parent_path() / "app.js";

@@ -1,16 +1,34 @@
 #pragma once
-// Which project the launcher is asked to open, from the command line.
+// Which project the launcher is asked to open, from the command line: the first argument after
+// the executable that is not a switch (switches begin with "-"); what follows it is the
+// project's own.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-// Whether `url` may be launched: https, or http to a loopback host (localhost, 127.x, [::1]).
-bool isLaunchableUrl(const std::string& url);
+// The argument that names the project, as given; nothing when the command line names none.
+std::optional<std::string> projectArgument(const std::vector<std::string>& arguments);
 
-// The first argument after the executable that is a launchable URL, or a path ending ".js" that
-// does not begin with "-"; else "app.js" beside the executable (its full path); else "app.js"
-// when the application's resource folder holds a readable one; else "".
+// Why the launcher does not open the project the command line names.
+struct ProjectRefusal {
+  std::string argument;
+  std::string reason;
+  // A missing or unreadable file or a folder ends the start; a file that is not a ".js" script
+  // or a URL the launch rule refuses leaves the launcher's home screen on show, which says why.
+  bool endsStart = false;
+
+  std::string text() const { return argument + ": " + reason; }
+};
+
+// Nothing when the project can be opened or none is named. Looks at the file system.
+std::optional<ProjectRefusal> projectRefusal(const std::vector<std::string>& arguments);
+
+// The project argument when it is a URL the launch rule allows (schemes and hosts in any letter
+// case) or a path ending ".js", else "". Without a project argument: "app.js" beside the
+// executable (its full path); else "app.js" when the application's resource folder holds a
+// readable one; else "".
 std::string launchArgument(const std::vector<std::string>& arguments, const std::filesystem::path& resourceFolder);
 
 // The arguments as a compact JSON array of strings; "[]" when they cannot be encoded.

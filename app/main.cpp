@@ -29,9 +29,9 @@ gboolean quitOnSignal(gpointer) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
-  if (const std::optional<std::string> text = informationText(arguments)) {
-    std::fputs(text->c_str(), stdout);
-    return 0;
+  if (const std::optional<EarlyAnswer> answer = answerBeforeStart(arguments)) {
+    std::fputs(answer->text.c_str(), answer->exitStatus == 0 ? stdout : stderr);
+    return answer->exitStatus;
   }
   // Before anything runs, so that an early signal still ends the run in order.
   g_unix_signal_add(SIGINT, quitOnSignal, nullptr);

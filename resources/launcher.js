@@ -71,7 +71,8 @@
       head.indexOf("<body") === 0 || head.indexOf("<?xml") === 0 || head.indexOf("<!--") === 0;
   }
 
-  function runBuffer(id, identity, failure) {
+  // `launchUrl`: what the project's getLaunchUrl() answers (undefined: unchanged).
+  function runBuffer(id, identity, failure, launchUrl) {
     if (id < 0) {
       showMessage("Could not open the project", failure || identity);
       return;
@@ -80,7 +81,7 @@
       console.log("[launcher] the project failed: " + error);
       showMessage("The project failed to start", error && error.message !== undefined ? String(error.message) : String(error),
                   whereOf(error));
-    }, identity, undefined);
+    }, identity, launchUrl);
   }
 
   function openLocal(path) {
@@ -93,16 +94,21 @@
 
   function openUrl(url) {
     console.log("[launcher] opening " + url);
-    utils.fetch(url, {}, function (id, status) {
+    // Redirects are followed only where a project may come from; the project is the URL its
+    // code came from, which names its stores and is its launch URL.
+    utils.fetch(url, { forLaunch: true }, function (id, status, finalUrl) {
+      var source = finalUrl || url;
+      var answered = source === url ? url : url + " (redirected to " + source + ")";
       if (status !== 0 && (status < 200 || status > 299)) {
-        showMessage("Could not open the project", url + " answered " + status);
+        showMessage("Could not open the project", answered + " answered " + status);
         return;
       }
       if (looksLikeHtml(id)) {
-        showMessage("Could not open the project", url + " answered with a web page (HTML), not a script");
+        showMessage("Could not open the project", answered + " answered with a web page (HTML), not a script");
         return;
       }
-      runBuffer(id, url);
+      if (source !== url) console.log("[launcher] " + url + " redirected to " + source);
+      runBuffer(id, source, undefined, source);
     }, function (error) {
       showMessage("Could not open the project", url + ": " + error);
     });
@@ -113,17 +119,22 @@
     runBuffer(utils.fetchLocal("examples/showcase/app.js"), "examples/showcase");
   }
 
-  function showHome() {
+  // `problem`: why the project named on the command line was not opened, shown above the rest.
+  function showHome(problem) {
+    if (problem) console.log("[launcher] not opened: " + problem);
     if (typeof ui.openScreen !== "function") return;
+    var children = [];
+    if (problem) {
+      children.push(text("Not opened: " + problem, { fontSize: 14, color: "#a3281f", marginBottom: 16 }));
+    }
+    children.push(text("Vantrel", { fontSize: 34, color: "#1d2230" }));
+    children.push(text("Run any script app: vantrel path/to/app.js, an https URL, or an http URL on this machine",
+                       { fontSize: 14, color: "#5a6275", marginTop: 8 }));
+    children.push(button("Open the example project", openExample));
     ui.openScreen({
       type: "screen",
       _style: { backgroundColor: "#f4f5f7", alignItems: "center", justifyContent: "center", padding: 24 },
-      children: [
-        text("Vantrel", { fontSize: 34, color: "#1d2230" }),
-        text("Run any script app: vantrel path/to/app.js, an https URL, or an http URL on this machine",
-             { fontSize: 14, color: "#5a6275", marginTop: 8 }),
-        button("Open the example project", openExample)
-      ]
+      children: children
     });
     console.log("[launcher] home screen shown");
   }
@@ -133,12 +144,12 @@
       console.log("[launcher] this runtime's _creatorUI cannot show screens yet");
     }
     var target = utils.getArgv();
-    if (target.indexOf("https://") === 0 || target.indexOf("http://") === 0) {
+    if (/^https?:\/\//i.test(target)) {
       openUrl(target);
     } else if (target !== "") {
       openLocal(target);
     } else {
-      showHome();
+      showHome(typeof utils.getArgvProblem === "function" ? utils.getArgvProblem() : "");
     }
   };
 })();

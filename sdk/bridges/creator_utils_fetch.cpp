@@ -24,8 +24,10 @@ FetchCallbacks scriptCallbacks(JSContextRef context, JSValueRef onComplete, JSVa
   FetchCallbacks callbacks;
   callbacks.onComplete = [target = ProtectedValue(context, onComplete)](int64_t id, int64_t status) {
     JSContextRef world = target.context();
+    // The third argument is the URL the body came from, after redirects.
     const JSValueRef arguments[] = {JSValueMakeNumber(world, static_cast<double>(id)),
-                                    JSValueMakeNumber(world, static_cast<double>(status))};
+                                    JSValueMakeNumber(world, static_cast<double>(status)),
+                                    makeText(world, Buffers::source(id))};
     target.call(arguments);
   };
   callbacks.onReject = [target = ProtectedValue(context, onReject)](const std::string& message) {

@@ -79,6 +79,10 @@ std::optional<ScriptFetchOptions> readFetchOptions(JSContextRef context, std::st
     }
   }
 
+  // Only the value true: code fetched to run as a project (the launcher's).
+  JSValueRef forLaunch = getProperty(context, object, "forLaunch");
+  result.request.forLaunch = JSValueIsBoolean(context, forLaunch) && JSValueToBoolean(context, forLaunch);
+
   JSValueRef progress = getProperty(context, object, "onProgress");
   if (asObject(context, progress) != nullptr) result.onProgress = progress;
   return result;

@@ -1,5 +1,5 @@
 #pragma once
-// A script's fetch options ({method, headers, body, onProgress}) as a request.
+// A script's fetch options ({method, headers, body, onProgress, forLaunch}) as a request.
 
 #include "services/network/fetch_request.h"
 

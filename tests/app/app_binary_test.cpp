@@ -171,18 +171,24 @@ TEST_F(AppBinary, SystemInfoHasTheLinuxShapeAndTheWindowSize) {
   EXPECT_EQ(info["window"], (nlohmann::json{{"width", 960}, {"height", 640}}));
 }
 
+// The first argument that is not a switch is the project; what follows it is the project's.
+// URLs are told by their scheme in any letter case.
 TEST_F(AppBinary, LaunchArgumentRules) {
   write("resources/launcher.js", kReportingLauncher);
   write("first/app.js", "1");
-  const AppRun run = runApp({"-skip.js", "HTTPS://caps.example", "http://example.com/x.js", "first/app.js", "second.js"},
-                         {resourcesVariable()}, "[fixture] done", folder);
+  const AppRun local = runApp({"--verify-launcher-not", "first/app.js"}, {resourcesVariable()}, "<never>", folder);
+  EXPECT_EQ(local.status, 2) << "an unknown switch before the project";
+  const AppRun run = runApp({"first/app.js", "second.js", "-x"}, {resourcesVariable()}, "[fixture] done", folder);
   EXPECT_EQ(run.after("[fixture] getArgv "), "\"first/app.js\"");
+  const AppRun url = runApp({"HTTPS://caps.example/app.js", "first/app.js"}, {resourcesVariable()}, "[fixture] done", folder);
+  EXPECT_EQ(url.after("[fixture] getArgv "), "\"HTTPS://caps.example/app.js\"");
 }
 
 TEST_F(AppBinary, AnArgumentCannotBecomeCode) {
   write("resources/launcher.js", kReportingLauncher);
   const std::string hostile = "x\"]);console.log(\"[fixture] injected\");//";
-  const AppRun run = runApp({hostile}, {resourcesVariable()}, "[fixture] done");
+  write("project/app.js", "1");
+  const AppRun run = runApp({(folder / "project" / "app.js").string(), hostile}, {resourcesVariable()}, "[fixture] done");
   ASSERT_TRUE(run.has("[fixture] done"));
   EXPECT_FALSE(run.has("[fixture] injected"));
   const auto argv = nlohmann::json::parse(run.after("[fixture] argv "), nullptr, false);

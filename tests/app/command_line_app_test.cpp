@@ -1,6 +1,11 @@
-// The application's informing switches as a user types them: `--help` (or `-h`) and `--version`
-// print their text and exit 0 before anything else starts, so no window opens (they even work
-// without a display); every other argument still reaches the launcher's launch().
+// The application's command line as a user types it: `--help` (or `-h`) and `--version` print
+// their text and exit 0 before anything else starts, so no window opens (they even work without
+// a display), and an unknown switch prints the usage and exits 2 the same way; every project
+// argument is answered (one naming no readable file ends the start with status 1, one the
+// launcher does not open is named on a line and on the launcher's home screen); every argument
+// still reaches the launcher's launch().
+
+#include "test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +28,17 @@ struct Finished {
   int status = ChildProcess::kRunning;
 };
 
-Finished runToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
-  ChildProcess app(VANTREL_APP_BINARY, arguments, environment);
+// The application with its standard error joined to its standard output, through the shell.
+ChildProcess startWithErrors(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+  std::vector<std::string> shellArguments = {"-c", "exec \"$0\" \"$@\" 2>&1", VANTREL_APP_BINARY};
+  shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
+  return ChildProcess("/bin/sh", shellArguments, environment);
+}
+
+Finished runToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                  bool withErrors = false) {
+  ChildProcess app = withErrors ? startWithErrors(arguments, environment)
+                                : ChildProcess(VANTREL_APP_BINARY, arguments, environment);
   app.waitForLine("<never>", std::chrono::seconds(10));  // reads to the end of the output
   Finished finished;
   finished.status = app.end(0, std::chrono::seconds(10));
@@ -79,22 +93,131 @@ TEST(CommandLine, HelpNamesTheArgumentsSwitchesAndEnvironment) {
   }
 }
 
-// Arguments that only look like switches are the project's own, and so is every argument after
-// the project, informing switches included.
+// Arguments after the project are the project's own, informing switches and ones that only
+// look like switches included.
 TEST(CommandLine, OtherArgumentsStillReachTheLauncher) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs the test display";
   std::string pattern = (fs::temp_directory_path() / "vantrel-command-line-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path folder = pattern;
   std::ofstream(folder / "launcher.js") << "function launch(argv) { console.log('[fixture] argv ' + JSON.stringify(argv)); }\n";
-  ChildProcess app(VANTREL_APP_BINARY, {"--helpful", "-hv", "--version2", "plain", "--version", "--help"},
-                   {"VANTREL_APP_RESOURCES=" + folder.string()});
-  EXPECT_TRUE(app.waitForLine("[fixture] argv ")) << app.transcript();
-  EXPECT_EQ(app.after("[fixture] argv "), std::string("[\"") + VANTREL_APP_BINARY +
-                                              "\",\"--helpful\",\"-hv\",\"--version2\",\"plain\",\"--version\",\"--help\"]");
-  app.end(SIGTERM);
+  const std::string project = (folder / "app.js").string();
+  std::ofstream(project) << "1\n";
+  ChildProcess started(VANTREL_APP_BINARY, {project, "--helpful", "-hv", "--version2", "plain", "--version", "--help"},
+                       {"VANTREL_APP_RESOURCES=" + folder.string()});
+  EXPECT_TRUE(started.waitForLine("[fixture] argv ")) << started.transcript();
+  EXPECT_EQ(started.after("[fixture] argv "), std::string("[\"") + VANTREL_APP_BINARY + "\",\"" + project +
+                                                  "\",\"--helpful\",\"-hv\",\"--version2\",\"plain\",\"--version\",\"--help\"]");
+  started.end(SIGTERM);
   std::error_code error;
   fs::remove_all(folder, error);
+}
+
+// A switch the application does not know, before the project, ends it at once with the usage.
+TEST(CommandLine, AnUnknownSwitchPrintsTheUsageAndExits2) {
+  const std::vector<std::vector<std::string>> commandLines = {
+      {"--verfy"}, {"-x"}, {"-x", "app.js"}, {"--verify", "--verfy"}, {"-"}, {"-x.js"}};
+  for (const auto& arguments : commandLines) {
+    const Finished run = runToEnd(arguments, {"DISPLAY="}, true);
+    std::string unknown;
+    for (const auto& argument : arguments) {
+      if (argument != "--verify" && unknown.empty()) unknown = argument;
+    }
+    EXPECT_EQ(run.status, 2) << unknown;
+    ASSERT_FALSE(run.lines.empty()) << unknown;
+    EXPECT_EQ(run.lines.front(), "vantrel: unknown switch " + unknown);
+    EXPECT_TRUE(contains(run.lines, "Usage: vantrel [PROJECT] [ARGUMENT...]")) << unknown;
+    EXPECT_FALSE(contains(run.lines, "[VantrelApp] applicationDidFinishLaunching")) << unknown;
+  }
+}
+
+class ProjectArguments : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs the test display";
+    std::string pattern = (fs::temp_directory_path() / "vantrel-project-arguments-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    fs::create_directories(folder / "data");
+    std::ofstream(folder / "page.html") << "<!DOCTYPE html><html></html>\n";
+    std::ofstream(folder / "notes.txt") << "console.log('[fixture] notes ran');\n";
+    std::ofstream(folder / "README") << "console.log('[fixture] readme ran');\n";
+  }
+  void TearDown() override {
+    std::error_code error;
+    fs::remove_all(folder, error);
+  }
+  std::vector<std::string> environment() const {
+    return {"VANTREL_APP_RESOURCES=" VANTREL_SOURCE_RESOURCES, "XDG_DATA_HOME=" + (folder / "data").string()};
+  }
+  std::string at(const std::string& name) const { return (folder / name).string(); }
+
+  fs::path folder;
+};
+
+// An argument naming no readable file, whatever its name, ends the start with the reason.
+TEST_F(ProjectArguments, OneNamingNoReadableFileEndsTheStartWithStatus1) {
+  struct Case {
+    std::string argument;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {at("nope.js"), "no such file"},
+      {at("missing.html"), "no such file"},
+      {at("missing"), "no such file"},
+      {folder.string(), "is a folder, not a script file"},
+  };
+  for (const Case& c : cases) {
+    const Finished run = runToEnd({c.argument}, environment(), true);
+    EXPECT_EQ(run.status, 1) << c.argument;
+    EXPECT_TRUE(contains(run.lines, "vantrel: cannot open the project " + c.argument + ": " + c.reason)) << c.argument;
+    EXPECT_FALSE(contains(run.lines, "[launcher] home screen shown")) << c.argument;
+  }
+}
+
+// A file that is not a ".js" script, and a URL the launch rule refuses, are named with the
+// reason on a line and on the launcher's home screen, which stays on show.
+TEST_F(ProjectArguments, OneTheLauncherDoesNotOpenIsNamedAndTheHomeScreenSaysWhy) {
+  const std::string notScript = "not a .js script (the launcher opens script files ending \".js\" and project URLs)";
+  const std::string rule =
+      " (projects open from https URLs, or from http URLs on this machine (localhost, 127.x.x.x, [::1]), without a "
+      "user name or password)";
+  struct Case {
+    std::string argument;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {at("page.html"), notScript},
+      {at("notes.txt"), notScript},
+      {at("README"), notScript},
+      {"http://example.com/app.js", "plain http from another machine" + rule},
+      {"http://user@127.0.0.1:8000/app.js", "a URL with a user name or password" + rule},
+      {"ftp://127.0.0.1/app.js", "not an http or https URL" + rule},
+  };
+  for (const Case& c : cases) {
+    ChildProcess app = startWithErrors({c.argument, "--project-flag"}, environment());
+    const std::string answer = c.argument + ": " + c.reason;
+    EXPECT_TRUE(app.waitForLine("[launcher] home screen shown")) << app.transcript();
+    EXPECT_EQ(app.count("vantrel: cannot open the project " + answer), 1) << app.transcript();
+    EXPECT_EQ(app.count("[launcher] not opened: " + answer), 1) << app.transcript();
+    EXPECT_EQ(app.count("[fixture]"), 0) << app.transcript();
+    EXPECT_EQ(app.end(SIGTERM), 0) << c.argument;
+  }
+}
+
+// Schemes and hosts compare without regard to letter case.
+TEST_F(ProjectArguments, UrlsOpenWhateverTheLetterCaseOfTheirSchemeAndHost) {
+  vantrel::testing::TestServer server;
+  vantrel::testing::HttpReply script;
+  script.body = "console.log('[fixture] served ' + _creatorUtils.getLaunchUrl());";
+  server.route("/app.js", script);
+  const std::string port = std::to_string(server.port());
+  for (const std::string& url : {"HTTP://127.0.0.1:" + port + "/app.js", "http://LOCALHOST:" + port + "/app.js"}) {
+    ChildProcess app = startWithErrors({url}, environment());
+    EXPECT_TRUE(app.waitForLine("[fixture] served ")) << app.transcript();
+    EXPECT_EQ(app.count("vantrel: cannot open the project"), 0) << app.transcript();
+    app.end(SIGTERM);
+  }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Which project the launcher is asked to open, and how the argument list reaches the script.
 
 #include "launch_argument.h"
+#include "services/network/launch_rule.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -33,30 +35,96 @@ class TempFolder {
   fs::path path_;
 };
 
-TEST(LaunchArgument, FirstQualifyingArgumentWins) {
+// The first argument that is not a switch names the project; what follows it is the project's.
+TEST(LaunchArgument, TheFirstArgumentThatIsNotASwitchIsTheProject) {
   EXPECT_EQ(launchArgument({"/bin/vantrel", "a.js", "b.js"}, {}), "a.js");
   EXPECT_EQ(launchArgument({"/bin/vantrel", "--flag", "https://example.com/app.js", "b.js"}, {}),
             "https://example.com/app.js");
+  EXPECT_EQ(projectArgument({"/bin/vantrel", "--verify", "notes.txt", "app.js"}), "notes.txt");
+  EXPECT_EQ(projectArgument({"/bin/vantrel", "-x.js", "--verify"}), std::nullopt);
+  EXPECT_EQ(projectArgument({"/bin/vantrel"}), std::nullopt);
+  // A project the launcher does not open is not passed over for a later argument.
+  EXPECT_EQ(launchArgument({"/nowhere/vantrel", "notes.txt", "app.js"}, {}), "");
+  EXPECT_EQ(launchArgument({"/nowhere/vantrel", "http://example.com/app.js", "next.js"}, {}), "");
 }
 
-TEST(LaunchArgument, HyphenScriptsCapitalSchemesAndSwitchesNeverQualify) {
-  EXPECT_EQ(launchArgument({"/nowhere/vantrel", "-x.js", "HTTPS://example.com", "--verify", "--verify-launcher"}, {}), "");
+TEST(LaunchArgument, SchemesAndHostsInAnyLetterCaseSwitchesNever) {
+  EXPECT_EQ(launchArgument({"/nowhere/vantrel", "-x.js", "--verify", "--verify-launcher"}, {}), "");
+  for (const char* url : {"HTTPS://example.com", "http://LOCALHOST:8000/app.js", "HTTP://127.0.0.1:8000/app.js",
+                          "Http://[::1]:8000/app.js"}) {
+    EXPECT_EQ(launchArgument({"/nowhere/vantrel", url}, {}), url);
+  }
 }
 
 TEST(LaunchArgument, PlainHttpOnlyForLoopback) {
   EXPECT_EQ(launchArgument({"/nowhere/vantrel", "http://example.com/app.js"}, {}), "");
-  EXPECT_EQ(launchArgument({"/nowhere/vantrel", "http://example.com/app.js", "next.js"}, {}), "next.js");
   EXPECT_EQ(launchArgument({"/nowhere/vantrel", "http://127.0.0.1:8080/app.js"}, {}), "http://127.0.0.1:8080/app.js");
-  EXPECT_TRUE(isLaunchableUrl("http://localhost:3000/"));
-  EXPECT_TRUE(isLaunchableUrl("http://[::1]:3000/x"));
-  EXPECT_TRUE(isLaunchableUrl("http://127.1.2.3"));
-  EXPECT_FALSE(isLaunchableUrl("http://127.0.0.1.evil.com/"));
-  EXPECT_FALSE(isLaunchableUrl("http://localhost.evil.com/"));
-  EXPECT_FALSE(isLaunchableUrl("http://evil.com@127.0.0.1/"));
-  EXPECT_FALSE(isLaunchableUrl("http://127.0.0.999/"));
-  EXPECT_FALSE(isLaunchableUrl("ftp://127.0.0.1/"));
-  EXPECT_FALSE(isLaunchableUrl("https://"));
-  EXPECT_TRUE(isLaunchableUrl("https://example.com/app.js"));
+  EXPECT_EQ(launchArgument({"/nowhere/vantrel", "http://user@127.0.0.1:8080/app.js"}, {}), "");
+  EXPECT_EQ(launchArgument({"/nowhere/vantrel", "https://user:pw@example.com/app.js"}, {}), "");
+  EXPECT_TRUE(vantrel::isLaunchableUrl("http://localhost:3000/"));
+  EXPECT_TRUE(vantrel::isLaunchableUrl("http://[::1]:3000/x"));
+  EXPECT_TRUE(vantrel::isLaunchableUrl("http://127.1.2.3"));
+  EXPECT_FALSE(vantrel::isLaunchableUrl("http://127.0.0.1.evil.com/"));
+  EXPECT_FALSE(vantrel::isLaunchableUrl("http://localhost.evil.com/"));
+  EXPECT_FALSE(vantrel::isLaunchableUrl("http://evil.com@127.0.0.1/"));
+  EXPECT_FALSE(vantrel::isLaunchableUrl("http://127.0.0.999/"));
+  EXPECT_FALSE(vantrel::isLaunchableUrl("ftp://127.0.0.1/"));
+  EXPECT_FALSE(vantrel::isLaunchableUrl("https://"));
+  EXPECT_TRUE(vantrel::isLaunchableUrl("https://example.com/app.js"));
+}
+
+// Every project argument the launcher does not open is answered with the reason; those that
+// name no readable file end the start.
+TEST(ProjectRefusal, SaysWhyForEachKindOfArgument) {
+  TempFolder folder;
+  folder.write("app.js", "1");
+  folder.write("notes.txt", "console.log('a valid script');");
+  folder.write("page.html", "<html></html>");
+  folder.write("README", "text");
+  folder.write("folder.js/inside.js", "1");
+  const std::string at = folder.path().string() + "/";
+  const std::string rule = std::string(" (") + vantrel::kLaunchRule + ")";
+  const std::string notScript = "not a .js script (the launcher opens script files ending \".js\" and project URLs)";
+  struct Case {
+    std::string argument;
+    std::string reason;  // empty: opened
+    bool endsStart;
+  };
+  const std::vector<Case> cases = {
+      {at + "app.js", "", false},
+      {"HTTP://127.0.0.1:8000/app.js", "", false},
+      {"http://LOCALHOST:8000/app.js", "", false},
+      {"https://example.com/app.js", "", false},
+      {at + "missing.js", "no such file", true},
+      {at + "missing.html", "no such file", true},
+      {at + "missing", "no such file", true},
+      {at + "app.js/x.js", "Not a directory", true},
+      {folder.path().string(), "is a folder, not a script file", true},
+      {at + "folder.js", "is a folder, not a script file", true},
+      {"", "no file named", true},
+      {at + "notes.txt", notScript, false},
+      {at + "page.html", notScript, false},
+      {at + "README", notScript, false},
+      {"http://example.com/app.js", "plain http from another machine" + rule, false},
+      {"http://user@127.0.0.1:8000/app.js", "a URL with a user name or password" + rule, false},
+      {"ftp://127.0.0.1/app.js", "not an http or https URL" + rule, false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<ProjectRefusal> refusal = projectRefusal({"/nowhere/vantrel", "--verify", c.argument, "more"});
+    if (c.reason.empty()) {
+      EXPECT_EQ(refusal, std::nullopt) << c.argument << ": " << (refusal ? refusal->text() : "");
+      continue;
+    }
+    ASSERT_TRUE(refusal.has_value()) << c.argument;
+    EXPECT_EQ(refusal->argument, c.argument);
+    EXPECT_EQ(refusal->reason, c.reason) << c.argument;
+    EXPECT_EQ(refusal->endsStart, c.endsStart) << c.argument;
+    EXPECT_EQ(refusal->text(), c.argument + ": " + c.reason);
+  }
+  // No project named; and what follows the project is not looked at.
+  EXPECT_EQ(projectRefusal({"/nowhere/vantrel", "--verify"}), std::nullopt);
+  EXPECT_EQ(projectRefusal({"/nowhere/vantrel", at + "app.js", at + "missing.html", folder.path().string()}),
+            std::nullopt);
 }
 
 TEST(LaunchArgument, AppBesideTheExecutableThenInTheResourceFolder) {

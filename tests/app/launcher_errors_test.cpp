@@ -1,11 +1,17 @@
 // The launcher's error screen, in-process as the window hosts it: a project that fails to start
 // shows the error's message and where in the project it happened; a URL that answers with a web
-// page instead of a script says so.
+// page instead of a script says so; a redirect to where no project may come from is refused
+// naming both URLs, and one that is allowed runs the project as the URL it ended at; a project
+// argument the launcher does not open is named with the reason on its home screen.
 
 #include "runtime/vantrel_engine.h"
+#include "bridges/creator_utils_handler.h"
+#include "engine/script_value.h"
+#include "engine/script_world.h"
 #include "engine_wiring.h"
 #include "launcher.h"
 #include "platform/main_loop.h"
+#include "services/network/launch_rule.h"
 #include "test_server.h"
 #include "ui/creator_ui_store.h"
 #include "ui/hosting/window_content_host.h"
@@ -82,6 +88,11 @@ class LauncherErrors : public ::testing::Test {
     return folder / "project" / name;
   }
 
+  // A script expression's text in the current world.
+  std::string evaluate(const std::string& expression) {
+    return vantrel::toText(engine.currentContext(), vantrel::evaluateScript(engine.currentContext(), expression));
+  }
+
   fs::path folder;
   vantrel::VantrelEngine engine;
   std::shared_ptr<pv::View> container = pv::View::make(pv::Rect(0, 0, 960, 640));
@@ -128,6 +139,52 @@ TEST_F(LauncherErrors, AScriptFromAUrlStillRuns) {
   server.route("/app.js", script);
   launch(server.url("/app.js"));
   EXPECT_TRUE(waitForText("served")) << allTexts();
+}
+
+TEST_F(LauncherErrors, AProjectArgumentItDoesNotOpenIsNamedOnTheHomeScreen) {
+  const fs::path notes = writeProject("notes.txt", "console.log('[fixture] ran');");
+  launch(notes.string());
+  const std::string expected = "Not opened: " + notes.string() +
+                               ": not a .js script (the launcher opens script files ending \".js\" and project URLs)";
+  EXPECT_TRUE(waitForText(expected)) << allTexts();
+  EXPECT_TRUE(showsText("Open the example project")) << allTexts();
+}
+
+TEST_F(LauncherErrors, ARedirectWhereNoProjectMayComeFromIsRefusedNamingBothUrls) {
+  vantrel::testing::TestServer first;
+  vantrel::testing::TestServer second;
+  vantrel::testing::HttpReply script;
+  script.body = "_creatorUI.openScreen({type: 'screen', children: [{type: 'text', _text: 'ran'}]});";
+  second.route("/app.js", script);
+  vantrel::testing::HttpReply moved;
+  moved.status = 302;
+  moved.headers = {{"Location", "http://user:secret@127.0.0.1:" + std::to_string(second.port()) + "/app.js"}};
+  first.route("/app.js", moved);
+  const std::string url = first.url("/app.js");
+  launch(url);
+  EXPECT_TRUE(waitForText(url + ": redirect from " + url + " to http://user@127.0.0.1:" + std::to_string(second.port()) +
+                          "/app.js refused: a URL with a user name or password (" + vantrel::kLaunchRule + ")"))
+      << allTexts();
+  EXPECT_TRUE(showsText("Could not open the project")) << allTexts();
+  EXPECT_TRUE(second.requests().empty());
+}
+
+// The project's launch URL and store scope are those of the URL its code came from.
+TEST_F(LauncherErrors, AProjectReachedThroughARedirectRunsAsItsFinalUrl) {
+  vantrel::testing::TestServer first;
+  vantrel::testing::TestServer second;
+  vantrel::testing::HttpReply script;
+  script.body = "_creatorUI.openScreen({type: 'screen', children: [{type: 'text', _text: 'ran'}]});";
+  second.route("/app.js", script);
+  vantrel::testing::HttpReply moved;
+  moved.status = 307;
+  moved.headers = {{"Location", second.url("/app.js")}};
+  first.route("/app.js", moved);
+  launch(first.url("/app.js"));
+  ASSERT_TRUE(waitForText("ran")) << allTexts();
+  EXPECT_EQ(evaluate("_creatorUtils.getLaunchUrl()"), second.url("/app.js"));
+  EXPECT_EQ(engine.creatorUtilsHandler().localStorage().scope().origin(),
+            "http://127.0.0.1:" + std::to_string(second.port()));
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ struct FetchRequest {
   HeaderFields headers;
   // No body, a text body (its UTF-8 bytes), or multipart form entries.
   std::variant<std::monostate, std::string, std::vector<MultipartEntry>> body;
+  // Code to run as a project: the URL and every redirect must pass the launch rule
+  // (launch_rule.h); a redirect the rule refuses rejects the request, naming both URLs.
+  bool forLaunch = false;
 };
 
 struct FetchProgress {
@@ -30,7 +33,8 @@ struct FetchProgress {
 // Called on the main thread, always after the start call has returned. Exactly one of
 // onComplete and onReject is called per request.
 struct FetchCallbacks {
-  // The buffer id of the whole body and the HTTP status (error statuses included).
+  // The buffer id of the whole body and the HTTP status (error statuses included). The buffer's
+  // source (Buffers::source) is the URL the body came from, after redirects.
   std::function<void(int64_t bufferId, int64_t status)> onComplete;
   // A plain message: "Invalid URL" or the transport error's description.
   std::function<void(const std::string& message)> onReject;

@@ -4,6 +4,7 @@
 #include "platform/main_loop.h"
 #include "platform/print_line.h"
 #include "services/network/fetch_transfer.h"
+#include "services/network/launch_rule.h"
 #include "services/network/network_url.h"
 #include "services/network/user_agent.h"
 
@@ -38,7 +39,9 @@ void applyHeaders(SoupMessageHeaders* headers, const HeaderFields& fields) {
   }
 }
 
-void setBody(SoupMessage* message, const FetchRequest& request) {
+// The body's bytes, for a transfer that may have to send them again (the caller's reference);
+// null without a body.
+GBytes* setBody(SoupMessage* message, const FetchRequest& request) {
   SoupMessageHeaders* headers = soup_message_get_request_headers(message);
   if (const auto* text = std::get_if<std::string>(&request.body)) {
     GBytes* bytes = g_bytes_new(text->data(), text->size());
@@ -46,15 +49,17 @@ void setBody(SoupMessage* message, const FetchRequest& request) {
     const char* type = soup_message_headers_get_one(headers, "Content-Type");
     const std::string keep = type != nullptr ? type : "";
     soup_message_set_request_body_from_bytes(message, type != nullptr ? keep.c_str() : nullptr, bytes);
-    g_bytes_unref(bytes);
-  } else if (const auto* entries = std::get_if<std::vector<MultipartEntry>>(&request.body)) {
+    return bytes;
+  }
+  if (const auto* entries = std::get_if<std::vector<MultipartEntry>>(&request.body)) {
     const std::string boundary = newMultipartBoundary();
     auto* body = new std::vector<uint8_t>(buildMultipartBody(*entries, boundary));
     GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
                                                [](gpointer p) { delete static_cast<std::vector<uint8_t>*>(p); }, body);
     soup_message_set_request_body_from_bytes(message, multipartContentType(boundary).c_str(), bytes);
-    g_bytes_unref(bytes);
+    return bytes;
   }
+  return nullptr;
 }
 
 const char* rejectionText(UrlProblem problem) {
@@ -104,6 +109,13 @@ void HttpFetch::start(FetchRequest request, FetchCallbacks callbacks) {
     rejectLater(std::move(callbacks), rejectionText(problem));
     return;
   }
+  if (request.forLaunch) {
+    if (std::optional<std::string> refusal = launchRefusal(request.url)) {
+      g_uri_unref(uri);
+      rejectLater(std::move(callbacks), printableText(request.url) + " refused: " + *refusal + " (" + kLaunchRule + ")");
+      return;
+    }
+  }
   // The method goes into the request line as given, so it must be a single token.
   if (!isValidHeaderName(request.method)) {
     g_uri_unref(uri);
@@ -118,8 +130,14 @@ void HttpFetch::start(FetchRequest request, FetchCallbacks callbacks) {
   SoupMessage* message = soup_message_new_from_uri(request.method.c_str(), uri);
   g_uri_unref(uri);
   applyHeaders(soup_message_get_request_headers(message), request.headers);
-  setBody(message, request);
-  beginFetchTransfer(session_, message, std::move(request.url), startMicros, std::move(callbacks));
+  GBytes* body = setBody(message, request);
+  // Only redirects followed here send the body again.
+  if (!request.forLaunch && body != nullptr) {
+    g_bytes_unref(body);
+    body = nullptr;
+  }
+  beginFetchTransfer(session_, message, std::move(request.url), startMicros, std::move(callbacks), request.forLaunch,
+                     body);
 }
 
 }  // namespace vantrel
