@@ -94,10 +94,12 @@ TEST_F(StoreFilesTest, ADamagedFileWithALongNameIsKeptAsideUnderANameThatFits) {
     ASSERT_EQ(aside.size(), 1u) << name << "\n" << printed;
     EXPECT_LE(aside[0].size(), 255u);
     EXPECT_EQ(read(folder / aside[0]), "{\"damaged");
-    const size_t suffix = aside[0].find(".damaged-");
+    // The part before ".json" cut as far as needed, and no further.
+    const size_t suffix = aside[0].find(".json.damaged-");
     ASSERT_NE(suffix, std::string::npos) << aside[0];
-    EXPECT_EQ(aside[0].substr(0, suffix), name.substr(0, suffix)) << "the name is cut at its end";
-    EXPECT_EQ(suffix, std::min(name.size(), 255 - (aside[0].size() - suffix)));
+    const size_t stem = name.size() - 5;
+    EXPECT_EQ(aside[0].substr(0, suffix), name.substr(0, suffix));
+    EXPECT_EQ(suffix, std::min(stem, 255 - (aside[0].size() - suffix)));
     EXPECT_NE(printed.find(" kept as " + aside[0]), std::string::npos) << printed;
   }
 }
@@ -193,7 +195,7 @@ TEST_F(StoreFilesTest, TemporaryFilesOfInterruptedSavesGoWhenTheFolderIsOpened) 
 
   CaptureStdout();
   { LocalStorage storage(folder); }
-  EXPECT_EQ(GetCapturedStdout(), "LocalStorage: removed 2 temporary file(s) of interrupted saves\n");
+  EXPECT_EQ(GetCapturedStdout(), "LocalStorage: removed 2 temporary files of interrupted saves\n");
   std::vector<std::string> left = othersThan("");
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{".hidden", ".project_busy.json.Ab12Cd", ".project_default.json.short",

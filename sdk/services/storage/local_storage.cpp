@@ -72,16 +72,18 @@ bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
 }
 
 // Renames a damaged file aside as its name + ".damaged-" + the time in seconds (then "-2", "-3"
-// and so on while such a file exists), the name cut short so that the whole fits the folder's
-// limit. The new name, or the reason it could not be renamed.
+// and so on while such a file exists). Where the whole would pass the folder's limit on names, the
+// part before ".json" is cut short. The new name, or the reason it could not be renamed.
 std::optional<std::string> keepAside(const fs::path& file, std::string& reason) {
   const std::string name = file.filename().string();
   const size_t limit = fileNameLimit(file.parent_path());
+  const std::string extension = name.ends_with(".json") ? ".json" : "";
+  const std::string stem = name.substr(0, name.size() - extension.size());
   const std::string stamp = ".damaged-" + std::to_string(g_get_real_time() / G_USEC_PER_SEC);
   for (int n = 1; n <= 100; ++n) {
-    const std::string suffix = n == 1 ? stamp : stamp + "-" + std::to_string(n);
-    const size_t kept = limit > suffix.size() ? std::min(name.size(), limit - suffix.size()) : 0;
-    const std::string aside = name.substr(0, kept) + suffix;
+    const std::string suffix = extension + (n == 1 ? stamp : stamp + "-" + std::to_string(n));
+    const size_t kept = limit > suffix.size() ? std::min(stem.size(), limit - suffix.size()) : 0;
+    const std::string aside = stem.substr(0, kept) + suffix;
     if (renameWithoutReplacing(file, file.parent_path() / aside)) return aside;
     if (errno != EEXIST) {
       reason = std::strerror(errno);
@@ -103,7 +105,7 @@ LocalStorage::LocalStorage(fs::path folder, std::chrono::milliseconds saveDelay)
   // Saves interrupted by a kill or a crash leave their temporary files; nothing reads them.
   if (const int removed = removeLeftoverTemporaryFiles(folder_); removed > 0) {
     platform::printLine("LocalStorage: removed " + std::to_string(removed) +
-                        " temporary file(s) of interrupted saves");
+                        (removed == 1 ? " temporary file" : " temporary files") + " of interrupted saves");
   }
   std::lock_guard<std::mutex> guard(registryLock());
   liveStores().insert(this);
