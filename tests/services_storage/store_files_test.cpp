@@ -108,16 +108,18 @@ TEST_F(StoreFilesTest, AFileDamagedAgainIsKeptAsideBesideTheFirst) {
   LocalStorage storage(folder);
   const LocalStorage::Selection selection{StorageScope::local(), std::string(200, 'n')};
   const fs::path file = storage.fileFor(selection);
+  CaptureStdout();
   for (const char* text : {"first damage", "second damage", "third damage"}) {
     write(file, text);
     storage.select(kWorld, selection);
     EXPECT_EQ(storage.get(kWorld, "a"), std::nullopt);
     storage.setProject(kWorld, "elsewhere");  // the next selection reads the file again
   }
+  const std::string printed = GetCapturedStdout();
   std::vector<std::string> kept;
   for (const std::string& name : othersThan("")) kept.push_back(read(folder / name));
   std::sort(kept.begin(), kept.end());
-  EXPECT_EQ(kept, (std::vector<std::string>{"first damage", "second damage", "third damage"}));
+  EXPECT_EQ(kept, (std::vector<std::string>{"first damage", "second damage", "third damage"})) << printed;
 }
 
 // Makes renaming a file aside fail in this process, as on a file system that refuses it; plain
