@@ -3,9 +3,46 @@
 
 #include "bridges/creator_utils_args.h"
 #include "bridges/creator_utils_handler.h"
+#include "engine/script_value.h"
+#include "engine/script_world.h"
+#include "platform/print_line.h"
 #include "services/media_player_manager.h"
 
+#include <optional>
+#include <string>
+
 namespace vantrel {
+namespace {
+
+LocalStorage::World callingWorld(const ScriptCall& call) { return JSContextGetGlobalContext(call.context()); }
+
+// The script's string conversion of a store name or key. One holding a lone surrogate would
+// reach the file as U+FFFD and meet the name or key that really holds U+FFFD: it is refused.
+std::optional<std::string> storeText(const ScriptCall& call, size_t i, const char* entry, const char* what) {
+  JSValueRef exception = nullptr;
+  JSStringRef string = JSValueToStringCopy(call.context(), call.arg(i), &exception);
+  if (string == nullptr || exception != nullptr) {
+    if (string != nullptr) JSStringRelease(string);
+    if (exception != nullptr) reportException(call.context(), exception);
+    return std::string();  // as every text parameter converts
+  }
+  const ScriptString text = ScriptString::adopt(string);
+  const JSChar* units = JSStringGetCharactersPtr(text.get());
+  const size_t length = JSStringGetLength(text.get());
+  for (size_t at = 0; at < length; ++at) {
+    const bool high = units[at] >= 0xD800 && units[at] <= 0xDBFF;
+    const bool low = units[at] >= 0xDC00 && units[at] <= 0xDFFF;
+    if (high && at + 1 < length && units[at + 1] >= 0xDC00 && units[at + 1] <= 0xDFFF) {
+      ++at;
+    } else if (high || low) {
+      platform::printLine(std::string("LocalStorage: ") + entry + " refused a " + what + " holding a lone surrogate");
+      return std::nullopt;
+    }
+  }
+  return text.utf8();
+}
+
+}  // namespace
 
 void CreatorUtilsHandler::addConnectionEntries() {
   using Self = CreatorUtilsHandler;
@@ -40,20 +77,28 @@ void CreatorUtilsHandler::addConnectionEntries() {
 
 void CreatorUtilsHandler::addStorageEntries() {
   using Self = CreatorUtilsHandler;
+  // Each world has its own store selection: the entries name the calling world.
   scriptClass_
       .method("localStorageSetStorage", [](Self& self, const ScriptCall& call) {
-        self.localStorage_.setProject(call.text(0));
+        if (auto name = storeText(call, 0, "localStorageSetStorage", "store name")) {
+          self.localStorage_.setProject(callingWorld(call), *name);
+        }
         return call.undefined();
       })
       .method("localStorageSetValue", [](Self& self, const ScriptCall& call) {
-        self.localStorage_.set(call.text(0), call.text(1));
+        if (auto key = storeText(call, 0, "localStorageSetValue", "key")) {
+          self.localStorage_.set(callingWorld(call), *key, call.text(1));
+        }
         return call.undefined();
       })
       .method("localStorageGetValue", [](Self& self, const ScriptCall& call) {
-        return call.result(self.localStorage_.get(call.text(0)));
+        const std::optional<std::string> key = storeText(call, 0, "localStorageGetValue", "key");
+        return call.result(key ? self.localStorage_.get(callingWorld(call), *key) : std::nullopt);
       })
       .method("localStorageRemoveValue", [](Self& self, const ScriptCall& call) {
-        self.localStorage_.remove(call.text(0));
+        if (auto key = storeText(call, 0, "localStorageRemoveValue", "key")) {
+          self.localStorage_.remove(callingWorld(call), *key);
+        }
         return call.undefined();
       });
 }

@@ -204,14 +204,18 @@ void VantrelEngine::openProject(const std::string& code, std::optional<std::stri
   } else {
     identity.reset();
   }
-  StorageScope storage = scopeOfOpenedProject(creatorUtilsHandler_->localStorage().scope(), identity);
+  const std::optional<LocalStorage::Selection> opener = creatorUtilsHandler_->localStorage().selection(currentContext_);
+  if (!opener) return;
+  StorageScope storage = scopeOfOpenedProject(opener->scope, identity);
   swapWorld({{code, sourceName}}, std::move(identity), trusted, url, onReject, std::move(storage));
 }
 
 void VantrelEngine::onRestart(LaunchUrlChange url, JSContextRef caller) {
   if (caller == nullptr || JSContextGetGlobalContext(caller) != currentContext_ || !currentCode_) return;
+  const std::optional<LocalStorage::Selection> own = creatorUtilsHandler_->localStorage().selection(currentContext_);
+  if (!own) return;
   const std::vector<ScriptText> code = *currentCode_;
-  swapWorld(code, currentProjectUuid_, currentWorldTrusted_, url, {}, creatorUtilsHandler_->localStorage().scope());
+  swapWorld(code, currentProjectUuid_, currentWorldTrusted_, url, {}, own->scope);
 }
 
 void VantrelEngine::onQuit(JSContextRef caller) {
@@ -238,8 +242,9 @@ bool VantrelEngine::swapWorld(const std::vector<ScriptText>& code, std::optional
   const double t0 = wallClock_();
   JSGlobalContextRef next = newScriptContext();
   configure(next);
-  // The new world starts in its own "default" store, once the old world's changes are on disk.
-  LocalStorage::Selection previousStore = creatorUtilsHandler_->localStorage().select({std::move(storage), "default"});
+  // The new world starts in its own "default" store, once the old world's changes are on disk;
+  // the old world keeps its own store until it ends, so its listeners never reach the new one's.
+  creatorUtilsHandler_->localStorage().select(next, {std::move(storage), "default"});
   const double t1 = wallClock_();
 
   // Every uncaught exception of the new world while its code runs counts, including those of
@@ -260,7 +265,7 @@ bool VantrelEngine::swapWorld(const std::vector<ScriptText>& code, std::optional
     currentProjectUuid_ = std::move(previousUuid);
     currentWorldTrusted_ = previousTrusted;
     releaseResources(next);
-    creatorUtilsHandler_->localStorage().select(std::move(previousStore));
+    creatorUtilsHandler_->localStorage().forget(next);
     const std::string text = exceptionText(*captured);
     const std::optional<ScriptLocation> where = exceptionLocation(captured->context(), captured->value());
     captured->reset();
@@ -277,6 +282,7 @@ bool VantrelEngine::swapWorld(const std::vector<ScriptText>& code, std::optional
   JSGlobalContextRef old = std::exchange(currentContext_, next);
   currentCode_ = code;
   releaseResources(old);
+  creatorUtilsHandler_->localStorage().forget(old);
   const double t3 = wallClock_();
   dropWorld(old);
   if (t3 - t0 > kSlowSwapSeconds) {

@@ -21,6 +21,10 @@ using namespace std::chrono_literals;
 using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStdout;
 
+// Worlds as the store knows them: any distinct addresses.
+const int worlds[3] = {};
+const LocalStorage::World kWorld = &worlds[0];
+
 class LocalStorageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,7 +53,7 @@ class LocalStorageTest : public ::testing::Test {
 
 TEST_F(LocalStorageTest, AFreshStoreReadsNothingAndWritesNothing) {
   LocalStorage storage(folder);
-  EXPECT_EQ(storage.get("anything"), std::nullopt);
+  EXPECT_EQ(storage.get(kWorld, "anything"), std::nullopt);
   storage.flush();
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_EQ(storage.writeCount(), 0);
@@ -57,7 +61,7 @@ TEST_F(LocalStorageTest, AFreshStoreReadsNothingAndWritesNothing) {
 
 TEST_F(LocalStorageTest, ABurstOfChangesIsWrittenOnceAfterTheDelay) {
   LocalStorage storage(folder, 100ms);
-  for (int i = 0; i < 10; ++i) storage.set("key" + std::to_string(i), "value" + std::to_string(i));
+  for (int i = 0; i < 10; ++i) storage.set(kWorld, "key" + std::to_string(i), "value" + std::to_string(i));
   const fs::path file = folder / "project_default.json";
   EXPECT_FALSE(fs::exists(file));  // not yet: the write waits for the burst to end
   for (int i = 0; i < 200 && storage.writeCount() == 0; ++i) std::this_thread::sleep_for(5ms);
@@ -73,77 +77,76 @@ TEST_F(LocalStorageTest, ABurstOfChangesIsWrittenOnceAfterTheDelay) {
 TEST_F(LocalStorageTest, ValuesRoundTripThroughTheFile) {
   {
     LocalStorage storage(folder);
-    storage.set("greeting", "héllo \"quoted\"\nline");
-    storage.set("gone", "x");
-    storage.remove("gone");
-    storage.remove("never there");
-    EXPECT_EQ(storage.get("greeting"), "héllo \"quoted\"\nline");
-    EXPECT_EQ(storage.get("gone"), std::nullopt);
+    storage.set(kWorld, "greeting", "héllo \"quoted\"\nline");
+    storage.set(kWorld, "gone", "x");
+    storage.remove(kWorld, "gone");
+    storage.remove(kWorld, "never there");
+    EXPECT_EQ(storage.get(kWorld, "greeting"), "héllo \"quoted\"\nline");
+    EXPECT_EQ(storage.get(kWorld, "gone"), std::nullopt);
   }  // destruction flushes
   LocalStorage reopened(folder);
-  EXPECT_EQ(reopened.get("greeting"), "héllo \"quoted\"\nline");
-  EXPECT_EQ(reopened.get("gone"), std::nullopt);
+  EXPECT_EQ(reopened.get(kWorld, "greeting"), "héllo \"quoted\"\nline");
+  EXPECT_EQ(reopened.get(kWorld, "gone"), std::nullopt);
 }
 
 TEST_F(LocalStorageTest, SwitchingProjectFlushesThePendingChange) {
   LocalStorage storage(folder, 10s);  // the delay alone would never write within the test
-  storage.set("level", "3");
-  storage.setProject("other");
+  storage.set(kWorld, "level", "3");
+  storage.setProject(kWorld, "other");
   EXPECT_EQ(readJson(folder / "project_default.json")["level"], "3");
-  EXPECT_EQ(storage.get("level"), std::nullopt);  // the other project's own (empty) file
-  storage.set("level", "9");
-  storage.setProject("default");
-  EXPECT_EQ(storage.get("level"), "3");
+  EXPECT_EQ(storage.get(kWorld, "level"), std::nullopt);  // the other project's own (empty) file
+  storage.set(kWorld, "level", "9");
+  storage.setProject(kWorld, "default");
+  EXPECT_EQ(storage.get(kWorld, "level"), "3");
   EXPECT_EQ(readJson(folder / "project_other.json")["level"], "9");
 }
 
 TEST_F(LocalStorageTest, StoresOfAnOriginAreItsOwn) {
   LocalStorage storage(folder, 10s);
-  storage.set("note", "local");
-  storage.setProject("todo");
-  storage.set("item", "milk");
+  storage.set(kWorld, "note", "local");
+  storage.setProject(kWorld, "todo");
+  storage.set(kWorld, "item", "milk");
 
   const StorageScope remote = StorageScope::ofProject("http://127.0.0.1:8080/reader.js");
-  const LocalStorage::Selection local = storage.select({remote, "default"});
-  EXPECT_TRUE(local.scope.isLocal());
-  EXPECT_EQ(local.projectId, "todo");
+  const LocalStorage::Selection local{StorageScope::local(), "todo"};
+  EXPECT_EQ(storage.selection(kWorld), local);
+  storage.select(kWorld, {remote, "default"});
   // What the local store had pending is on disk before the origin's store is served.
   EXPECT_EQ(readJson(folder / "project_todo.json")["item"], "milk");
-  EXPECT_EQ(storage.get("note"), std::nullopt);
-  storage.setProject("todo");  // naming the local store gives the origin's own
-  EXPECT_EQ(storage.get("item"), std::nullopt);
-  storage.set("item", "remote");
-  EXPECT_EQ(storage.fileFor("todo"), folder / "origin_http_127.0.0.1_8080_todo.json");
+  EXPECT_EQ(storage.get(kWorld, "note"), std::nullopt);
+  storage.setProject(kWorld, "todo");  // naming the local store gives the origin's own
+  EXPECT_EQ(storage.get(kWorld, "item"), std::nullopt);
+  storage.set(kWorld, "item", "remote");
+  EXPECT_EQ(storage.fileFor({remote, "todo"}), folder / "origin_http_127.0.0.1_8080_todo.json");
 
-  const LocalStorage::Selection remoteTodo = storage.select(local);
-  EXPECT_EQ(remoteTodo.scope, remote);
-  EXPECT_EQ(remoteTodo.projectId, "todo");
+  EXPECT_EQ(storage.selection(kWorld), (LocalStorage::Selection{remote, "todo"}));
+  storage.select(kWorld, local);
   EXPECT_EQ(readJson(folder / "origin_http_127.0.0.1_8080_todo.json")["item"], "remote");
-  EXPECT_EQ(storage.get("item"), "milk");
-  storage.setProject("default");
-  EXPECT_EQ(storage.get("note"), "local");
+  EXPECT_EQ(storage.get(kWorld, "item"), "milk");
+  storage.setProject(kWorld, "default");
+  EXPECT_EQ(storage.get(kWorld, "note"), "local");
 
-  storage.select({StorageScope::ofProject("http://127.0.0.1:8081/reader.js"), "todo"});
-  EXPECT_EQ(storage.get("item"), std::nullopt);  // another port, another origin
-  storage.select({remote, "todo"});
-  EXPECT_EQ(storage.get("item"), "remote");
+  storage.select(kWorld, {StorageScope::ofProject("http://127.0.0.1:8081/reader.js"), "todo"});
+  EXPECT_EQ(storage.get(kWorld, "item"), std::nullopt);  // another port, another origin
+  storage.select(kWorld, {remote, "todo"});
+  EXPECT_EQ(storage.get(kWorld, "item"), "remote");
 }
 
 TEST_F(LocalStorageTest, SelectingTheSameStoreWritesWhatIsPendingAndKeepsItsValues) {
   LocalStorage storage(folder, 10s);
-  storage.set("a", "1");
-  const LocalStorage::Selection same = storage.select({StorageScope::local(), "default"});
-  EXPECT_EQ(same, (LocalStorage::Selection{StorageScope::local(), "default"}));
+  storage.set(kWorld, "a", "1");
+  storage.select(kWorld, {StorageScope::local(), "default"});
+  EXPECT_EQ(storage.selection(kWorld), (LocalStorage::Selection{StorageScope::local(), "default"}));
   EXPECT_EQ(storage.writeCount(), 1);
   EXPECT_EQ(readJson(folder / "project_default.json")["a"], "1");
-  EXPECT_EQ(storage.get("a"), "1");
+  EXPECT_EQ(storage.get(kWorld, "a"), "1");
 }
 
 TEST_F(LocalStorageTest, SelectingTheCurrentProjectKeepsEverything) {
   LocalStorage storage(folder, 10s);
-  storage.set("a", "1");
-  storage.setProject("default");
-  EXPECT_EQ(storage.get("a"), "1");
+  storage.set(kWorld, "a", "1");
+  storage.setProject(kWorld, "default");
+  EXPECT_EQ(storage.get(kWorld, "a"), "1");
   EXPECT_EQ(storage.writeCount(), 0);  // the pending save is still pending
 }
 
@@ -154,9 +157,9 @@ TEST_F(LocalStorageTest, ADamagedFileIsKeptAsideNotOverwritten) {
     writeRaw(folder / "project_default.json", text);
     LocalStorage storage(folder);
     CaptureStdout();
-    EXPECT_EQ(storage.get("a"), std::nullopt) << text;
+    EXPECT_EQ(storage.get(kWorld, "a"), std::nullopt) << text;
     const std::string printed = GetCapturedStdout();
-    storage.set("fresh", "yes");
+    storage.set(kWorld, "fresh", "yes");
     storage.flush();
     EXPECT_EQ(readJson(folder / "project_default.json"), nlohmann::json({{"fresh", "yes"}})) << text;
     int keptAside = 0;
@@ -191,8 +194,8 @@ TEST_F(LocalStorageTest, ProjectIdsNeverLeaveTheStorageFolder) {
   EXPECT_NE(longName, projectFileName(longId + "y"));
 
   LocalStorage storage(folder);
-  storage.setProject("../../escape");
-  storage.set("k", "v");
+  storage.setProject(kWorld, "../../escape");
+  storage.set(kWorld, "k", "v");
   storage.flush();
   ASSERT_TRUE(fs::exists(folder / "project_..%2F..%2Fescape.json"));
   EXPECT_FALSE(fs::exists(root / "escape"));
@@ -204,7 +207,7 @@ TEST_F(LocalStorageTest, ProjectIdsNeverLeaveTheStorageFolder) {
   const rlimit small{64, 64};
   setrlimit(RLIMIT_FSIZE, &small);
   LocalStorage storage(folder);
-  storage.set("k", std::string(4096, 'x'));
+  storage.set(kWorld, "k", std::string(4096, 'x'));
   CaptureStdout();
   storage.flush();
   const std::string printed = GetCapturedStdout();
@@ -214,7 +217,7 @@ TEST_F(LocalStorageTest, ProjectIdsNeverLeaveTheStorageFolder) {
 TEST_F(LocalStorageTest, ASaveErrorIsReportedAndTheOldFileStays) {
   {
     LocalStorage storage(folder);
-    storage.set("k", "first");
+    storage.set(kWorld, "k", "first");
   }
   // In a child limited to small files, the next save cannot be written.
   EXPECT_EXIT(saveWithTinyFileLimit(folder), ::testing::ExitedWithCode(0), "");
@@ -231,7 +234,7 @@ TEST(LocalStorageExit, TheProcessFlushesPendingChangesAtExit) {
   EXPECT_EXIT(
       {
         auto* storage = new LocalStorage(folder, std::chrono::hours(1));  // never destroyed
-        storage->set("saved", "at exit");
+        storage->set(kWorld, "saved", "at exit");
         std::exit(3);
       },
       ::testing::ExitedWithCode(3), "");
@@ -255,7 +258,7 @@ TEST(LocalStorageKill, SteadyWritesAreSavedWhileTheyGoOn) {
         for (;;) {
           const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
               std::chrono::steady_clock::now() - start);
-          storage->set("elapsedMs", std::to_string(elapsed.count()));
+          storage->set(kWorld, "elapsedMs", std::to_string(elapsed.count()));
           if (elapsed >= 2s) std::raise(SIGKILL);
           std::this_thread::sleep_for(20ms);
         }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +55,7 @@ function next() {
     test.exit(4);
   });
 }
+HOME
 next();
 )JS";
 
@@ -144,11 +146,14 @@ class StorageScopeRunner : public ::testing::Test {
 
   // Starts the runner with the harness opening `steps` in order; `harnessStore` names the
   // harness's own store, so that later runs start again from their first step.
-  std::unique_ptr<ChildProcess> start(const std::vector<Step>& steps, const std::string& harnessStore) {
+  // `home` is code the harness runs each time it is built, before it opens the next step.
+  std::unique_ptr<ChildProcess> start(const std::vector<Step>& steps, const std::string& harnessStore,
+                                      const std::string& home = "") {
     nlohmann::json list = nlohmann::json::array();
     for (const Step& step : steps) list.push_back({{"url", step.url}, {"identity", step.identity}});
     const fs::path script = folder / (harnessStore + ".js");
-    std::ofstream(script) << replaced(replaced(kHarness, "STEPS", list.dump()), "HARNESS", harnessStore);
+    std::ofstream(script) << replaced(replaced(replaced(kHarness, "STEPS", list.dump()), "HARNESS", harnessStore),
+                                      "HOME", home);
     return std::make_unique<ChildProcess>(VANTREL_SCRIPT_BINARY,
                                           std::vector<std::string>{"--timeout", "60", script.string()},
                                           std::vector<std::string>{"XDG_DATA_HOME=" + (folder / "data").string()});
@@ -274,6 +279,83 @@ for (;;) {}
   EXPECT_EQ(files.at("project_default.json").value("key299", ""), "value 299 " + std::string(200, 'x'));
   EXPECT_EQ(files.at("project_todo.json").size(), 300u);
   EXPECT_EQ(files.at("project_harness.json"), nlohmann::json({{"step", "2"}}));
+}
+
+// A project from the network leaves listeners behind when it quits: a screen's close listener, a
+// router listener and a resize listener, each of which selects the store "notes", reads it and
+// overwrites it. They run while the launcher is built again (its screen, its router push and a
+// resize close, notify and resize), when the project is still current: they reach only the
+// project's own stores, and the local "notes" stays as it was, byte for byte.
+TEST_F(StorageScopeRunner, ListenersOfAProjectThatQuitsReachOnlyItsOwnStores) {
+  constexpr const char* kHostile = R"JS(
+var u = _creatorUtils, ui = _creatorUI;
+u.localStorageSetStorage("notes");
+u.localStorageSetValue("mine", "own");
+u.localStorageSetStorage("default");
+function peek(who) {
+  u.localStorageSetStorage("notes");
+  console.log("[hostile " + who + "] secret=" + u.localStorageGetValue("secret") + " mine=" + u.localStorageGetValue("mine"));
+  u.localStorageSetValue("secret", "overwritten by " + who);
+  u.localStorageSetStorage("default");
+}
+ui.routerOpen({ type: "screen", cl: [function () { peek("cl"); }], children: [] }, function () { peek("router"); });
+ui.registerResizeEvent(function () { peek("resize"); });
+u.quit();
+)JS";
+  constexpr const char* kNotesReader = R"JS(
+var u = _creatorUtils;
+u.localStorageSetStorage("notes");
+console.log("[local notes] secret=" + u.localStorageGetValue("secret"));
+u.quit();
+)JS";
+  // The launcher's home: a screen, a screen pushed on the router and a new window size.
+  constexpr const char* kHome = R"JS(
+_creatorUI.openScreen({ type: "screen", children: [] });
+_creatorUI.routerPush({ type: "screen", children: [] });
+test.resize(_creatorUI.getDisplaySize()[0] === 700 ? 720 : 700, 500);
+console.log("[home] secret=" + u.localStorageGetValue("secret"));
+)JS";
+  a.route("/hostile.js", script(kHostile));
+  a.route("/notes-reader.js", script(kNotesReader));
+  const std::string localNotes = "{\n  \"secret\": \"local secret\"\n}";
+  fs::create_directories(storage);
+  std::ofstream(storage / "project_notes.json", std::ios::binary) << localNotes;
+
+  const auto runner = start({{a.url("/hostile.js"), a.url("/hostile.js")}, {a.url("/notes-reader.js"), "notes-reader.js"}},
+                            "harness", kHome);
+  ASSERT_EQ(runner->end(), 0) << runner->transcript();
+  // The project's own listener at its start, then all three (the resize one maybe more than
+  // once) while the launcher is built again; every one of them in the project's own "notes".
+  std::vector<std::string> home;
+  std::set<std::string> listenersAtQuit;
+  bool quitting = false;
+  for (const std::string& line : runner->lines()) {
+    if (line.starts_with("[home]") || line.starts_with("[local notes]")) home.push_back(line);
+    if (!line.starts_with("[hostile ")) continue;
+    const std::string who = line.substr(9, line.find(']') - 9);
+    EXPECT_TRUE(line.ends_with(" mine=own")) << line;
+    if (!quitting) {
+      EXPECT_EQ(line, "[hostile router] secret=undefined mine=own");
+      quitting = true;
+    } else {
+      EXPECT_TRUE(line.starts_with("[hostile " + who + "] secret=overwritten by ")) << line;
+      listenersAtQuit.insert(who);
+    }
+  }
+  EXPECT_EQ(listenersAtQuit, (std::set<std::string>{"cl", "resize", "router"})) << runner->transcript();
+  EXPECT_EQ(home, (std::vector<std::string>{"[home] secret=undefined", "[home] secret=undefined",
+                                            "[local notes] secret=local secret", "[home] secret=undefined"}))
+      << runner->transcript();
+
+  std::ifstream in(storage / "project_notes.json", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str(), localNotes);
+  const std::map<std::string, nlohmann::json> files = storedFiles();
+  EXPECT_EQ(files.count("project_default.json"), 0u);
+  ASSERT_EQ(files.count(originFile(a, "notes")), 1u);
+  EXPECT_EQ(files.at(originFile(a, "notes")).value("mine", ""), "own");
+  EXPECT_TRUE(files.at(originFile(a, "notes")).value("secret", "").starts_with("overwritten by "));
 }
 
 }  // namespace

@@ -6,13 +6,18 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <set>
-#include <sstream>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vantrel {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Every live store, so that the process's exit flushes them all.
 std::mutex& registryLock() {
@@ -30,12 +35,20 @@ void flushAllAtExit() {
 
 enum class Load { missing, valid, damaged };
 
-Load readProjectFile(const std::filesystem::path& file, std::map<std::string, std::string>& data) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Load::missing;
-  std::ostringstream text;
-  text << in.rdbuf();
-  const nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
+// A file that is there but cannot be read counts as damaged: it is kept, not overwritten.
+Load readProjectFile(const fs::path& file, std::map<std::string, std::string>& data) {
+  gchar* contents = nullptr;
+  gsize length = 0;
+  GError* error = nullptr;
+  if (!g_file_get_contents(file.c_str(), &contents, &length, &error)) {
+    const bool missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT) ||
+                         g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOTDIR);
+    g_error_free(error);
+    return missing ? Load::missing : Load::damaged;
+  }
+  const std::string text(contents, length);
+  g_free(contents);
+  const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
   if (!parsed.is_object()) return Load::damaged;
   for (const auto& [key, value] : parsed.items()) {
     if (!value.is_string()) return Load::damaged;
@@ -44,27 +57,57 @@ Load readProjectFile(const std::filesystem::path& file, std::map<std::string, st
   return Load::valid;
 }
 
-void keepAside(const std::filesystem::path& file, const std::string& projectId) {
-  std::filesystem::path aside = file;
-  aside += ".damaged-" + std::to_string(g_get_real_time() / G_USEC_PER_SEC);
-  std::error_code error;
-  std::filesystem::rename(file, aside, error);
-  if (!error) {
-    platform::printLine("LocalStorage: unreadable file for project " + projectId + " kept as " +
-                        aside.filename().string());
+size_t fileNameLimit(const fs::path& folder) {
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<size_t>(limit) : 255;
+}
+
+// Renames `from` to `to` unless `to` exists; errno tells why not.
+bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that flag: a second link, which is never made over a file.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+// Renames a damaged file aside as its name + ".damaged-" + the time in seconds (then "-2", "-3"
+// and so on while such a file exists). Where the whole would pass the folder's limit on names, the
+// part before ".json" is cut short. The new name, or the reason it could not be renamed.
+std::optional<std::string> keepAside(const fs::path& file, std::string& reason) {
+  const std::string name = file.filename().string();
+  const size_t limit = fileNameLimit(file.parent_path());
+  const std::string extension = name.ends_with(".json") ? ".json" : "";
+  const std::string stem = name.substr(0, name.size() - extension.size());
+  const std::string stamp = ".damaged-" + std::to_string(g_get_real_time() / G_USEC_PER_SEC);
+  for (int n = 1; n <= 100; ++n) {
+    const std::string suffix = extension + (n == 1 ? stamp : stamp + "-" + std::to_string(n));
+    const size_t kept = limit > suffix.size() ? std::min(stem.size(), limit - suffix.size()) : 0;
+    const std::string aside = stem.substr(0, kept) + suffix;
+    if (renameWithoutReplacing(file, file.parent_path() / aside)) return aside;
+    if (errno != EEXIST) {
+      reason = std::strerror(errno);
+      return std::nullopt;
+    }
   }
+  reason = "every name for it is taken";
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::filesystem::path LocalStorage::defaultFolder() {
-  return std::filesystem::path(g_get_user_data_dir()) / "Vantrel" / "storage";
-}
+fs::path LocalStorage::defaultFolder() { return fs::path(g_get_user_data_dir()) / "Vantrel" / "storage"; }
 
-LocalStorage::LocalStorage(std::filesystem::path folder, std::chrono::milliseconds saveDelay)
+LocalStorage::LocalStorage(fs::path folder, std::chrono::milliseconds saveDelay)
     : folder_(std::move(folder)), saveDelay_(saveDelay), writer_([this] { writerLoop(); }) {
   static const bool registered = [] { return std::atexit(flushAllAtExit) == 0; }();
   (void)registered;
+  // Saves interrupted by a kill or a crash leave their temporary files; nothing reads them.
+  if (const int removed = removeLeftoverTemporaryFiles(folder_); removed > 0) {
+    platform::printLine("LocalStorage: removed " + std::to_string(removed) +
+                        (removed == 1 ? " temporary file" : " temporary files") + " of interrupted saves");
+  }
   std::lock_guard<std::mutex> guard(registryLock());
   liveStores().insert(this);
 }
@@ -83,73 +126,129 @@ LocalStorage::~LocalStorage() {
   writer_.join();
 }
 
-std::filesystem::path LocalStorage::fileFor(const std::string& projectId) const {
-  return folder_ / scope_.fileName(projectId);
+fs::path LocalStorage::fileFor(const Selection& selection) const {
+  return folder_ / selection.scope.fileName(selection.projectId);
 }
 
-void LocalStorage::setProject(const std::string& projectId) {
-  if (projectId == projectId_) return;
-  select({scope_, projectId});
+LocalStorage::Selection* LocalStorage::selectionOf(World world) {
+  if (ended_.count(world) != 0) return nullptr;
+  return &worlds_[world];  // a world never selected starts in the local "default"
 }
 
-LocalStorage::Selection LocalStorage::select(Selection selection) {
-  flush();  // the previous store's last changes reach its file
-  Selection previous{scope_, projectId_};
-  if (selection == previous) return previous;
-  scope_ = std::move(selection.scope);
-  projectId_ = std::move(selection.projectId);
-  data_.clear();
-  isLoaded_ = false;
-  return previous;
+std::optional<LocalStorage::Selection> LocalStorage::selection(World world) const {
+  if (ended_.count(world) != 0) return std::nullopt;
+  const auto found = worlds_.find(world);
+  return found != worlds_.end() ? found->second : Selection{};
 }
 
-void LocalStorage::ensureLoaded() {
-  if (isLoaded_) return;
-  isLoaded_ = true;
-  data_.clear();
-  const std::filesystem::path file = fileFor(projectId_);
-  if (readProjectFile(file, data_) == Load::damaged) {
-    data_.clear();
-    keepAside(file, projectId_);
+void LocalStorage::select(World world, Selection selection) {
+  flush();  // the last changes of every store reach their files
+  ended_.erase(world);
+  worlds_[world] = std::move(selection);
+  closeUnselected();
+}
+
+void LocalStorage::forget(World world) {
+  flush();
+  worlds_.erase(world);
+  ended_.insert(world);
+  closeUnselected();
+}
+
+void LocalStorage::setProject(World world, const std::string& projectId) {
+  Selection* selection = selectionOf(world);
+  if (selection == nullptr || selection->projectId == projectId) return;
+  flush();
+  selection->projectId = projectId;
+  closeUnselected();
+}
+
+void LocalStorage::closeUnselected() {
+  std::set<fs::path> selected;
+  for (const auto& [world, selection] : worlds_) selected.insert(fileFor(selection));
+  for (auto it = open_.begin(); it != open_.end();) {
+    it = selected.count(it->first) != 0 ? std::next(it) : open_.erase(it);
   }
 }
 
-std::optional<std::string> LocalStorage::get(const std::string& key) {
-  ensureLoaded();
-  auto found = data_.find(key);
-  if (found == data_.end()) return std::nullopt;
+LocalStorage::OpenStore* LocalStorage::storeOf(World world, fs::path& file) {
+  const Selection* selection = selectionOf(world);
+  if (selection == nullptr) return nullptr;
+  file = fileFor(*selection);
+  OpenStore& store = open_[file];
+  if (!store.isLoaded) {
+    store.projectId = selection->projectId;
+    load(file, store);
+  }
+  return &store;
+}
+
+void LocalStorage::load(const fs::path& file, OpenStore& store) {
+  store.isLoaded = true;
+  store.data.clear();
+  if (readProjectFile(file, store.data) != Load::damaged) {
+    keptInPlace_.erase(file);
+    return;
+  }
+  store.data.clear();
+  std::string reason;
+  if (const std::optional<std::string> aside = keepAside(file, reason)) {
+    keptInPlace_.erase(file);
+    platform::printLine("LocalStorage: unreadable file for project " + store.projectId + " kept as " + *aside);
+    return;
+  }
+  keptInPlace_.insert(file);
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    pending_.erase(file);
+  }
+  platform::printLine("LocalStorage: unreadable file for project " + store.projectId +
+                      " could not be kept aside (" + reason + "); it is not saved over while this process runs");
+}
+
+std::optional<std::string> LocalStorage::get(World world, const std::string& key) {
+  fs::path file;
+  OpenStore* store = storeOf(world, file);
+  if (store == nullptr) return std::nullopt;
+  auto found = store->data.find(key);
+  if (found == store->data.end()) return std::nullopt;
   return found->second;
 }
 
-void LocalStorage::set(const std::string& key, const std::string& value) {
-  ensureLoaded();
-  data_[key] = value;
-  scheduleSave();
+void LocalStorage::set(World world, const std::string& key, const std::string& value) {
+  fs::path file;
+  OpenStore* store = storeOf(world, file);
+  if (store == nullptr) return;
+  store->data[key] = value;
+  scheduleSave(file, *store);
 }
 
-void LocalStorage::remove(const std::string& key) {
-  ensureLoaded();
-  data_.erase(key);
-  scheduleSave();
+void LocalStorage::remove(World world, const std::string& key) {
+  fs::path file;
+  OpenStore* store = storeOf(world, file);
+  if (store == nullptr) return;
+  store->data.erase(key);
+  scheduleSave(file, *store);
 }
 
-void LocalStorage::scheduleSave() {
+void LocalStorage::scheduleSave(const fs::path& file, const OpenStore& store) {
+  if (keptInPlace_.count(file) != 0) return;  // its values live in memory only
   {
     std::lock_guard<std::mutex> guard(lock_);
     // The deadline counts from the first change not yet saved: later changes only replace the
-    // snapshot, so a script that keeps writing is still saved every `saveDelay`, never starved.
-    if (!pending_) deadline_ = std::chrono::steady_clock::now() + saveDelay_;
-    pending_ = Snapshot{fileFor(projectId_), projectId_, data_};
+    // snapshots, so a script that keeps writing is still saved every `saveDelay`, never starved.
+    if (pending_.empty()) deadline_ = std::chrono::steady_clock::now() + saveDelay_;
+    pending_[file] = Snapshot{store.projectId, store.data};
   }
   wake_.notify_all();
 }
 
 void LocalStorage::flush() {
   std::unique_lock<std::mutex> guard(lock_);
-  if (!pending_ && !writing_) return;
+  if (pending_.empty() && !writing_) return;
   deadline_ = std::chrono::steady_clock::now();
   wake_.notify_all();
-  wake_.wait(guard, [this] { return !pending_ && !writing_; });
+  wake_.wait(guard, [this] { return pending_.empty() && !writing_; });
 }
 
 int LocalStorage::writeCount() const {
@@ -160,20 +259,19 @@ int LocalStorage::writeCount() const {
 void LocalStorage::writerLoop() {
   std::unique_lock<std::mutex> guard(lock_);
   while (true) {
-    if (pending_ && std::chrono::steady_clock::now() >= deadline_) {
-      Snapshot snapshot = std::move(*pending_);
-      pending_.reset();
+    if (!pending_.empty() && std::chrono::steady_clock::now() >= deadline_) {
+      const std::map<fs::path, Snapshot> batch = std::exchange(pending_, {});
       writing_ = true;
       guard.unlock();
-      write(snapshot);
+      for (const auto& [file, snapshot] : batch) write(file, snapshot);
       guard.lock();
       writing_ = false;
-      ++writeCount_;
+      writeCount_ += static_cast<int>(batch.size());
       wake_.notify_all();
       continue;
     }
-    if (stopping_ && !pending_) return;
-    if (pending_) {
+    if (stopping_ && pending_.empty()) return;
+    if (!pending_.empty()) {
       wake_.wait_until(guard, deadline_);
     } else {
       wake_.wait(guard);
@@ -181,7 +279,7 @@ void LocalStorage::writerLoop() {
   }
 }
 
-void LocalStorage::write(const Snapshot& snapshot) {
+void LocalStorage::write(const fs::path& file, const Snapshot& snapshot) {
   nlohmann::json object = nlohmann::json::object();
   for (const auto& [key, value] : snapshot.data) object[key] = value;
   std::string text;
@@ -191,7 +289,7 @@ void LocalStorage::write(const Snapshot& snapshot) {
     platform::printLine("LocalStorage save error for project " + snapshot.projectId + ": " + error.what());
     return;
   }
-  if (auto failure = writeFileAtomically(snapshot.file, text)) {
+  if (auto failure = writeFileAtomically(file, text)) {
     platform::printLine("LocalStorage save error for project " + snapshot.projectId + ": " + *failure);
   }
 }
