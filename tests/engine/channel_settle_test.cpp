@@ -85,6 +85,7 @@ TEST_F(ChannelSettleTest, CallbacksThatAreNoFunctionsAreLeftOut) {
   channel = ChannelSettle::make(world, nullptr, eval("err"));
   channel->reject("only the error side");
   EXPECT_EQ(log(), "err(string only the error side)");
+  EXPECT_TRUE(exceptions.empty()) << exceptions.front();
 }
 
 TEST_F(ChannelSettleTest, OnlyTheFirstSettleCounts) {
