@@ -1,6 +1,7 @@
 #include "native_view_functions.h"
 
 #include "engine/channel_settle.h"
+#include "engine/json_text.h"
 #include "engine/script_value.h"
 #include "ui/creator_ui_store.h"
 #include "ui/native_views.h"
@@ -27,27 +28,34 @@ void installNativeViewFunctions(vantrel::VantrelEngine& engine) {
     if (type == nullptr || element == nullptr || !JSValueIsObject(context, element)) {
       return vantrel::NativeResult{nlohmann::json(-1)};
     }
-    std::optional<int64_t> id = owner->nativeViews().create(vantrel::toText(context, type), context, element,
-                                                             vantrel::NativeViews::jsonOf(context, argument(arguments, 2)));
+    const std::string name = vantrel::toText(context, type);
+    vantrel::ScriptJson parameters = vantrel::NativeViews::readJson(context, argument(arguments, 2));
+    if (parameters.tooDeep) {
+      vantrel::reportTooDeep("createNativeView(\"" + name + "\") parameters");
+      return vantrel::NativeResult{nlohmann::json(-1)};
+    }
+    std::optional<int64_t> id = owner->nativeViews().create(name, context, element, parameters.value);
     return vantrel::NativeResult{nlohmann::json(id ? *id : -1)};
   });
   engine.registerCallback("_creatorUtils.callNativeView", [owner](JSContextRef context,
                                                                   std::span<const JSValueRef> arguments) {
-    JSValueRef undefined = JSValueMakeUndefined(context);
-    JSValueRef onComplete = argument(arguments, 3);
-    JSValueRef onError = argument(arguments, 4);
-    auto settle = vantrel::ChannelSettle::make(context, onComplete ? onComplete : undefined,
-                                               onError ? onError : undefined);
+    // Both callbacks are optional; the settle calls only those that are functions.
+    auto settle = vantrel::ChannelSettle::make(context, argument(arguments, 3), argument(arguments, 4));
     JSValueRef idValue = argument(arguments, 0);
     // A "native" UI node's object stands for its live view.
     if (idValue && JSValueIsObject(context, idValue) && !JSValueIsArray(context, idValue))
       idValue = vantrel::getProperty(context, JSValueToObject(context, idValue, nullptr), "_viewId");
     const double id = idValue ? JSValueToNumber(context, idValue, nullptr) : NAN;
-    std::vector<nlohmann::json> list;
-    if (std::optional<nlohmann::json> args = vantrel::NativeViews::jsonOf(context, argument(arguments, 2)); args && args->is_array()) {
-      list.assign(args->begin(), args->end());
-    }
     const std::string method = argument(arguments, 1) ? vantrel::toText(context, argument(arguments, 1)) : "undefined";
+    vantrel::ScriptJson args = vantrel::NativeViews::readJson(context, argument(arguments, 2));
+    if (args.tooDeep) {
+      const std::string what = "callNativeView(" + method + ") arguments";
+      vantrel::reportTooDeep(what);
+      settle->reject(what + " nested too deep");
+      return vantrel::NativeResult{};
+    }
+    std::vector<nlohmann::json> list;
+    if (args.value && args.value->is_array()) list = std::move(args.value->get_ref<nlohmann::json::array_t&>());
     const bool known = std::isfinite(id) && id >= 1 && id <= 9007199254740991.0 && id == std::trunc(id) &&
                        owner->nativeViews().call(static_cast<int64_t>(id), method, list, settle);
     if (!known) {

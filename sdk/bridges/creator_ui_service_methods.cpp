@@ -11,6 +11,7 @@
 #include "platform/main_loop.h"
 #include "ui/creator_ui_store.h"
 #include "ui/theme/theme.h"
+#include "ui/toasts/toast_view.h"
 
 #include <algorithm>
 #include <charconv>
@@ -101,6 +102,7 @@ void CreatorUIHandler::addServiceMethods() {
   scriptClass_.method("toast", [](H& h, const ScriptCall& call) {
     if (!h.store_.onToast) return call.undefined();
     const std::int32_t duration = toastDuration(call);
+    const ToastOrigin origin(call.context());
     h.store_.onToast(quietText(call.context(), call.arg(0)).value_or(""), duration);
     return call.undefined();
   });

@@ -5,11 +5,19 @@
 #include "engine/script_value.h"
 
 namespace vantrel {
+namespace {
+
+// Both callbacks are optional: a missing one, or one that is no function, is never called.
+ProtectedValue callbackOrNone(JSContextRef context, JSValueRef value) {
+  return isFunction(context, value) ? ProtectedValue(context, value) : ProtectedValue();
+}
+
+}  // namespace
 
 std::shared_ptr<ChannelSettle> ChannelSettle::make(JSContextRef context, JSValueRef onComplete,
                                                    JSValueRef onError) {
   return std::shared_ptr<ChannelSettle>(
-      new ChannelSettle(ProtectedValue(context, onComplete), ProtectedValue(context, onError)));
+      new ChannelSettle(callbackOrNone(context, onComplete), callbackOrNone(context, onError)));
 }
 
 ChannelSettle::ChannelSettle(ProtectedValue onComplete, ProtectedValue onError)

@@ -1,7 +1,8 @@
 #pragma once
 // A one-shot pair of success and error callbacks handed to native plug-ins. It settles at most
 // once, on the main thread: the first settle to reach the main thread wins and every later one
-// is dropped silently. resolve and reject may be called from any thread.
+// is dropped silently. resolve and reject may be called from any thread. Either callback may be
+// missing or something other than a function: that side then settles without calling anything.
 
 #include "engine/protected_value.h"
 

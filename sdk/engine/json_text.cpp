@@ -1,5 +1,7 @@
 #include "engine/json_text.h"
 
+#include "platform/print_line.h"
+
 #include <cmath>
 
 namespace vantrel {
@@ -25,6 +27,45 @@ std::optional<std::string> jsonTextForScript(const nlohmann::json& value) {
   } catch (const nlohmann::json::exception&) {
     return std::nullopt;
   }
+}
+
+bool jsonNestingWithin(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+ScriptJson parseScriptJson(std::string_view text) {
+  ScriptJson result;
+  if (text.empty()) return result;
+  if (!jsonNestingWithin(text)) {
+    result.tooDeep = true;
+    return result;
+  }
+  nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!value.is_discarded()) result.value = std::move(value);
+  return result;
+}
+
+void reportTooDeep(const std::string& what) {
+  platform::printLine("Vantrel: " + what + " nested deeper than " + std::to_string(kMaxScriptJsonDepth) +
+                      " levels; refused");
 }
 
 }  // namespace vantrel

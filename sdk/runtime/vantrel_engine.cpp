@@ -19,6 +19,8 @@
 #include "services/buffers.h"
 #include "services/media_player_manager.h"
 #include "ui/creator_ui_store.h"
+#include "ui/screen/widget_host.h"
+#include "ui/toasts/toast_view.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -300,6 +302,8 @@ void VantrelEngine::releaseResources(JSContextRef context) {
       {"timers", [&] { timerManager_->cancelAll(context); }},
       {"animations", [&] { animationManager_->cancelAll(context); }},
       {"inputCallbacks", [&] { creatorUI_->releaseInputCallbacks(context); }},
+      {"widgets", [&] { WidgetHost::releaseAll(*creatorUI_, context); }},
+      {"toasts", [&] { ToastView::releaseAll(context); }},
       {"glSession", [&] { rovivurUZIveruvu_->releaseSession(context); }},
       {"2dSession", [&] { rezazad2oHandler_->releaseSession(context); }},
       {"websockets", [&] { utils.wsManager().closeAll(context); }},

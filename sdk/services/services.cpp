@@ -22,15 +22,6 @@ struct ServicesState {
 
 namespace {
 
-// Parsed JSON text; top-level texts, numbers, Booleans and null are values too. Nothing for an
-// empty or unparsable text.
-std::optional<nlohmann::json> parseJson(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
-}
-
 // Closes a session that has already left the table; an instance's close may not throw out.
 void closeInstance(const std::shared_ptr<ServiceInstance>& instance) {
   try {
@@ -87,13 +78,18 @@ int64_t Services::open(JSContextRef context, const std::string& name, const std:
                        JSValueRef onEvent) {
   auto found = state_->factories.find(name);
   if (found == state_->factories.end()) return -1;
+  ScriptJson config = parseScriptJson(configJson);
+  if (config.tooDeep) {
+    reportTooDeep("serviceOpen(\"" + name + "\") config");
+    return -1;
+  }
   const int64_t id = state_->nextSessionId;
   ServiceChannel channel{id, state_};
   // A copy: the factory may register another service under this name while it runs.
   const ServiceFactory factory = found->second;
   std::shared_ptr<ServiceInstance> instance;
   try {
-    instance = factory(parseJson(configJson), channel);
+    instance = factory(config.value, channel);
   } catch (const std::exception& error) {
     platform::printLine("Vantrel: service \"" + name + "\" failed to open: " + error.what());
   }
@@ -116,10 +112,16 @@ void Services::call(JSContextRef context, int64_t sessionId, const std::string& 
     std::shared_ptr<ServicesState> state = registry.lock();
     return state && state->sessions.count(sessionId) > 0;
   });
-  std::vector<nlohmann::json> arguments;
-  if (std::optional<nlohmann::json> parsed = parseJson(argsJson); parsed && parsed->is_array()) {
-    arguments = parsed->get<std::vector<nlohmann::json>>();
+  ScriptJson parsed = parseScriptJson(argsJson);
+  if (parsed.tooDeep) {
+    const std::string what = "serviceCall(" + method + ") arguments";
+    reportTooDeep(what);
+    settle->reject(what + " nested too deep");
+    return;
   }
+  std::vector<nlohmann::json> arguments;
+  if (parsed.value && parsed.value->is_array())
+    arguments = std::move(parsed.value->get_ref<nlohmann::json::array_t&>());
   // A copy: the call may close its own session.
   const std::shared_ptr<ServiceInstance> instance = found->second.instance;
   try {

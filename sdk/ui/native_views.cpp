@@ -1,5 +1,6 @@
 #include "ui/native_views.h"
 
+#include "engine/json_text.h"
 #include "engine/main_thread.h"
 #include "engine/script_value.h"
 #include "engine/script_world.h"
@@ -58,19 +59,23 @@ void NativeViews::destroy(int64_t viewId) {
   instance->destroy();
 }
 
-std::optional<nlohmann::json> NativeViews::jsonOf(JSContextRef context, JSValueRef value) {
-  if (value == nullptr || JSValueIsUndefined(context, value)) return std::nullopt;
+ScriptJson NativeViews::readJson(JSContextRef context, JSValueRef value) {
+  if (value == nullptr || JSValueIsUndefined(context, value)) return {};
   JSValueRef exception = nullptr;
   JSStringRef text = JSValueCreateJSONString(context, value, 0, &exception);
   if (text == nullptr || exception != nullptr) {
     if (text != nullptr) JSStringRelease(text);
-    return std::nullopt;
+    return {};
   }
   const std::string utf8 = toUtf8(text);
   JSStringRelease(text);
-  nlohmann::json parsed = nlohmann::json::parse(utf8, nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
+  return parseScriptJson(utf8);
+}
+
+std::optional<nlohmann::json> NativeViews::jsonOf(JSContextRef context, JSValueRef value, const std::string& what) {
+  ScriptJson json = readJson(context, value);
+  if (json.tooDeep) reportTooDeep(what);
+  return std::move(json.value);
 }
 
 void NativeViews::releaseAll(JSContextRef context) {

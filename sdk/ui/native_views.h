@@ -3,6 +3,7 @@
 // with the script element that shows each.
 
 #include "engine/channel_settle.h"
+#include "engine/json_text.h"
 #include "engine/protected_value.h"
 
 #include <JavaScriptCore/JavaScript.h>
@@ -70,8 +71,12 @@ class NativeViews : public std::enable_shared_from_this<NativeViews> {
   // destroyed. Nothing for an unknown id.
   void destroy(int64_t viewId);
 
-  // A script value as JSON; nothing for undefined, functions and values JSON cannot hold.
-  static std::optional<nlohmann::json> jsonOf(JSContextRef context, JSValueRef value);
+  // A script value as JSON; nothing for undefined, functions and values JSON cannot hold, and
+  // refused (tooDeep, no value) when its arrays and objects nest past kMaxScriptJsonDepth.
+  static ScriptJson readJson(JSContextRef context, JSValueRef value);
+  // The same, where a refusal is said in a line naming `what`.
+  static std::optional<nlohmann::json> jsonOf(JSContextRef context, JSValueRef value,
+                                              const std::string& what = "a native view's value");
 
   // Per-world release: destroys the live views whose element belongs to that world.
   void releaseAll(JSContextRef context);

@@ -2,8 +2,8 @@
 // and key events on the X display at the buttons the window shows. The launcher's first button
 // opens the example project, and the example's first button pushes its next screen; a double
 // click on the launcher's button leaves the example open; projects named on the command line
-// quit back to the launcher's home screen; clicks and keys made while a project starts are not
-// delivered to it.
+// quit back to the launcher's home screen, with nothing of theirs left over it; clicks and keys made
+// while a project starts are not delivered to it.
 
 #include <gtest/gtest.h>
 
@@ -130,6 +130,7 @@ constexpr unsigned kFirstButtonBlue = 0x2f6fed;
 constexpr unsigned kBackGreen = 0x3b8b4f;
 constexpr unsigned kToTheLauncherGrey = 0x8a8f9c;
 constexpr unsigned kFixtureRed = 0xc0392b;
+constexpr unsigned kFixtureDark = 0x2c3e50;
 
 std::string fixture(const char* name) { return std::string(VANTREL_APP_TEST_FIXTURES) + "/" + name; }
 
@@ -286,6 +287,25 @@ TEST_F(AppClicks, AProjectNamedOnTheCommandLineQuitsToTheLauncherHome) {
   EXPECT_EQ(app.count("[fixture] project shown"), 1) << app.transcript();
 
   // From the home screen, the example opens as it does at start.
+  ASSERT_TRUE(clickColour(*window, kFirstButtonBlue));
+  EXPECT_TRUE(app.waitForLine("[example] home screen shown", 10s)) << app.transcript();
+}
+
+// The project's full-window widget (a red backdrop) and its toast go with it: the launcher's home
+// is on show and its button opens the example.
+TEST_F(AppClicks, AProjectsWidgetIsGoneFromTheLauncherItQuitsTo) {
+  ChildProcess app(VANTREL_APP_BINARY, {fixture("widget_then_quit.js")},
+                   {"VANTREL_APP_RESOURCES=" VANTREL_SOURCE_RESOURCES});
+  ASSERT_TRUE(app.waitForLine("[fixture] widget shown")) << app.transcript();
+  const std::optional<Window> window = display.windowOf(app.pid());
+  ASSERT_TRUE(window) << "no window of the application on the display";
+  ASSERT_TRUE(colourAtRest(*window, kFixtureRed)) << "the widget's backdrop never showed";
+
+  ASSERT_TRUE(clickColour(*window, kFixtureDark)) << "the widget's button never showed";
+  ASSERT_TRUE(app.waitForLine("[launcher] home screen shown", 10s)) << app.transcript();
+  EXPECT_TRUE(colourAtRest(*window, kFirstButtonBlue)) << "the launcher's button is on show";
+  EXPECT_FALSE(findColour(*window, kFixtureRed)) << "the widget's backdrop is gone";
+
   ASSERT_TRUE(clickColour(*window, kFirstButtonBlue));
   EXPECT_TRUE(app.waitForLine("[example] home screen shown", 10s)) << app.transcript();
 }

@@ -71,6 +71,23 @@ TEST_F(ChannelSettleTest, RejectSendsThePlainMessage) {
   EXPECT_EQ(log(), "err(string no such thing)");
 }
 
+TEST_F(ChannelSettleTest, CallbacksThatAreNoFunctionsAreLeftOut) {
+  for (const char* absent : {"undefined", "null", "5", "'text'", "({})", "[]"}) {
+    SCOPED_TRACE(absent);
+    for (const bool resolve : {true, false}) {
+      channel = ChannelSettle::make(world, eval(absent), eval(absent));
+      resolve ? channel->resolve(1) : channel->reject("no");
+      EXPECT_TRUE(channel->settled());
+    }
+  }
+  channel = ChannelSettle::make(world, nullptr, eval("err"));
+  channel->resolve(1);
+  channel = ChannelSettle::make(world, nullptr, eval("err"));
+  channel->reject("only the error side");
+  EXPECT_EQ(log(), "err(string only the error side)");
+  EXPECT_TRUE(exceptions.empty()) << exceptions.front();
+}
+
 TEST_F(ChannelSettleTest, OnlyTheFirstSettleCounts) {
   channel->resolve(1);
   channel->reject("late");

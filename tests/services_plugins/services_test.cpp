@@ -107,6 +107,24 @@ TEST_F(ServicesTest, CallsCarryJsonBothWays) {
                                          "err string:Unsupported method unknown"));
 }
 
+TEST_F(ServicesTest, DeeplyNestedConfigsAndArgumentsAreRefusedWithALine) {
+  eval("function nested(depth) { return '['.repeat(depth) + ']'.repeat(depth); }");
+  CaptureStdout();
+  EXPECT_EQ(value("[_creatorUtils.serviceOpen('echo', nested(10000), events),"
+                  " _creatorUtils.serviceOpen('echo', nested(256), events)].join()"),
+            "-1,1");
+  eval("_creatorUtils.serviceCall(1, 'echo', '[' + nested(255) + ']', ok, err);"
+       "_creatorUtils.serviceCall(1, 'echo', '[' + nested(5000) + ']', ok, err);");
+  pump();
+  EXPECT_EQ(GetCapturedStdout(),
+            "Vantrel: serviceOpen(\"echo\") config nested deeper than 256 levels; refused\n"
+            "Vantrel: serviceCall(echo) arguments nested deeper than 256 levels; refused\n");
+  EXPECT_EQ(log.configs.size(), 1u);
+  EXPECT_EQ(log.calls.size(), 1u);
+  EXPECT_THAT(takeReports(), ElementsAre("ok string:" + std::string(255, '[') + std::string(255, ']'),
+                                         "err string:serviceCall(echo) arguments nested too deep"));
+}
+
 TEST_F(ServicesTest, EventsReachTheSessionsCallback) {
   eval("var s = _creatorUtils.serviceOpen('echo', '', events);"
        "_creatorUtils.serviceCall(s, 'emit', '', ok, err); test.report('returned');"

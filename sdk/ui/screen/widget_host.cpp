@@ -2,6 +2,12 @@
 
 #include "engine/script_helpers.h"
 #include "engine/script_world.h"
+#include "ui/creator_ui_store.h"
+#include "ui/screen/ui_screen.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace vantrel {
 
@@ -31,6 +37,32 @@ void WidgetHost::mouseUp(const platform::view::Event& event) {
   // A listener may close the widget and release this host's listeners.
   const ProtectedValue listeners = otl;
   call_list(context, listeners.value(), {});
+}
+
+void WidgetHost::releaseAll(CreatorUIStore& store, JSContextRef context) {
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<UIScreen>>> shown;
+  for (const auto& [key, screen] : store.widgetScreensById)
+    if (screen && screen->nodeJS.isIn(context)) shown.emplace_back(key, screen);
+  for (const auto& [key, screen] : shown) {
+    std::shared_ptr<WidgetHost> host;
+    if (auto entry = store.widgetHosts.find(key); entry != store.widgetHosts.end()) host = entry->second;
+    if (host) {
+      host->otl.reset();
+      if (store.onWidgetClose) {
+        store.onWidgetClose(host);
+      } else {
+        host->removeFromSuperview();
+      }
+    }
+    screen->removeSelf();
+    // The close hook may have shown another widget under the freed handle: its entries stay.
+    if (auto entry = store.widgetScreensById.find(key); entry != store.widgetScreensById.end() && entry->second == screen) {
+      store.widgetScreensById.erase(entry);
+      CreatorUIStore::widgetOverlayColors().erase(key);
+    }
+    if (auto entry = store.widgetHosts.find(key); entry != store.widgetHosts.end() && entry->second == host)
+      store.widgetHosts.erase(entry);
+  }
 }
 
 }  // namespace vantrel

@@ -6,7 +6,11 @@
 
 #include "platform/view/view.h"
 
+#include <JavaScriptCore/JavaScript.h>
+
 namespace vantrel {
+
+class CreatorUIStore;
 
 class WidgetHost : public platform::view::View {
  public:
@@ -23,6 +27,12 @@ class WidgetHost : public platform::view::View {
   // outside-tap listeners. The first release after a widget opened mid-press is swallowed.
   void mouseDown(const platform::view::Event& event) override;
   void mouseUp(const platform::view::Event& event) override;
+
+  // Per-world release: every widget that world showed is hidden (its host leaves the window
+  // through the store's close hook) and its tree forgotten, as hiding it would, without reading
+  // its script objects. A dropped world's widget would otherwise stay on show and, with a
+  // backdrop, swallow every click meant for the next world's screen.
+  static void releaseAll(CreatorUIStore& store, JSContextRef context);
 };
 
 }  // namespace vantrel

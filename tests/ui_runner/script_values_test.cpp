@@ -1,0 +1,41 @@
+// Script values handed to native plug-ins through the runner: optional callbacks and bounded
+// nesting. Each script exits with its number of failed checks; the lines the runtime printed
+// are checked here.
+
+#include "runner_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using vantrel::testing::runCheckedScript;
+
+long countOf(const std::string& text, const std::string& line) {
+  long count = 0;
+  for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size())) ++count;
+  return count;
+}
+
+TEST(ScriptValues, CallsWithoutTheirCallbacksGoOn) {
+  const auto result = runCheckedScript(RUNNER_SCRIPTS_DIR, "optional_callbacks.js");
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(result.output.find("JavaScript error"), std::string::npos) << result.output;
+}
+
+TEST(ScriptValues, DeepNestingIsRefusedWithALine) {
+  const auto result = runCheckedScript(RUNNER_SCRIPTS_DIR, "deep_values.js");
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(countOf(result.output, "Vantrel: callNativeView(ping) arguments nested deeper than 256 levels; refused\n"),
+            5)
+      << result.output;
+  EXPECT_EQ(countOf(result.output,
+                    "Vantrel: createNativeView(\"test.swatch\") parameters nested deeper than 256 levels; refused\n"),
+            1)
+      << result.output;
+  EXPECT_EQ(countOf(result.output, "Vantrel: a native view's value nested deeper than 256 levels; refused\n"), 1)
+      << result.output;
+}
+
+}  // namespace
