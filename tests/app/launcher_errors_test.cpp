@@ -183,8 +183,9 @@ TEST_F(LauncherErrors, AProjectReachedThroughARedirectRunsAsItsFinalUrl) {
   launch(first.url("/app.js"));
   ASSERT_TRUE(waitForText("ran")) << allTexts();
   EXPECT_EQ(evaluate("_creatorUtils.getLaunchUrl()"), second.url("/app.js"));
-  EXPECT_EQ(engine.creatorUtilsHandler().localStorage().scope().origin(),
-            "http://127.0.0.1:" + std::to_string(second.port()));
+  const auto selection = engine.creatorUtilsHandler().localStorage().selection(engine.currentContext());
+  ASSERT_TRUE(selection.has_value());
+  EXPECT_EQ(selection->scope.origin(), "http://127.0.0.1:" + std::to_string(second.port()));
 }
 
 }  // namespace
