@@ -426,6 +426,10 @@ bool sameText(std::string_view text, std::span<const uint8_t> chunk) {
 
 }  // namespace
 
+namespace {
+std::optional<GlbDocument> prepareChecked(std::span<const uint8_t> bytes, bool copyWhenUnchanged);
+}  // namespace
+
 uint64_t glbPixelLimit(uint64_t glbSize) {
   constexpr uint64_t kMiB = uint64_t{1} << 20;
   constexpr uint64_t kMost = 1024 * kMiB;
@@ -435,6 +439,18 @@ uint64_t glbPixelLimit(uint64_t glbSize) {
 void refuseGlb(const std::string& reason) { platform::printLine("[GLB] model refused: " + reason); }
 
 std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyWhenUnchanged) {
+  try {
+    return prepareChecked(bytes, copyWhenUnchanged);
+  } catch (const nlohmann::json::exception& error) {
+    // A value of a kind no check foresaw: the loader is not given what was not checked.
+    refuseGlb(std::string("its JSON holds a value of the wrong kind (") + error.what() + ")");
+    return std::nullopt;
+  }
+}
+
+namespace {
+
+std::optional<GlbDocument> prepareChecked(std::span<const uint8_t> bytes, bool copyWhenUnchanged) {
   const std::optional<Chunks> chunks = splitGlb(bytes);
   if (!chunks) {
     refuseGlb("not a GLB 2.0 file");
@@ -489,5 +505,7 @@ std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyW
   prepared.bytes = buildGlb(text, buffers, *chunks);
   return prepared;
 }
+
+}  // namespace
 
 }  // namespace creator3d
