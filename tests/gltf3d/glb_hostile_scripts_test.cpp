@@ -22,12 +22,13 @@ namespace {
 
 using gltf_fixture::HostileFile;
 
-// Peak resident memory of the runner that loads the sweep. The runner alone (JavaScriptCore and
-// Filament with the sanitizers) peaks near 250 MB; the largest model of the sweep decodes 8 images
-// of 16 MiB each when it is not refused.
+// Peak resident memory of the runner that loads a part of the sweep: about 150 MiB measured in
+// the main build and up to 340 MiB with the sanitizers; its largest model decodes 8 images of
+// 16 MiB each when it is not refused.
 constexpr long kSweepPeakMiB = 700;
 // And of the one that loads a 4096 x 4096 image named sixteen times: decoded once, 64 MiB, and
-// the copy the loader uploads; sixteen times it would be 1 GiB.
+// the copy the loader uploads (about 210 MiB measured, 365 MiB with the sanitizers); decoded
+// sixteen times the runner peaked at 1.2 GiB.
 constexpr long kSharedImagePeakMiB = 700;
 
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
