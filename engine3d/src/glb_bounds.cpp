@@ -234,8 +234,9 @@ class Checker {
         if (__builtin_mul_overflow(times->count, cubic ? 3 : 1, &needed) || values->count < needed) {
           return at("animation", a) + " has fewer values than times";
         }
-        const std::string path = channel.contains("target") && channel["target"].is_object()
-                                     ? channel["target"].value("path", std::string())
+        const json* target = channel.contains("target") && channel["target"].is_object() ? &channel["target"] : nullptr;
+        const std::string path = target != nullptr && target->contains("path") && (*target)["path"].is_string()
+                                     ? (*target)["path"].get<std::string>()
                                      : std::string();
         const char* shape = path == "rotation" ? "VEC4" : path == "weights" ? "SCALAR" : "VEC3";
         if (values->type != shape) return at("animation", a) + " has values of the wrong type";

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
 #include <string_view>
@@ -86,22 +87,33 @@ bool within(std::span<const uint8_t> part, std::span<const uint8_t> whole) {
   return !part.empty() && part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
 }
 
-// The bytes of an image: a buffer view or a data URI; nothing for anything else.
-std::optional<EncodedImage> imageBytes(const json& image, GlbBuffers& buffers, std::span<const uint8_t> glb) {
-  EncodedImage encoded;
+// Where an image's bytes come from: a buffer view (its bytes, which stay put while the buffers
+// live) or a data URI; nothing for anything else.
+struct ImageSource {
+  std::span<const uint8_t> view;
+  const std::string* uri = nullptr;
+};
+
+std::optional<ImageSource> imageSource(const json& image, GlbBuffers& buffers) {
   if (const auto view = whole(image, "bufferView")) {
     const std::optional<std::span<const uint8_t>> slice = buffers.view(*view);
     if (!slice) return std::nullopt;
-    if (within(*slice, glb)) {
-      encoded.bytes = *slice;
-    } else {
-      encoded.owned.assign(slice->begin(), slice->end());
-    }
+    return ImageSource{*slice, nullptr};
+  }
+  if (!image.is_object() || !image.contains("uri") || !image["uri"].is_string()) return std::nullopt;
+  const std::string& uri = image["uri"].get_ref<const std::string&>();
+  if (!dataUriLength(uri)) return std::nullopt;
+  return ImageSource{{}, &uri};
+}
+
+EncodedImage encodedBytes(const ImageSource& source, std::span<const uint8_t> glb) {
+  EncodedImage encoded;
+  if (source.uri != nullptr) {
+    encoded.owned = decodeDataUri(*source.uri);
+  } else if (within(source.view, glb)) {
+    encoded.bytes = source.view;
   } else {
-    if (!image.is_object() || !image.contains("uri") || !image["uri"].is_string()) return std::nullopt;
-    const std::string& uri = image["uri"].get_ref<const std::string&>();
-    if (!dataUriLength(uri)) return std::nullopt;
-    encoded.owned = decodeDataUri(uri);
+    encoded.owned.assign(source.view.begin(), source.view.end());
   }
   if (!encoded.owned.empty()) encoded.bytes = encoded.owned;
   return encoded;
@@ -115,12 +127,39 @@ bool isPngOrJpeg(std::span<const uint8_t> bytes) {
   return png || jpeg;
 }
 
-// The image decoded, or nothing when it is no decodable PNG or JPEG: one that fails here would
-// fail inside the loader.
-std::optional<GlbDecodedImage> decodeImage(EncodedImage encoded) {
+// The pixel bytes that a model's images may decode to (glbPixelLimit), shared by the decoding
+// threads: each image takes its share from the size in its header, before any pixel is decoded.
+// Shares are never given back, so whether a model stays within does not depend on the order.
+struct PixelBudget {
+  explicit PixelBudget(uint64_t limit) : left(limit) {}
+  bool take(int width, int height) {
+    const uint64_t size = uint64_t(width) * uint64_t(height) * 4;
+    uint64_t now = left.load();
+    do {
+      if (size > now) {
+        exceeded = true;
+        return false;
+      }
+    } while (!left.compare_exchange_weak(now, now - size));
+    return true;
+  }
+  std::atomic<uint64_t> left;
+  std::atomic<bool> exceeded{false};
+};
+
+// The image decoded, or nothing when it is no decodable PNG or JPEG (one that fails here would
+// fail inside the loader) or its pixels are past the budget.
+std::optional<GlbDecodedImage> decodeImage(EncodedImage encoded, PixelBudget& budget) {
   if (!isPngOrJpeg(encoded.bytes)) return std::nullopt;
   try {
-    std::optional<platform::image::DecodedRGBA> pixels = platform::image::decodeRGBA(encoded.bytes);
+    // Asked again after decoding, with the size decoded: the share is taken once.
+    std::optional<std::pair<int, int>> taken;
+    const auto allowed = [&budget, &taken](int width, int height) {
+      if (taken) return *taken == std::pair{width, height};
+      taken = std::pair{width, height};
+      return budget.take(width, height);
+    };
+    std::optional<platform::image::DecodedRGBA> pixels = platform::image::decodeRGBA(encoded.bytes, allowed);
     if (!pixels) return std::nullopt;
     return GlbDecodedImage{encoded.bytes, std::move(encoded.owned), std::move(*pixels)};
   } catch (const std::bad_alloc&) {
@@ -128,18 +167,20 @@ std::optional<GlbDecodedImage> decodeImage(EncodedImage encoded) {
   }
 }
 
-// Every image decoded at once, as the loader would decode them, one per core.
-std::vector<std::optional<GlbDecodedImage>> decodeImages(std::vector<std::optional<EncodedImage>> encoded) {
-  std::vector<std::optional<GlbDecodedImage>> decoded(encoded.size());
+// Every image decoded at once, as the loader would decode them, one per core; once the budget
+// is spent the rest are left.
+std::vector<std::optional<GlbDecodedImage>> decodeImages(const std::vector<ImageSource>& sources,
+                                                         std::span<const uint8_t> glb, PixelBudget& budget) {
+  std::vector<std::optional<GlbDecodedImage>> decoded(sources.size());
   std::atomic<size_t> next{0};
   const auto work = [&] {
-    for (size_t i = next++; i < encoded.size(); i = next++) {
-      if (encoded[i]) decoded[i] = decodeImage(std::move(*encoded[i]));
+    for (size_t i = next++; i < sources.size() && !budget.exceeded; i = next++) {
+      decoded[i] = decodeImage(encodedBytes(sources[i], glb), budget);
     }
   };
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::jthread> helpers;
-  for (size_t i = 1; i < std::min(encoded.size(), cores); ++i) helpers.emplace_back(work);
+  for (size_t i = 1; i < std::min(sources.size(), cores); ++i) helpers.emplace_back(work);
   work();
   return decoded;
 }
@@ -192,28 +233,65 @@ void dropExtensionNames(json& document, const char* list) {
   }
 }
 
+// Each distinct image (a byte range, or a data URI) decoded once, with the image of each entry
+// of the document's list: the index of its decoded image, or -1 for one without bytes.
+struct DistinctImages {
+  std::vector<ImageSource> sources;
+  std::vector<long> ofEntry;
+};
+
+DistinctImages distinctImages(const json& images, GlbBuffers& buffers) {
+  DistinctImages distinct;
+  std::map<std::pair<const uint8_t*, size_t>, long> byRange;
+  std::map<std::string_view, long> byUri;
+  for (const json& image : images) {
+    const std::optional<ImageSource> source = imageSource(image, buffers);
+    if (!source) {
+      distinct.ofEntry.push_back(-1);
+      continue;
+    }
+    const auto index = static_cast<long>(distinct.sources.size());
+    const long first = source->uri != nullptr
+                           ? byUri.emplace(*source->uri, index).first->second
+                           : byRange.emplace(std::pair{source->view.data(), source->view.size()}, index).first->second;
+    if (first == index) distinct.sources.push_back(*source);
+    distinct.ofEntry.push_back(first);
+  }
+  return distinct;
+}
+
 // Drops the images it cannot decode, and the textures left without an image; true when the
-// document changed.
-bool dropUndecodableImages(json& document, GlbBuffers& buffers, std::span<const uint8_t> glb, size_t& dropped,
-                           std::vector<GlbDecodedImage>& decoded) {
+// document changed. False in `withinBudget` when the images decode to more than `pixelLimit`.
+bool dropUndecodableImages(json& document, GlbBuffers& buffers, std::span<const uint8_t> glb, uint64_t pixelLimit,
+                           GlbDocument& prepared, bool& withinBudget) {
   bool changed = false;
   std::vector<long> imageMap;
   if (document.contains("images") && document["images"].is_array()) {
-    std::vector<std::optional<EncodedImage>> encoded;
-    for (const json& image : document["images"]) encoded.push_back(imageBytes(image, buffers, glb));
-    std::vector<std::optional<GlbDecodedImage>> images = decodeImages(std::move(encoded));
+    const DistinctImages distinct = distinctImages(document["images"], buffers);
+    PixelBudget budget(pixelLimit);
+    std::vector<std::optional<GlbDecodedImage>> images = decodeImages(distinct.sources, glb, budget);
+    if (budget.exceeded) {
+      withinBudget = false;
+      return false;
+    }
     json kept = json::array();
-    for (size_t i = 0; i < images.size(); ++i) {
-      if (images[i]) {
+    for (size_t i = 0; i < distinct.ofEntry.size(); ++i) {
+      const long source = distinct.ofEntry[i];
+      if (source >= 0 && images[static_cast<size_t>(source)]) {
         imageMap.push_back(static_cast<long>(kept.size()));
-        kept.push_back(document["images"][i]);
-        decoded.push_back(std::move(*images[i]));
+        json image = document["images"][i];
+        // The loader would read a URI before the view the check read.
+        if (image.contains("bufferView") && image.erase("uri") != 0) changed = true;
+        kept.push_back(std::move(image));
       } else {
         imageMap.push_back(-1);
-        ++dropped;
+        ++prepared.droppedImages;
       }
     }
-    if (dropped != 0) {
+    for (std::optional<GlbDecodedImage>& image : images) {
+      if (image) prepared.images.push_back(std::move(*image));
+    }
+    if (prepared.droppedImages != 0 || changed) {
       document["images"] = std::move(kept);
       changed = true;
     }
@@ -339,11 +417,40 @@ json parseJson(std::span<const uint8_t> text) {
   return document;
 }
 
+// Whether the JSON chunk holds exactly this text, padded with spaces.
+bool sameText(std::string_view text, std::span<const uint8_t> chunk) {
+  if (chunk.size() < text.size() || std::memcmp(chunk.data(), text.data(), text.size()) != 0) return false;
+  return std::all_of(chunk.begin() + static_cast<std::ptrdiff_t>(text.size()), chunk.end(),
+                     [](uint8_t c) { return c == ' '; });
+}
+
 }  // namespace
+
+namespace {
+std::optional<GlbDocument> prepareChecked(std::span<const uint8_t> bytes, bool copyWhenUnchanged);
+}  // namespace
+
+uint64_t glbPixelLimit(uint64_t glbSize) {
+  constexpr uint64_t kMiB = uint64_t{1} << 20;
+  constexpr uint64_t kMost = 1024 * kMiB;
+  return glbSize >= kMost / 32 ? kMost : std::min(kMost, 32 * glbSize + 64 * kMiB);
+}
 
 void refuseGlb(const std::string& reason) { platform::printLine("[GLB] model refused: " + reason); }
 
 std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyWhenUnchanged) {
+  try {
+    return prepareChecked(bytes, copyWhenUnchanged);
+  } catch (const nlohmann::json::exception& error) {
+    // A value of a kind no check foresaw: the loader is not given what was not checked.
+    refuseGlb(std::string("its JSON holds a value of the wrong kind (") + error.what() + ")");
+    return std::nullopt;
+  }
+}
+
+namespace {
+
+std::optional<GlbDocument> prepareChecked(std::span<const uint8_t> bytes, bool copyWhenUnchanged) {
   const std::optional<Chunks> chunks = splitGlb(bytes);
   if (!chunks) {
     refuseGlb("not a GLB 2.0 file");
@@ -368,7 +475,13 @@ std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyW
     return std::nullopt;
   }
   GlbDocument prepared;
-  bool changed = dropUndecodableImages(document, buffers, bytes, prepared.droppedImages, prepared.images);
+  bool withinBudget = true;
+  const uint64_t pixelLimit = glbPixelLimit(readU32(bytes.data() + 8));
+  bool changed = dropUndecodableImages(document, buffers, bytes, pixelLimit, prepared, withinBudget);
+  if (!withinBudget) {
+    refuseGlb("its images decode to more than " + std::to_string(pixelLimit >> 20) + " MiB of pixels");
+    return std::nullopt;
+  }
   const size_t requiredBefore = document.value("extensionsRequired", json::array()).size();
   const size_t usedBefore = document.value("extensionsUsed", json::array()).size();
   dropExtensionNames(document, "extensionsRequired");
@@ -377,17 +490,22 @@ std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyW
             document.value("extensionsUsed", json::array()).size() != usedBefore;
   if (document.contains("materials")) prepared.droppedTextureSets = dropFarTextureSets(document["materials"]);
   changed = addDefaultScene(document) || prepared.droppedTextureSets != 0 || changed;
-  if (const std::optional<std::string> fault = repairGeometry(document, buffers, changed)) {
+  if (const std::optional<std::string> fault = repairGeometry(document, buffers, changed, prepared.droppedPrimitives)) {
     refuseGlb(*fault);
     return std::nullopt;
   }
-  if (!changed) {
+  // The loader reads the document the checks read, written out again: it compares keys as
+  // written and takes strings with their escapes, duplicate keys and bad UTF-8 as they are.
+  const std::string text = document.dump();
+  if (!changed && sameText(text, chunks->json)) {
     prepared.asGiven = readU32(bytes.data() + 8);
     if (copyWhenUnchanged) prepared.bytes.assign(bytes.begin(), bytes.begin() + prepared.asGiven);
     return prepared;
   }
-  prepared.bytes = buildGlb(document.dump(), buffers, *chunks);
+  prepared.bytes = buildGlb(text, buffers, *chunks);
   return prepared;
 }
+
+}  // namespace
 
 }  // namespace creator3d

@@ -25,6 +25,8 @@ struct GlbDocument {
   size_t droppedImages = 0;
   // Texture references dropped because they name a coordinate set past kGlbTextureSets - 1.
   size_t droppedTextureSets = 0;
+  // Primitives dropped because they have too few indices or vertices to draw anything.
+  size_t droppedPrimitives = 0;
   // The images kept, decoded, for the loader (GlbImageHandover); their encoded bytes may lie in
   // those given to prepareGlb.
   std::vector<GlbDecodedImage> images;
@@ -35,14 +37,22 @@ inline constexpr uint64_t kGlbTextureSets = 8;
 
 // The GLB as the loader may see it: every image that is not a decodable PNG or JPEG (KTX2 and
 // other formats, broken files, files outside the GLB) is dropped with the textures and texture
-// references that use it, and extensions naming such images go; texture references to sets the
-// loader cannot hold go; a document without scenes gets one of its root nodes; meshes and skins
-// are made into what the loader takes (repairGeometry). Nothing when the bytes are not a
-// well-formed GLB 2.0 holding a JSON object, a buffer lies outside the GLB, the JSON nests deeper
-// than kGlbNestingLimit, a range it names reaches past its data (glbRangeFault) or its meshes
-// cannot be drawn safely (repairGeometry); each refusal prints one "[GLB] model refused: ..."
-// line. A model that needs no change is copied into `bytes` only with copyWhenUnchanged.
+// references that use it, and extensions naming such images go; each distinct image is decoded
+// once; texture references to sets the loader cannot hold go; a document without scenes gets one
+// of its root nodes; meshes and skins are made into what the loader takes (repairGeometry). Its
+// JSON is the document the checks read, written out again, so that the loader reads the same
+// keys and strings. Nothing when the bytes are not a well-formed GLB 2.0 holding a JSON object, a
+// buffer lies outside the GLB, the JSON nests deeper than kGlbNestingLimit, a range it names
+// reaches past its data (glbRangeFault), its images decode to more than glbPixelLimit or its
+// meshes cannot be drawn safely (repairGeometry); each refusal prints one
+// "[GLB] model refused: ..." line. A model that needs no change and whose JSON reads back as
+// written is copied into `bytes` only with copyWhenUnchanged.
 std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyWhenUnchanged = true);
+
+// Most bytes of RGBA pixels the images of a GLB of glbSize bytes may decode to, each distinct
+// image counted once: 32 times its size and 64 MiB (a 4096 x 4096 texture), at most 1 GiB. The
+// loader holds them all at once, and a PNG of one colour shrinks a thousandfold.
+uint64_t glbPixelLimit(uint64_t glbSize);
 
 // Prints the one line of a model's refusal: "[GLB] model refused: " and the reason.
 void refuseGlb(const std::string& reason);

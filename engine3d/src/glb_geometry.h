@@ -18,9 +18,13 @@ namespace creator3d {
 // lists (the engine draws points, lines and triangles only). Refuses, with the reason, indices of
 // the wrong type or past their primitive's vertices (the loader's tangent job reads vertices by
 // them), an unknown primitive mode, and more added data than the buffers allow (glbAddedLimit).
+// Primitives with fewer indices (or vertices, without indices) than a point, a line or a
+// triangle of their mode needs once made a list are dropped and counted in droppedPrimitives (the
+// engine's tangent job ends the process for them); a mesh left without primitives is refused.
 // changed tells whether the document changed. Primitives compressed with Draco are left to the
 // loader.
-std::optional<std::string> repairGeometry(nlohmann::json& document, GlbBuffers& buffers, bool& changed);
+std::optional<std::string> repairGeometry(nlohmann::json& document, GlbBuffers& buffers, bool& changed,
+                                          size_t& droppedPrimitives);
 
 // Whether the primitive's data comes from Draco (the loader decodes it into its accessors).
 bool dracoCompressed(const nlohmann::json& primitive);

@@ -26,6 +26,11 @@ void reportDropped(const GlbDocument& document) {
     platform::printLine("[GLB] " + std::to_string(images) + (images == 1 ? " image" : " images") +
                         " not PNG or JPEG dropped: the model draws with its material factors");
   }
+  const size_t primitives = document.droppedPrimitives;
+  if (primitives != 0) {
+    platform::printLine("[GLB] " + std::to_string(primitives) + (primitives == 1 ? " primitive" : " primitives") +
+                        " with too few points to draw dropped");
+  }
   const size_t sets = document.droppedTextureSets;
   if (sets != 0) {
     platform::printLine("[GLB] " + std::to_string(sets) + (sets == 1 ? " texture" : " textures") +

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <string_view>
@@ -124,29 +125,62 @@ uint64_t listLength(uint64_t mode, uint64_t n) {
   return n < 3 ? 0 : 3 * (n - 2);
 }
 
-// A strip, loop or fan becomes a list with new indices; one too short to draw anything only
-// changes its mode.
-std::optional<std::string> makeList(json& document, GlbBuffers& buffers, json& primitive, uint64_t mode,
-                                    uint64_t vertices, const Sequence& sequence) {
-  const uint64_t listMode = mode == kTriangleStrip || mode == kTriangleFan ? kTriangles : kLines;
-  const uint64_t length = listLength(mode, sequence.size);
-  primitive["mode"] = listMode;
-  if (length == 0) return std::nullopt;
+// Indices the engine's tangent job needs: it reads them as triangles and ends the process
+// without a whole one. Lists of points or a line shorter than that get the last index again,
+// which draws nothing more (a point twice, a line's spare index).
+constexpr uint64_t kLeastIndices = 3;
+
+// New indices for the primitive in the list mode: `length` written by write(put), at least
+// kLeastIndices with the last repeated.
+template <class Write>
+std::optional<std::string> writeIndices(json& document, GlbBuffers& buffers, json& primitive, uint64_t listMode,
+                                        uint64_t vertices, uint64_t length, Write write) {
+  const uint64_t count = std::max(length, kLeastIndices);
   const bool shortIndices = vertices <= 0xFFFF;
   const uint64_t indexSize = shortIndices ? 2 : 4;
-  if (!buffers.canAdd(length * indexSize)) return buffers.limitFault();
-  const GlbBuffers::AddedView added = buffers.addView(length * indexSize);
+  if (!buffers.canAdd(count * indexSize)) return buffers.limitFault();
+  const GlbBuffers::AddedView added = buffers.addView(count * indexSize);
   uint8_t* at = added.bytes.data();
-  listOf(mode, sequence, [&at, indexSize](uint64_t index) {
+  uint64_t last = 0;
+  const auto put = [&at, &last, indexSize](uint64_t index) {
     for (uint64_t b = 0; b < indexSize; ++b) *at++ = static_cast<uint8_t>(index >> (8 * b));
-  });
+    last = index;
+  };
+  write(put);
+  for (uint64_t i = length; i < count; ++i) put(last);
   json& accessors = document["accessors"];
   accessors.push_back({{"bufferView", added.index},
                        {"componentType", uint64_t{shortIndices ? 5123u : 5125u}},
-                       {"count", length},
+                       {"count", count},
                        {"type", "SCALAR"}});
+  primitive["mode"] = listMode;
   primitive["indices"] = accessors.size() - 1;
   return std::nullopt;
+}
+
+// A strip, loop or fan becomes a list with new indices (one with something to draw).
+std::optional<std::string> makeList(json& document, GlbBuffers& buffers, json& primitive, uint64_t mode,
+                                    uint64_t vertices, const Sequence& sequence) {
+  const uint64_t listMode = mode == kTriangleStrip || mode == kTriangleFan ? kTriangles : kLines;
+  return writeIndices(document, buffers, primitive, listMode, vertices, listLength(mode, sequence.size),
+                      [&](auto put) { listOf(mode, sequence, put); });
+}
+
+// Points or lines with fewer indices (or vertices) than kLeastIndices get indices of that many.
+std::optional<std::string> padShortList(json& document, GlbBuffers& buffers, json& primitive, uint64_t mode,
+                                        uint64_t vertices, const Sequence& sequence, bool& changed) {
+  if ((mode != kPoints && mode != kLines) || sequence.size >= kLeastIndices) return std::nullopt;
+  changed = true;
+  return writeIndices(document, buffers, primitive, mode, vertices, sequence.size, [&](auto put) {
+    for (uint64_t i = 0; i < sequence.size; ++i) put(sequence.at(i));
+  });
+}
+
+// Indices or vertices a primitive of the mode needs to draw anything once made a list.
+uint64_t drawnNeeded(uint64_t mode) {
+  if (mode == kPoints) return 1;
+  if (mode == kLines || mode == kLineStrip || mode == kLineLoop) return 2;
+  return 3;
 }
 
 uint64_t vertexCount(const json& document, const json& primitive) {
@@ -157,7 +191,8 @@ uint64_t vertexCount(const json& document, const json& primitive) {
 
 }  // namespace
 
-std::optional<std::string> repairGeometry(json& document, GlbBuffers& buffers, bool& changed) {
+std::optional<std::string> repairGeometry(json& document, GlbBuffers& buffers, bool& changed,
+                                          size_t& droppedPrimitives) {
   if (!document.contains("meshes")) return materialiseAccessors(document, buffers, changed);
   json& meshes = document["meshes"];
   for (json& mesh : meshes) {
@@ -173,17 +208,43 @@ std::optional<std::string> repairGeometry(json& document, GlbBuffers& buffers, b
   if (auto fault = materialiseAccessors(document, buffers, changed)) return fault;
   for (size_t m = 0; m < meshes.size(); ++m) {
     if (!meshes[m].contains("primitives")) continue;
-    for (json& primitive : meshes[m]["primitives"]) {
-      if (dracoCompressed(primitive)) continue;
+    json& primitives = meshes[m]["primitives"];
+    const bool hadPrimitives = !primitives.empty();
+    for (auto at = primitives.begin(); at != primitives.end();) {
+      json& primitive = *at;
+      if (dracoCompressed(primitive)) {
+        ++at;
+        continue;
+      }
       const std::optional<uint64_t> mode = whole(primitive, "mode", kTriangles);
       if (!mode || *mode > kTriangleFan) return meshName(m) + " has an unknown primitive mode";
       const uint64_t vertices = vertexCount(document, primitive);
       Sequence sequence;
       if (auto fault = readIndices(document, buffers, primitive, m, vertices, sequence)) return fault;
-      if (*mode == kPoints || *mode == kLines || *mode == kTriangles) continue;
-      if (auto fault = makeList(document, buffers, primitive, *mode, vertices, sequence)) return fault;
-      changed = true;
+      // Those without attributes are left to the loader, which refuses them.
+      if (!primitive.contains("attributes") || primitive["attributes"].empty()) {
+        ++at;
+        continue;
+      }
+      // The engine's tangent job ends the process for a primitive without a whole point, line
+      // or triangle to draw.
+      const bool list = *mode == kPoints || *mode == kLines || *mode == kTriangles;
+      const uint64_t drawn = list ? sequence.size : listLength(*mode, sequence.size);
+      if (drawn < drawnNeeded(*mode)) {
+        at = primitives.erase(at);
+        ++droppedPrimitives;
+        changed = true;
+        continue;
+      }
+      if (list) {
+        if (auto fault = padShortList(document, buffers, primitive, *mode, vertices, sequence, changed)) return fault;
+      } else {
+        if (auto fault = makeList(document, buffers, primitive, *mode, vertices, sequence)) return fault;
+        changed = true;
+      }
+      ++at;
     }
+    if (hadPrimitives && primitives.empty()) return meshName(m) + " has no primitive with enough points to draw";
   }
   return std::nullopt;
 }

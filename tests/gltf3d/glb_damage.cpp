@@ -342,7 +342,16 @@ std::vector<Damage> repairedOddities() {
       {"a triangle fan", {.positions = square, .mode = 6}},
       {"a line strip", {.positions = square, .mode = 3}},
       {"an indexed line loop", {.positions = square, .mode = 2, .indices = {0, 1, 2, 3}}},
-      {"a triangle strip too short to draw", {.mode = 5, .indices = {0, 1}}},
+      {"a triangle strip too short to draw beside a triangle",
+       {.mode = 5,
+        .indices = {0, 1},
+        .edit =
+            [](json& d) {
+              json triangle = firstPrimitive(d);
+              triangle.erase("mode");
+              triangle.erase("indices");
+              d["meshes"][0]["primitives"].push_back(triangle);
+            }}},
   };
   return oddities;
 }

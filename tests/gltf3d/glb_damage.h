@@ -27,7 +27,7 @@ std::vector<Damage> soundOddities();
 // Sound documents that the loader cannot take as they are, so they reach it changed: accessors
 // without a buffer view or with sparse data read by meshes and skins, texture coordinate sets
 // past 7, no scenes, attributes of the application's own, morph targets of texture coordinates,
-// strips, loops and fans.
+// strips, loops and fans (a strip too short to draw beside a triangle goes).
 std::vector<Damage> repairedOddities();
 
 // Animations whose key times or values have no buffer view of their own, or sparse data: the

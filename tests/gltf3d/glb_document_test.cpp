@@ -4,6 +4,7 @@
 #include "glb_builder.h"
 #include "glb_damage.h"
 #include "glb_document.h"
+#include "glb_hostile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -130,14 +131,52 @@ TEST(GlbDocument, RefusesMalformedContainersAndOutsideBuffers) {
   EXPECT_FALSE(prepareGlb(withDocument(glb, document)).has_value());
 }
 
-TEST(GlbDocument, TextThatIsNotUtf8IsReadLenientlyAndPassedOnAsItIs) {
+TEST(GlbDocument, TextThatIsNotUtf8IsReadLenientlyAndPassedOnAsRead) {
   const std::vector<uint8_t> glb = gltf_fixture::build({.animations = {{"Walk", 1}}});
   std::string text = documentOf(glb).dump();
   text.replace(text.find("Walk"), 4, "W\xFF\xC3k");
   const std::vector<uint8_t> odd = gltf_fixture::withJsonText(glb, text);
   const std::optional<GlbDocument> prepared = prepareGlb(odd);
   ASSERT_TRUE(prepared.has_value());
-  EXPECT_EQ(prepared->bytes, odd);
+  EXPECT_EQ(documentOf(prepared->bytes)["animations"][0]["name"], "W\uFFFD\uFFFDk");
+}
+
+TEST(GlbDocument, TheLoaderGetsTheDocumentTheChecksReadWrittenOutAgain) {
+  const std::vector<uint8_t> glb = gltf_fixture::build({.animations = {{"Walk", 1}}});
+  std::string text = documentOf(glb).dump();
+  // A lie under the plain key, the honest count after it under an escaped spelling.
+  text.replace(text.find("\"count\":3,"), 10, "\"count\":4000000,\"\\u0063ount\":3,");
+  const std::optional<GlbDocument> prepared = prepareGlb(gltf_fixture::withJsonText(glb, text));
+  ASSERT_TRUE(prepared.has_value());
+  EXPECT_EQ(prepared->bytes, glb) << "written out again, it reads as the sound model";
+  // Spaces and key order of another writer: the same document, written out again.
+  const std::vector<uint8_t> spaced = gltf_fixture::withJsonText(glb, documentOf(glb).dump(2));
+  EXPECT_EQ(prepareGlb(spaced)->bytes, glb);
+  // The sound model itself goes as it is.
+  const std::optional<GlbDocument> plain = prepareGlb(glb, false);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_TRUE(plain->bytes.empty());
+  EXPECT_EQ(plain->asGiven, glb.size());
+}
+
+TEST(GlbDocument, ImagesOfOneByteRangeAreDecodedOnceAndTheirPixelsBounded) {
+  EXPECT_EQ(glbPixelLimit(0), 64u << 20);
+  EXPECT_EQ(glbPixelLimit(1000), 32 * 1000 + (64u << 20));
+  EXPECT_EQ(glbPixelLimit(uint64_t{1} << 40), 1024u << 20);
+  // Sixteen names of one image in 70 KB: one decoded image for the loader.
+  const std::vector<uint8_t> shared = gltf_fixture::oneImageNamedManyTimes(16, false);
+  const std::optional<GlbDocument> once = prepareGlb(shared);
+  ASSERT_TRUE(once.has_value());
+  EXPECT_EQ(once->images.size(), 1u);
+  EXPECT_EQ(once->droppedImages, 0u);
+  EXPECT_EQ(documentOf(once->bytes)["images"].size(), 16u);
+  // Two of their own: 128 MiB of pixels from a file of about 140 KB.
+  const std::vector<uint8_t> two = gltf_fixture::oneImageNamedManyTimes(2, true);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(prepareGlb(two).has_value());
+  const std::string line = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(line, "[GLB] model refused: its images decode to more than " +
+                      std::to_string(glbPixelLimit(two.size()) >> 20) + " MiB of pixels\n");
 }
 
 TEST(GlbDocument, ImageAndTextureIndicesOutOfRangeAreDroppedNotFollowed) {
@@ -182,7 +221,11 @@ TEST(GlbDocument, RandomDamageIsRefusedOrPreparedWithoutReadingPastTheEnd) {
       if (!prepared) continue;
       // What comes out is a GLB that needs nothing more changed.
       const std::optional<GlbDocument> again = prepareGlb(prepared->bytes);
-      ASSERT_TRUE(again.has_value()) << round;
+      if (!again) {
+        const std::string lines = testing::internal::GetCapturedStdout();
+        FAIL() << round << " " << lines.substr(lines.rfind("[GLB]")) << "\n"
+               << std::string(prepared->bytes.begin() + 20, prepared->bytes.begin() + 20 + readU32(&prepared->bytes[12]));
+      }
       EXPECT_EQ(again->droppedImages, 0u) << round;
       EXPECT_EQ(again->bytes, prepared->bytes) << round;
     }
@@ -202,7 +245,8 @@ TEST(GlbDocument, DocumentsNamingRangesPastTheirDataAreRefused) {
     const std::vector<uint8_t> glb = gltf_fixture::build(oddity.model);
     const std::optional<GlbDocument> prepared = prepareGlb(glb);
     ASSERT_TRUE(prepared.has_value()) << oddity.name;
-    EXPECT_EQ(prepared->bytes, glb) << oddity.name;
+    // As it is, or written out again where its text is not as the loader gets it (nesting).
+    EXPECT_EQ(prepared->bytes, gltf_fixture::withJsonText(glb, documentOf(glb).dump())) << oddity.name;
   }
 }
 
@@ -428,11 +472,30 @@ TEST(GlbDocument, StripsLoopsAndFansBecomeListsOfTheSameLinesAndTriangles) {
     EXPECT_EQ(indices["componentType"], 5123) << c.name;
     EXPECT_EQ(valuesOf(glb, document, primitive["indices"]), c.list) << c.name;
   }
-  // Too short to draw anything: the mode changes, the indices stay.
-  const auto [glb, shortStrip] = prepared(oddity("a triangle strip too short to draw").model);
+  // Too short to draw anything: the primitive goes, and its mesh keeps the triangle beside it.
+  const auto [glb, shortStrip] = prepared(oddity("a triangle strip too short to draw beside a triangle").model);
   ASSERT_FALSE(shortStrip.is_null());
-  EXPECT_EQ(shortStrip["meshes"][0]["primitives"][0]["mode"], 4);
-  EXPECT_EQ(valuesOf(glb, shortStrip, shortStrip["meshes"][0]["primitives"][0]["indices"]), std::vector<double>({0, 1}));
+  ASSERT_EQ(shortStrip["meshes"][0]["primitives"].size(), 1u);
+  EXPECT_FALSE(shortStrip["meshes"][0]["primitives"][0].contains("mode"));
+  // Points and lines too few for a triangle of the engine's tangent job get their last index
+  // again.
+  const auto [pointGlb, point] = prepared({.positions = {0, 0, 0}, .mode = 0});
+  ASSERT_FALSE(point.is_null());
+  EXPECT_EQ(valuesOf(pointGlb, point, point["meshes"][0]["primitives"][0]["indices"]), std::vector<double>({0, 0, 0}));
+  const auto [lineGlb, line] = prepared({.positions = {0, 0, 0, 1, 0, 0}, .mode = 2});
+  ASSERT_FALSE(line.is_null());
+  EXPECT_EQ(line["meshes"][0]["primitives"][0]["mode"], 1);
+  EXPECT_EQ(valuesOf(lineGlb, line, line["meshes"][0]["primitives"][0]["indices"]), std::vector<double>({0, 1, 1, 0}));
+  const auto [stripGlb, strip] = prepared({.positions = {0, 0, 0, 1, 0, 0}, .mode = 3});
+  ASSERT_FALSE(strip.is_null());
+  EXPECT_EQ(valuesOf(stripGlb, strip, strip["meshes"][0]["primitives"][0]["indices"]), std::vector<double>({0, 1, 1}));
+  for (const int mode : {1, 2, 3, 4, 5, 6}) {
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(prepareGlb(gltf_fixture::build({.mode = mode, .indices = {0}})).has_value()) << mode;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[GLB] model refused: mesh 0 has no primitive with enough points to draw\n")
+        << mode;
+  }
   // Points, lines and triangles stay as they are.
   for (const int mode : {0, 1, 4}) {
     const std::vector<uint8_t> plain = gltf_fixture::build({.positions = gltf_fixture::squareCorners(), .mode = mode});

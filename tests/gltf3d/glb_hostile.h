@@ -1,0 +1,46 @@
+#pragma once
+// Models written to make the loader read something else than the check before it: keys spelled
+// with escapes over lying plain ones, primitives too short for the engine, one large image named
+// many times; and the sweep of damaged models that every run must load or refuse with a line.
+
+#include "glb_builder.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gltf_fixture {
+
+struct HostileFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+  // After "[GLB] model refused: " when the model is refused; empty when it loads.
+  std::string refusal;
+  // A line the load prints besides (empty: none).
+  std::string line;
+};
+
+// Each of these keys written twice in one object, the honest value under a spelling with an
+// escape after a lie under the plain one: an accessor's count, an index accessor's component
+// type, a texture coordinate set, an animation input's buffer view, and a buffer's URI, which
+// names `outsideFile` (never to be opened) where the honest one is a data URI. Each loads.
+std::vector<HostileFile> escapedKeyModels(const std::filesystem::path& outsideFile);
+
+// Lit primitives too short for the engine's tangent job: a single point, a two-index strip, a
+// one-vertex loop, such a strip beside a triangle, a line of two vertices.
+std::vector<HostileFile> shortPrimitiveModels();
+
+// A 4096 x 4096 PNG of one colour (about 64 KB) named by `names` images of the same bytes, or by
+// as many images of different bytes when `distinct`.
+std::vector<uint8_t> oneImageNamedManyTimes(int names, bool distinct);
+
+// Every kind of damaged model: escaped keys over every field with every lie, and the lie under
+// the escape; short primitives of every mode, count and material; shared images; the damage,
+// oddities and refusals of glb_damage.h; bytes changed at random. Refusals are not predicted.
+std::vector<HostileFile> damagedModelSweep(const std::filesystem::path& outsideFile);
+
+// A small grey PNG of the given side compressed with zlib, grey level `level`.
+std::vector<uint8_t> compressedPng(int side, uint8_t level);
+
+}  // namespace gltf_fixture

@@ -1,0 +1,27 @@
+// Loads every model FILES names, one after another, each printing "LOADING <n>" before and
+// "LOADED <n> <root>" after; a loaded model is put in the scene and drawn for a frame. A new
+// engine every RENEW_EVERY models lets the ones before go. The test reads what was printed.
+const c = _creator;
+
+async function main() {
+  let scene = 0;
+  let time = 1000;
+  for (let n = 0; n < FILES.length; n++) {
+    if (n % RENEW_EVERY === 0) {
+      c.createEngine(["uberarchive"]);
+      scene = c.createScene();
+      c.openScene(scene);
+    }
+    console.log("LOADING " + n);
+    const root = await loadGlb(FILES[n]);
+    console.log("LOADED " + n + " " + root);
+    if (root > 0) {
+      c.addEntityToScene(scene, root);
+      time += 40;
+      test.frame3d(time);
+    }
+  }
+  console.log("ALL LOADED");
+  finish();
+}
+main().catch(error => { check(false, "threw " + error); finish(); });
