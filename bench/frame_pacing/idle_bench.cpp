@@ -32,6 +32,7 @@
 #include "viewer/zoduvor_izodar.h"
 
 #include "creator3d.h"
+#include "windowed_engine.h"
 
 #include "main_loop_wait.h"
 #include "main_thread_wakeups.h"
@@ -124,32 +125,8 @@ void report(benchmark::State& state, std::map<std::string, std::vector<Sample>>&
   state.counters["baseline_wakeups"] = median(baselineWakeups);
 }
 
-// The application's arrangement: a window whose content hosts the UI store's screens and both
-// scene views, over an engine on the system's clocks.
-struct WindowedEngine {
-  vantrel::VantrelEngine engine;
-  std::unique_ptr<pv::Window> window;
-  std::shared_ptr<pv::View> container;
-  std::shared_ptr<vantrel::WindowContentHost> host;
-
-  bool open() {
-    window = pv::Window::open({"idle", 960, 640, false, pv::Color::white()});
-    if (!window) return false;
-    container = pv::View::make(window->contentView()->bounds());
-    window->contentView()->addSubview(container);
-    host = std::make_shared<vantrel::WindowContentHost>(container, engine.creatorUI().weak_from_this());
-    host->setSceneViewFactories([this] { return std::make_shared<vantrel::ZoduvorIZOdar>(engine, false); },
-                                [this] { return std::make_shared<vantrel::Rezazad2OView>(engine); });
-    vantrel::WindowContentHost::installHooks(host, engine.creatorUI());
-    host->layoutScreen();
-    return true;
-  }
-  ~WindowedEngine() {
-    host.reset();
-    container.reset();
-    window.reset();
-  }
-  void eval(const std::string& code) { vantrel::evaluateScript(engine.currentContext(), code); }
+// The windowed engine with both scene views, and a way to wait until nothing ticks.
+struct IdleWindow : WindowedEngine {
   auto* view2d() const { return dynamic_cast<vantrel::Rezazad2OView*>(host->view2d().get()); }
   auto* view3d() const { return dynamic_cast<vantrel::ZoduvorIZOdar*>(host->glView().get()); }
   // Waits (at most 30 s) until nothing ticks: the scene views asleep, the window too.
@@ -186,8 +163,8 @@ constexpr const char* kScenes2D =
     "function move() { x = (x + 1) % 200; r.setPosition(one, x, 0); }";
 
 void BM_Idle2D(benchmark::State& state) {
-  WindowedEngine w;
-  if (!w.open()) {
+  IdleWindow w;
+  if (!w.open("idle", true)) {
     state.SkipWithError("no window (no X display?)");
     return;
   }
@@ -232,8 +209,8 @@ void BM_ExampleIdle(benchmark::State& state) {
     state.SkipWithError("no example in " VANTREL_APP_RESOURCES_DIR);
     return;
   }
-  WindowedEngine w;
-  if (!w.open()) {
+  IdleWindow w;
+  if (!w.open("idle", true)) {
     state.SkipWithError("no window (no X display?)");
     return;
   }

@@ -17,6 +17,7 @@
 #include "viewer/rezazad2o_view.h"
 
 #include "main_loop_wait.h"
+#include "windowed_engine.h"
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
@@ -44,37 +45,9 @@ void report(benchmark::State& state, std::vector<double> ratios) {
   state.counters["ratio_median"] = ratios[ratios.size() / 2];
 }
 
-// The application's arrangement: a window whose content hosts the UI store's screens and scene
-// views.
-struct WindowedEngine {
-  vantrel::VantrelEngine engine;
-  std::unique_ptr<pv::Window> window;
-  std::shared_ptr<pv::View> container;
-  std::shared_ptr<vantrel::WindowContentHost> host;
-
-  bool open() {
-    window = pv::Window::open({"frame pacing", 960, 640, false, pv::Color::white()});
-    if (!window) return false;
-    container = pv::View::make(window->contentView()->bounds());
-    window->contentView()->addSubview(container);
-    host = std::make_shared<vantrel::WindowContentHost>(container, engine.creatorUI().weak_from_this());
-    host->setSceneViewFactories([] { return std::shared_ptr<pv::View>(); },
-                                [this] { return std::make_shared<vantrel::Rezazad2OView>(engine); });
-    vantrel::WindowContentHost::installHooks(host, engine.creatorUI());
-    host->layoutScreen();
-    return true;
-  }
-  ~WindowedEngine() {
-    host.reset();
-    container.reset();
-    window.reset();
-  }
-  void eval(const std::string& code) { vantrel::evaluateScript(engine.currentContext(), code); }
-};
-
 void BM_PresentsPerChange(benchmark::State& state) {
   WindowedEngine w;
-  if (!w.open()) {
+  if (!w.open("frame pacing", false)) {
     state.SkipWithError("no window (no X display?)");
     return;
   }
@@ -116,7 +89,7 @@ BENCHMARK(BM_PresentsPerChange)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_RendersPerPresent(benchmark::State& state) {
   WindowedEngine w;
-  if (!w.open()) {
+  if (!w.open("frame pacing", false)) {
     state.SkipWithError("no window (no X display?)");
     return;
   }

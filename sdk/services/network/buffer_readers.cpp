@@ -1,5 +1,6 @@
 #include "services/network/buffer_readers.h"
 
+#include "engine/json_text.h"
 #include "services/buffers.h"
 #include "services/network/utf8_text.h"
 
@@ -13,30 +14,6 @@ std::string_view asText(const std::vector<uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Deepest bracket nesting outside strings, stopping early once past the limit.
-int nestingDepth(std::string_view text) {
-  int depth = 0;
-  int deepest = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size() && deepest <= kMaxJsonDepth; ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
 }  // namespace
 
 std::optional<nlohmann::json> fetchToJson(int64_t id) {
@@ -46,7 +23,7 @@ std::optional<nlohmann::json> fetchToJson(int64_t id) {
     return std::nullopt;
   }
   const std::string_view text = asText(*bytes);
-  if (nestingDepth(text) > kMaxJsonDepth) return std::nullopt;
+  if (!jsonNestingWithin(text, kMaxJsonDepth)) return std::nullopt;
   nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!value.is_object() && !value.is_array()) return std::nullopt;  // includes parse failure
   return value;
