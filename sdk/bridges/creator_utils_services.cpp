@@ -19,27 +19,13 @@ LocalStorage::World callingWorld(const ScriptCall& call) { return JSContextGetGl
 // The script's string conversion of a store name or key. One holding a lone surrogate would
 // reach the file as U+FFFD and meet the name or key that really holds U+FFFD: it is refused.
 std::optional<std::string> storeText(const ScriptCall& call, size_t i, const char* entry, const char* what) {
-  JSValueRef exception = nullptr;
-  JSStringRef string = JSValueToStringCopy(call.context(), call.arg(i), &exception);
-  if (string == nullptr || exception != nullptr) {
-    if (string != nullptr) JSStringRelease(string);
-    if (exception != nullptr) reportException(call.context(), exception);
-    return std::string();  // as every text parameter converts
+  const std::optional<ScriptString> text = toScriptStringIfConvertible(call.context(), call.arg(i));
+  if (!text) return std::string();  // as every text parameter converts
+  if (holdsLoneSurrogate(text->get())) {
+    platform::printLine(std::string("LocalStorage: ") + entry + " refused a " + what + " holding a lone surrogate");
+    return std::nullopt;
   }
-  const ScriptString text = ScriptString::adopt(string);
-  const JSChar* units = JSStringGetCharactersPtr(text.get());
-  const size_t length = JSStringGetLength(text.get());
-  for (size_t at = 0; at < length; ++at) {
-    const bool high = units[at] >= 0xD800 && units[at] <= 0xDBFF;
-    const bool low = units[at] >= 0xDC00 && units[at] <= 0xDFFF;
-    if (high && at + 1 < length && units[at + 1] >= 0xDC00 && units[at + 1] <= 0xDFFF) {
-      ++at;
-    } else if (high || low) {
-      platform::printLine(std::string("LocalStorage: ") + entry + " refused a " + what + " holding a lone surrogate");
-      return std::nullopt;
-    }
-  }
-  return text.utf8();
+  return text->utf8();
 }
 
 }  // namespace

@@ -133,8 +133,23 @@ std::string toUtf8(JSStringRef string) {
   return out;
 }
 
-std::optional<std::string> toTextIfConvertible(JSContextRef context, JSValueRef value) {
-  if (value == nullptr) return std::string("undefined");
+bool holdsLoneSurrogate(JSStringRef string) {
+  if (string == nullptr) return false;
+  const JSChar* units = JSStringGetCharactersPtr(string);
+  const size_t length = JSStringGetLength(string);
+  for (size_t i = 0; i < length; ++i) {
+    const bool high = units[i] >= 0xD800 && units[i] <= 0xDBFF;
+    if (high && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (high || (units[i] >= 0xDC00 && units[i] <= 0xDFFF)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<ScriptString> toScriptStringIfConvertible(JSContextRef context, JSValueRef value) {
+  if (value == nullptr) return ScriptString("undefined");
   JSValueRef exception = nullptr;
   JSStringRef string = JSValueToStringCopy(context, value, &exception);
   if (string == nullptr || exception != nullptr) {
@@ -142,7 +157,13 @@ std::optional<std::string> toTextIfConvertible(JSContextRef context, JSValueRef 
     if (exception != nullptr) reportException(context, exception);
     return std::nullopt;
   }
-  return ScriptString::adopt(string).utf8();
+  return ScriptString::adopt(string);
+}
+
+std::optional<std::string> toTextIfConvertible(JSContextRef context, JSValueRef value) {
+  std::optional<ScriptString> string = toScriptStringIfConvertible(context, value);
+  if (!string) return std::nullopt;
+  return string->utf8();
 }
 
 std::string toText(JSContextRef context, JSValueRef value) {

@@ -32,11 +32,17 @@ class ScriptString {
 
 // UTF-16 of a script string as UTF-8; unpaired surrogates become U+FFFD.
 std::string toUtf8(JSStringRef string);
+// Whether a script string holds a lone surrogate (half of a UTF-16 pair), which toUtf8 writes
+// as U+FFFD: where texts must stay apart (names, keys), such a text would meet the one that
+// really holds U+FFFD.
+bool holdsLoneSurrogate(JSStringRef string);
 
 // The script's own string conversion of a value ("undefined" for undefined, "[object Object]"
 // for plain objects, the message line for errors). A conversion that throws reports the
 // exception to the world's exception handler and yields nullopt.
 std::optional<std::string> toTextIfConvertible(JSContextRef context, JSValueRef value);
+// The same conversion, kept as the script's UTF-16.
+std::optional<ScriptString> toScriptStringIfConvertible(JSContextRef context, JSValueRef value);
 std::string toText(JSContextRef context, JSValueRef value);  // "" where the conversion throws
 
 // Texts into the script. Invalid UTF-8 bytes become U+FFFD; embedded NULs are kept.
