@@ -35,6 +35,9 @@ using vantrel::testing::WindowPixels;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// Past the window system's double-click time (SDL's default, 500 ms), with room to spare.
+constexpr auto kPastDoubleClick = 700ms;
+
 class AppClicks : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -264,9 +267,13 @@ TEST_F(AppClicks, BackingOutWhileThe3DEngineStartsReachesTheLauncherSoon) {
   const std::optional<Window> window = display.windowOf(app.pid());
   ASSERT_TRUE(window) << "no window of the application on the display";
   ASSERT_TRUE(clickColour(*window, kFirstButtonBlue)) << "the launcher's button never showed";
+  const auto opened = Clock::now();
   ASSERT_TRUE(app.waitForLine("[example] home screen shown", 20s)) << app.transcript();
   ASSERT_TRUE(pointAt(*window, kToTheLauncherGrey)) << "the example's button never showed";
   ASSERT_TRUE(app.waitForLine("Vantrel: createEngine took", 30s)) << app.transcript();
+  // A press within the double-click time of the launcher's click, at about the same place, goes
+  // on with that click and is dropped: the back-out is a click of its own.
+  std::this_thread::sleep_until(opened + kPastDoubleClick);
   click();
   const auto engineUp = Clock::now();
   ASSERT_TRUE(app.waitForLine("[launcher] home screen shown", 30s)) << app.transcript();
