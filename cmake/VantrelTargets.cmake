@@ -11,8 +11,8 @@ function(vantrel_library name)
 endfunction()
 
 # vantrel_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [SANITIZE] [SCRIPTS])
-#   A GoogleTest executable whose cases CTest discovers, with the test resource folder's path
-#   (VANTREL_TEST_RESOURCES, tests/CMakeLists.txt). Label "display" marks tests that need
+#   A GoogleTest executable whose cases CTest discovers, with the test resource folder
+#   (testResourceFolder(), tests/CMakeLists.txt). Label "display" marks tests that need
 #   an X display (the test command starts Xvfb). The sanitizer build builds and lists only two
 #   sets: SANITIZE adds the label "sanitize" (engine cores and parsers); the other set is the tests
 #   that run scripts: those that start the headless runner through vantrel_test_runner, those

@@ -12,7 +12,7 @@
 
 namespace vantrel::testing {
 
-inline std::filesystem::path testResourceFolder() { return VANTREL_TEST_RESOURCES; }
+std::filesystem::path testResourceFolder();
 
 // Copies every file of the test resource folder into `folder`.
 inline void copyTestResources(const std::filesystem::path& folder) {
