@@ -9,6 +9,7 @@
 #include "creator3d.h"
 #include "engine/animation_manager.h"
 #include "platform/main_loop.h"
+#include "platform/print_line.h"
 #include "services/media_player_manager.h"
 
 #include <algorithm>
@@ -24,7 +25,10 @@ namespace vantrel {
 namespace {
 
 constexpr uint32_t kMaxSide = 16384;
-constexpr int kAttempts = 200;
+// The renderer skips a frame while the last ones are still being drawn; a loaded machine draws
+// many times slower than a quiet one, so a render waits for its frames up to this long in all
+// rather than for a set number of tries.
+constexpr auto kFrameWait = std::chrono::seconds(20);
 constexpr int kWarmUpFrames = 8;
 constexpr int kDrainFrames = 6;
 constexpr int64_t kFrameMs = 16;
@@ -58,9 +62,10 @@ uint64_t VantrelEngine::renderCurrentSceneHeadless(uint32_t width, uint32_t heig
 
   // The frame time starts again at 0; the layer counts a time before its last one as no time.
   int64_t frameTime = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kFrameWait;
   const auto renderFrames = [&](int wanted) {
     int rendered = 0;
-    for (int attempt = 0; attempt < kAttempts && rendered < wanted; ++attempt) {
+    while (rendered < wanted && std::chrono::steady_clock::now() < deadline) {
       if (creator3d::beginFrame()) {
         animationManager_->tick();
         frameTime += kFrameMs;
@@ -76,14 +81,17 @@ uint64_t VantrelEngine::renderCurrentSceneHeadless(uint32_t width, uint32_t heig
   const size_t h = height;
   const size_t stride = w * 4;
   std::vector<uint8_t> bottomFirst(stride * h, 0);
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+  bool captured = false;
+  while (!captured && std::chrono::steady_clock::now() < deadline) {
     if (creator3d::beginFrame()) {
       frameTime += kFrameMs;
       creator3d::render_to_offscreen(frameTime, bottomFirst.data());
-      break;
+      captured = true;
+    } else {
+      std::this_thread::sleep_for(kRetrySleep);
     }
-    std::this_thread::sleep_for(kRetrySleep);
   }
+  if (!captured) platform::printLine("Vantrel: the renderer took no frame to capture within 20 s");
   renderFrames(kDrainFrames);
   std::this_thread::sleep_for(kSettle3D);
   // The buffer is the read-back's destination: it must not be looked at or freed before the
