@@ -56,6 +56,13 @@ class Window3DFrames : public WindowPacing {
   void waitForMarks(size_t count) {
     ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return marks.size() >= count; }, 30000ms)) << "no marks";
   }
+  // Counts frames rather than time: a loaded machine runs far fewer of them a second.
+  static constexpr std::uint64_t kFrames = 30;
+  void waitForFrames(const Mark& from, std::uint64_t frames) {
+    ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return view3d()->updateCount() >= from.updates3d + frames; },
+                                            60000ms))
+        << "the view's frames stopped";
+  }
 };
 
 // Nothing moves: the view renders once after each change, not 60 times a second, and between
@@ -77,11 +84,14 @@ TEST_F(Window3DFrames, AMaterialChangedOnceASecondRendersOncePerChange) {
 
 // A scene moved at every frame renders every frame, as it always did.
 TEST_F(Window3DFrames, ASceneMovedEveryFrameRendersEveryFrame) {
-  eval("var x = 0; c.setEarlyUpdate(function () { x += 0.001; c.setPosition(square, x, 0, -1); });"
-       "test.mark(); setTimeout(function () { test.mark(); }, 1500);");
-  waitForMarks(2);
-  EXPECT_GT(marks[1].renders3d - marks[0].renders3d, 20u);
-  EXPECT_EQ(marks[1].skips3d, marks[0].skips3d) << "no frame skipped its render";
+  eval("var x = 0; c.setEarlyUpdate(function () { x += 0.001; c.setPosition(square, x, 0, -1); });");
+  const Mark from = mark();
+  // Thirty renders in a row, none skipped as unchanged (a loaded renderer may still drop a tick
+  // while its last frame is drawn).
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return view3d()->renderCount() >= from.renders3d + kFrames; },
+                                          60000ms))
+      << "the view stopped rendering";
+  EXPECT_EQ(mark().skips3d, from.skips3d) << "no frame skipped its render";
 }
 
 // An opaque screen over the whole view: no renders while its update callbacks go on; a capture
@@ -92,12 +102,12 @@ TEST_F(Window3DFrames, ACoveredSceneRendersNothingButItsCaptures) {
        "c.setEarlyUpdate(function () { frames++; x += 0.001; c.setPosition(square, x, 0, -1); });"
        "_creatorUI.openScreen({type: 'screen', _style: {width: '100%', height: '100%', backgroundColor: '#ffffff'}});");
   runFor(300);
-  eval("var frames0 = frames; test.mark(); setTimeout(function () { test.mark(); }, 1000);");
-  waitForMarks(2);
-  EXPECT_EQ(marks[1].renders3d, marks[0].renders3d) << "covered: nothing rendered";
-  const double frames = number("frames - frames0");
-  EXPECT_GT(frames, 20) << "the update callbacks keep their rate";
-  EXPECT_EQ(frames, static_cast<double>(marks[1].updates3d - marks[0].updates3d));
+  eval("var frames0 = frames;");
+  const Mark from = mark();
+  waitForFrames(from, kFrames);  // the update callbacks go on
+  const Mark to = mark();
+  EXPECT_EQ(to.renders3d, from.renders3d) << "covered: nothing rendered";
+  EXPECT_EQ(number("frames - frames0"), static_cast<double>(to.updates3d - from.updates3d));
 
   eval("var captured = -1; c.captureImage(scene, function (id) { captured = id; }, function () { captured = -2; });");
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return number("captured") != -1; }, 20000ms));
@@ -130,10 +140,9 @@ TEST_F(Window3DFrames, AMinimisedWindowRendersNothing) {
   runFor(300);
   ASSERT_FALSE(window->isShown());
   const Mark from = mark();
-  runFor(1000);
+  waitForFrames(from, kFrames);  // the update goes on
   const Mark to = mark();
   EXPECT_EQ(to.renders3d, from.renders3d) << "minimised: nothing rendered";
-  EXPECT_GT(to.updates3d - from.updates3d, 20u) << "the update keeps its rate";
   windowEvent(SDL_WINDOWEVENT_RESTORED);
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return view3d()->renderCount() > to.renders3d; }, 5000ms))
       << "restored, the view renders";

@@ -211,11 +211,12 @@ TEST_F(WindowIdle, A2DSceneMovedEveryFrameRendersEveryFrame) {
   const uint64_t drawn0 = view->frame().drawCount();
   const uint64_t rendered0 = view->frame().renderCount();
   const uint64_t presented0 = window->presentCount();
-  runFor(1500);
+  // Thirty frames, however long a loaded machine takes to run them.
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return view->frame().drawCount() >= drawn0 + 30; }, 60000ms))
+      << "the view's frames stopped";
   const uint64_t drawn = view->frame().drawCount() - drawn0;
   const uint64_t rendered = view->frame().renderCount() - rendered0;
   const uint64_t presented = window->presentCount() - presented0;
-  EXPECT_GT(rendered, 20u);
   EXPECT_EQ(rendered, drawn) << "every frame rendered";
   EXPECT_LE(rendered, presented) << "every frame rendered was presented";
   EXPECT_GE(rendered + 2, presented) << "and presents come from its frames";
