@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,7 +92,10 @@ uint64_t VantrelEngine::renderCurrentSceneHeadless(uint32_t width, uint32_t heig
       std::this_thread::sleep_for(kRetrySleep);
     }
   }
-  if (!captured) platform::printLine("Vantrel: the renderer took no frame to capture within 20 s");
+  if (!captured) {
+    platform::printLine("Vantrel: the renderer took no frame to capture within " +
+                        std::to_string(kFrameWait.count()) + " s");
+  }
   renderFrames(kDrainFrames);
   std::this_thread::sleep_for(kSettle3D);
   // The buffer is the read-back's destination: it must not be looked at or freed before the

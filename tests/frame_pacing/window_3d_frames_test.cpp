@@ -104,7 +104,7 @@ TEST_F(Window3DFrames, ACoveredSceneRendersNothingButItsCaptures) {
   runFor(300);
   eval("var frames0 = frames;");
   const Mark from = mark();
-  waitForFrames(from, kFrames);  // the update callbacks go on
+  ASSERT_NO_FATAL_FAILURE(waitForFrames(from, kFrames));  // the update callbacks go on
   const Mark to = mark();
   EXPECT_EQ(to.renders3d, from.renders3d) << "covered: nothing rendered";
   EXPECT_EQ(number("frames - frames0"), static_cast<double>(to.updates3d - from.updates3d));
@@ -140,7 +140,7 @@ TEST_F(Window3DFrames, AMinimisedWindowRendersNothing) {
   runFor(300);
   ASSERT_FALSE(window->isShown());
   const Mark from = mark();
-  waitForFrames(from, kFrames);  // the update goes on
+  ASSERT_NO_FATAL_FAILURE(waitForFrames(from, kFrames));  // the update goes on
   const Mark to = mark();
   EXPECT_EQ(to.renders3d, from.renders3d) << "minimised: nothing rendered";
   windowEvent(SDL_WINDOWEVENT_RESTORED);
