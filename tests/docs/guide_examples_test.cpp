@@ -108,8 +108,9 @@ class LocalStores {
     }
   }
   void putBack() const {
+    std::error_code error;
     for (const fs::path& file : files()) {
-      if (!kept_.count(file)) fs::remove(file);
+      if (!kept_.count(file)) fs::remove(file, error);
     }
     for (const auto& [file, text] : kept_) std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
   }

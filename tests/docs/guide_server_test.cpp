@@ -21,6 +21,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -103,12 +104,18 @@ TEST(GuideServer, AnswersTheExamplesThatNeedIt) {
     ASSERT_TRUE(std::regex_search(first, port, std::regex("http://127\\.0\\.0\\.1:([0-9]+)")))
         << "server.py did not say where it serves: \"" << first << "\"";
     const std::string base = "http://127.0.0.1:" + port[1].str();
-    for (const GuideExample& example : examples) {
-      const vantrel::testing::ExampleRun run = vantrel::testing::runExample(example, base, dataHome);
-      EXPECT_EQ(run.status, 0) << "example \"" << example.name << "\" printed:\n" << run.output;
-      const std::optional<std::string> missing = vantrel::testing::missingLine(example, run.output);
-      EXPECT_FALSE(missing.has_value()) << "example \"" << example.name << "\" did not print \"" << missing.value_or("")
-                                        << "\"; it printed:\n" << run.output;
+    // All at once: they share nothing but the server, as they would on a reader's machine.
+    std::vector<vantrel::testing::ExampleRun> runs(examples.size());
+    std::vector<std::thread> children;
+    for (size_t i = 0; i < examples.size(); ++i) {
+      children.emplace_back([&, i] { runs[i] = vantrel::testing::runExample(examples[i], base, dataHome); });
+    }
+    for (std::thread& child : children) child.join();
+    for (size_t i = 0; i < examples.size(); ++i) {
+      EXPECT_EQ(runs[i].status, 0) << "example \"" << examples[i].name << "\" printed:\n" << runs[i].output;
+      const std::optional<std::string> missing = vantrel::testing::missingLine(examples[i], runs[i].output);
+      EXPECT_FALSE(missing.has_value()) << "example \"" << examples[i].name << "\" did not print \""
+                                        << missing.value_or("") << "\"; it printed:\n" << runs[i].output;
     }
   }
   std::error_code error;
