@@ -1,10 +1,11 @@
-// Every example of the script guide runs through vantrel-script, in a folder of its own beside
-// the files the guide shows, with the switches its marker names, and prints the lines the guide
-// shows after it, in that order. The runner finds the application's resources as it does for
-// anyone who runs it from the build. A local HTTP and WebSocket server stands in for the
-// addresses the examples use (http://127.0.0.1:8080 and ws://...) and serves the guide's files.
+// The guide's examples as a reader runs them, one after another on one machine: the whole set
+// twice in one storage folder, first in the guide's order and then backwards. Each prints the
+// lines the guide shows after it both times, and the same lines both times, whatever ran before
+// it. A local HTTP and WebSocket server answers as the guide's server does: the guide's files, a
+// beep at /beep.wav and an echo socket at /echo.
 
 #include "guide_document.h"
+#include "guide_runs.h"
 #include "runner_script.h"
 #include "test_server.h"
 
@@ -12,51 +13,30 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using vantrel::testing::ExampleRun;
 using vantrel::testing::GuideExample;
 
-// Records what the example prints and ends the run once it printed the lines the guide shows
-// (or, when the guide shows none, a moment after it ran). An example shown ending by itself
-// (a "status" option) runs without it.
-constexpr const char* kPrelude = R"JS((function () {
-  var expected = __EXPECTED__;
-  var native = console, seen = 0, finishing = false;
-  function finish() {
-    if (finishing) return;
-    finishing = true;
-    setTimeout(function () { test.exit(0); }, 100);
-  }
-  var wrapped = {};
-  ["log", "info", "warn", "error"].forEach(function (name) {
-    wrapped[name] = function (value) {
-      native[name](value);
-      String(value).split("\n").forEach(function (line) {
-        if (seen < expected.length && line === expected[seen]) seen += 1;
-      });
-      if (expected.length > 0 && seen === expected.length) finish();
-    };
-  });
-  globalThis.console = wrapped;
-  if (expected.length === 0) setTimeout(finish, 500);
-})();
-)JS";
-
 // What the launcher does with a URL, for an example the guide shows opened from a web server
-// ("opened=url"): it fetches the app and runs it with the URL as its identity. Before that, as the
-// local apps the guide shows before it, it stores an owner in "default" and items in "todo-app".
+// ("opened=url"): it fetches the app and runs it with the URL as its identity. Before that, as
+// local apps do, it stores an owner in "default" and items in "todo-app" (the test puts the
+// local stores back afterwards).
 constexpr const char* kLauncher = R"JS(var u = _creatorUtils;
 u.localStorageSetValue("owner", "Ana");
 u.localStorageSetStorage("todo-app");
@@ -67,188 +47,215 @@ u.fetch(url, {}, function (id, status) {
 }, function (message) { console.log("no answer: " + message); test.exit(4); });
 )JS";
 
-// A WAV file of `seconds` of silence: 8 kHz, mono, 16 bits.
-std::string silentWav(double seconds) {
-  const uint32_t samples = static_cast<uint32_t>(8000 * seconds);
-  const uint32_t dataBytes = samples * 2;
+// The beep the guide's server makes: 0.3 s of a 440 Hz tone, 8000 samples a second, mono, 16 bits.
+std::string beepWav() {
+  constexpr uint32_t kRate = 8000;
+  constexpr uint32_t kSamples = 2400;
   std::string wav;
   auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff); };
   auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff); };
   wav += "RIFF";
-  u32(36 + dataBytes);
+  u32(36 + kSamples * 2);
   wav += "WAVEfmt ";
   u32(16);
   u16(1);
   u16(1);
-  u32(8000);
-  u32(16000);
+  u32(kRate);
+  u32(kRate * 2);
   u16(2);
   u16(16);
   wav += "data";
-  u32(dataBytes);
-  wav.append(dataBytes, '\0');
+  u32(kSamples * 2);
+  for (uint32_t i = 0; i < kSamples; ++i) {
+    u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * i / kRate))));
+  }
   return wav;
 }
 
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
+// A server that answers as the guide's: its files by name, the beep, the echo socket; and the
+// examples shown opened from a web server, recorded.
+std::unique_ptr<vantrel::testing::TestServer> guideServer(const std::vector<GuideExample>& examples) {
+  auto server = std::make_unique<vantrel::testing::TestServer>();
+  const std::string base = server->url("");
+  for (const auto& [name, body] : vantrel::testing::guideFilesOrNone()) {
+    vantrel::testing::HttpReply file;
+    file.body = vantrel::testing::withServer(body, base);
+    server->route("/" + name, file);
   }
+  vantrel::testing::HttpReply wav;
+  wav.body = beepWav();
+  wav.headers = {{"Content-Type", "audio/wav"}};
+  server->route("/beep.wav", wav);
+  server->webSocket("/echo", {}, true);
+  for (const GuideExample& example : examples) {
+    if (example.options.count("opened") == 0) continue;
+    vantrel::testing::HttpReply app;
+    app.body = vantrel::testing::recordedCode(example, base);
+    server->route("/examples/" + example.name + ".js", app);
+  }
+  return server;
+}
+
+// The local stores of a storage folder (its "project_" files), to put them back as they were.
+class LocalStores {
+ public:
+  explicit LocalStores(const fs::path& dataHome) : folder_(dataHome / "Vantrel" / "storage") {
+    for (const fs::path& file : files()) {
+      std::ifstream in(file, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      kept_[file] = text.str();
+    }
+  }
+  void putBack() const {
+    std::error_code error;
+    for (const fs::path& file : files()) {
+      if (!kept_.count(file)) fs::remove(file, error);
+    }
+    for (const auto& [file, text] : kept_) std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  }
+
+ private:
+  std::vector<fs::path> files() const {
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder_, error)) {
+      if (entry.path().filename().string().rfind("project_", 0) == 0) found.push_back(entry.path());
+    }
+    return found;
+  }
+
+  fs::path folder_;
+  std::map<fs::path, std::string> kept_;
+};
+
+// Whether an example may read or change stores: it names them, or a file of the guide it names
+// does, or it is opened from a web server (before which the launcher stores values).
+bool usesStorage(const GuideExample& example, const std::map<std::string, std::string>& files) {
+  if (example.code.find("localStorage") != std::string::npos || example.options.count("opened")) return true;
+  return std::any_of(files.begin(), files.end(), [&](const auto& file) {
+    return example.code.find(file.first) != std::string::npos && file.second.find("localStorage") != std::string::npos;
+  });
+}
+
+ExampleRun runOne(const GuideExample& example, const vantrel::testing::TestServer& server, const fs::path& dataHome) {
+  const std::string base = server.url("");
+  if (example.options.count("opened") == 0) return vantrel::testing::runExample(example, base, dataHome);
+  const LocalStores before(dataHome);
+  const std::string url = server.url("/examples/" + example.name + ".js");
+  ExampleRun run = vantrel::testing::runExampleCode(
+      example, vantrel::testing::replaceAll(kLauncher, "__URL__", nlohmann::json(url).dump()), base, dataHome);
+  before.putBack();
+  return run;
+}
+
+// One pass over the examples in `order`. Those that use storage run one after another in that
+// order; the others run beside them, three at a time, also in that order: each of them reads and
+// writes no store, so what ran before it is what counts, not what runs beside it.
+std::vector<ExampleRun> runPass(const std::vector<GuideExample>& examples, const std::vector<size_t>& order,
+                                const vantrel::testing::TestServer& server, const fs::path& dataHome) {
+  const std::map<std::string, std::string> files = vantrel::testing::guideFilesOrNone();
+  std::vector<size_t> storing, others;
+  for (size_t index : order) (usesStorage(examples[index], files) ? storing : others).push_back(index);
+
+  std::vector<ExampleRun> runs(examples.size());
+  std::atomic<size_t> next{0};
+  auto takeOthers = [&] {
+    for (size_t at = next++; at < others.size(); at = next++) runs[others[at]] = runOne(examples[others[at]], server, dataHome);
+  };
+  std::vector<std::thread> workers;
+  workers.emplace_back([&] {
+    for (size_t index : storing) runs[index] = runOne(examples[index], server, dataHome);
+  });
+  for (int i = 0; i < 3; ++i) workers.emplace_back(takeOthers);
+  for (std::thread& worker : workers) worker.join();
+  return runs;
+}
+
+// The values the stores of a storage folder hold, by store file: those that hold any.
+std::map<std::string, std::string> storedValues(const fs::path& dataHome) {
+  std::map<std::string, std::string> stored;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(dataHome / "Vantrel" / "storage", error)) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const nlohmann::json values = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!values.is_object() || !values.empty()) stored[entry.path().filename().string()] = text.str();
+  }
+  return stored;
+}
+
+std::string shown(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += "  " + line + "\n";
   return text;
 }
 
-class GuideExamples : public ::testing::TestWithParam<GuideExample> {
- protected:
-  static void SetUpTestSuite() {
-    server = std::make_unique<vantrel::testing::TestServer>();
-    vantrel::testing::HttpReply json;
-    json.body = R"({"text": "Hello from the server", "count": 3})";
-    json.headers = {{"Content-Type", "application/json"}};
-    server->route("/greeting.json", json);
-    vantrel::testing::HttpReply wav;
-    wav.body = silentWav(0.3);
-    wav.headers = {{"Content-Type", "audio/wav"}};
-    server->route("/beep.wav", wav);
-    server->webSocket("/echo", {}, true);
-    vantrel::testing::HttpReply broken;
-    broken.body = "var total = 0;\nvar tax = ;\n";
-    server->route("/broken.js", broken);
-    for (const auto& [name, body] : files()) {
-      vantrel::testing::HttpReply file;
-      file.body = local(body);
-      server->route("/" + name, file);
+TEST(GuideExamples, PrintWhatTheGuideShowsTwiceInOneStorageFolder) {
+  const std::vector<GuideExample> examples = vantrel::testing::guideExamplesOrNone();
+  ASSERT_GE(examples.size(), 15u) << "docs/scripting.md cannot be read, or has lost its examples";
+  for (const GuideExample& example : examples) {
+    ASSERT_FALSE(example.code.empty()) << "the example marker on line " << example.line << " has no ```js block";
+  }
+  const auto server = guideServer(examples);
+  const fs::path dataHome = vantrel::testing::privateFolder("vantrel-guide-data");
+  ASSERT_FALSE(dataHome.empty());
+
+  std::vector<size_t> order(examples.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const std::vector<ExampleRun> first = runPass(examples, order, *server, dataHome);
+  // Every example took away what it stored: the stores hold nothing.
+  EXPECT_EQ(storedValues(dataHome), (std::map<std::string, std::string>{})) << "after the run in the guide's order";
+  std::reverse(order.begin(), order.end());
+  const std::vector<ExampleRun> second = runPass(examples, order, *server, dataHome);
+  EXPECT_EQ(storedValues(dataHome), (std::map<std::string, std::string>{})) << "after the run backwards";
+  std::error_code error;
+  fs::remove_all(dataHome, error);
+
+  for (size_t i = 0; i < examples.size(); ++i) {
+    const GuideExample& example = examples[i];
+    const int status = example.options.count("status") ? std::stoi(example.options.at("status")) : 0;
+    for (const auto& [pass, run] : {std::pair{"in the guide's order", &first[i]}, std::pair{"backwards", &second[i]}}) {
+      EXPECT_EQ(run->status, status) << "example \"" << example.name << "\" (line " << example.line << "), run "
+                                     << pass << ", printed:\n" << run->output;
+      const std::optional<std::string> missing = vantrel::testing::missingLine(example, run->output);
+      EXPECT_FALSE(missing.has_value()) << "example \"" << example.name << "\" (line " << example.line << "), run "
+                                        << pass << ", did not print \"" << missing.value_or("") << "\"; it printed:\n"
+                                        << run->output;
+    }
+    if (first[i].console && second[i].console) {
+      EXPECT_EQ(*first[i].console, *second[i].console)
+          << "example \"" << example.name << "\" printed other lines the second time; the first time:\n"
+          << shown(*first[i].console) << "the second time:\n" << shown(*second[i].console);
     }
   }
-  static void TearDownTestSuite() { server.reset(); }
-
-  static std::map<std::string, std::string> files() {
-    const std::optional<std::string> text = vantrel::testing::readGuide();
-    return text ? vantrel::testing::guideFiles(*text) : std::map<std::string, std::string>{};
-  }
-
-  // The guide's addresses made the test server's.
-  static std::string local(const std::string& text) {
-    const std::string base = server->url("");
-    const std::string host = base.substr(std::string("http://").size());
-    return replaceAll(replaceAll(text, "http://127.0.0.1:8080", base), "ws://127.0.0.1:8080", "ws://" + host);
-  }
-
-  static std::unique_ptr<vantrel::testing::TestServer> server;
-};
-
-std::string quoted(const std::string& word) {
-  std::string out = "'";
-  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
 }
-
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::istringstream in(text);
-  for (std::string part; std::getline(in, part, separator);) {
-    if (!part.empty()) parts.push_back(part);
-  }
-  return parts;
-}
-
-std::unique_ptr<vantrel::testing::TestServer> GuideExamples::server;
-
-TEST_P(GuideExamples, RunsAndPrintsWhatTheGuideShows) {
-  const GuideExample& example = GetParam();
-  ASSERT_FALSE(example.code.empty()) << "the example marker on line " << example.line << " has no ```js block";
-
-  std::string pattern = (fs::temp_directory_path() / "vantrel-guide-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
-  fs::create_directories(folder / "data");
-
-  const std::string code = local(example.code);
-  const bool endsByItself = example.options.count("status") != 0;
-  const int status = endsByItself ? std::stoi(example.options.at("status")) : 0;
-  const std::string prelude = replaceAll(kPrelude, "__EXPECTED__", nlohmann::json(example.prints).dump());
-  const fs::path script = folder / "app.js";
-  if (example.options.count("opened") && example.options.at("opened") == "url") {
-    const std::string path = "/examples/" + example.name + ".js";
-    vantrel::testing::HttpReply app;
-    app.body = prelude + code;
-    server->route(path, app);
-    std::ofstream(script) << replaceAll(kLauncher, "__URL__", nlohmann::json(server->url(path)).dump());
-  } else {
-    std::ofstream(script) << (endsByItself ? "" : prelude) << code;
-  }
-  for (const auto& [name, body] : files()) std::ofstream(folder / name) << local(body);
-
-  // No VANTREL_APP_RESOURCES: the runner finds the application's resources by itself. The
-  // prelude ends a run long before its bound; one that ends by itself keeps the runner's own.
-  std::string command = "env VANTREL_APP_RESOURCES= " + quoted("XDG_DATA_HOME=" + (folder / "data").string()) +
-                        " VANTREL_AUDIO_SINK=fake VANTREL_3D_BACKEND=noop DBUS_SESSION_BUS_ADDRESS= " +
-                        quoted("XDG_RUNTIME_DIR=" + folder.string()) + " " +
-                        quoted(vantrel::testing::scriptRunnerBinary());
-  if (!endsByItself) command += " --timeout 60";
-  if (example.options.count("switches")) {
-    for (const std::string& word : split(example.options.at("switches"), ',')) command += " " + quoted(word);
-  }
-  command += " " + quoted(script.string()) + " 2>&1";
-  const vantrel::testing::ScriptRun run = vantrel::testing::runCommand(command);
-  std::error_code error;
-  fs::remove_all(folder, error);
-
-  EXPECT_EQ(run.status, status) << "example \"" << example.name << "\" (line " << example.line << ") printed:\n" << run.output;
-  // The lines the guide shows, in order, among those printed.
-  std::istringstream printed(run.output);
-  size_t next = 0;
-  for (std::string line; next < example.prints.size() && std::getline(printed, line);) {
-    if (line == example.prints[next]) ++next;
-  }
-  EXPECT_EQ(next, example.prints.size()) << "example \"" << example.name << "\" did not print \""
-                                          << (next < example.prints.size() ? example.prints[next] : "") << "\"; it printed:\n"
-                                          << run.output;
-}
-
-std::vector<GuideExample> examples() {
-  const std::optional<std::string> text = vantrel::testing::readGuide();
-  return text ? vantrel::testing::guideExamples(*text) : std::vector<GuideExample>{};
-}
-
-INSTANTIATE_TEST_SUITE_P(Guide, GuideExamples, ::testing::ValuesIn(examples()),
-                         [](const ::testing::TestParamInfo<GuideExample>& example) {
-                           std::string name;
-                           for (char c : example.param.name) {
-                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                           }
-                           return name.empty() ? "unnamed" + std::to_string(example.index) : name;
-                         });
 
 // What the guide says of the runner's frames: without --frames a shown 2D scene draws none, so
 // the 2D example prints nothing and the run ends at its bound.
 TEST(Guide, SceneExamplesDrawFramesOnlyWithTheSwitch) {
-  const std::optional<std::string> text = vantrel::testing::readGuide();
-  ASSERT_TRUE(text.has_value()) << "docs/scripting.md cannot be read";
-  const std::vector<GuideExample> all = vantrel::testing::guideExamples(*text);
+  const std::vector<GuideExample> all = vantrel::testing::guideExamplesOrNone();
   const auto scene = std::find_if(all.begin(), all.end(), [](const GuideExample& e) { return e.name == "2d"; });
-  ASSERT_NE(scene, all.end());
+  ASSERT_NE(scene, all.end()) << "the guide has no example \"2d\"";
   ASSERT_EQ(scene->options.count("switches"), 1u);
   EXPECT_EQ(scene->options.at("switches"), "--frames");
   ASSERT_FALSE(scene->prints.empty());
 
-  std::string pattern = (fs::temp_directory_path() / "vantrel-guide-frames-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
+  const fs::path folder = vantrel::testing::privateFolder("vantrel-guide-frames");
+  ASSERT_FALSE(folder.empty());
   std::ofstream(folder / "app.js") << scene->code;
   const vantrel::testing::ScriptRun run = vantrel::testing::runCommand(
-      "env VANTREL_APP_RESOURCES= VANTREL_3D_BACKEND=noop " + quoted("XDG_DATA_HOME=" + folder.string()) + " " +
-      quoted(vantrel::testing::scriptRunnerBinary()) + " --timeout 2 " + quoted((folder / "app.js").string()) + " 2>&1");
+      "env VANTREL_APP_RESOURCES= VANTREL_3D_BACKEND=noop " +
+      vantrel::testing::shellWord("XDG_DATA_HOME=" + folder.string()) + " " +
+      vantrel::testing::shellWord(vantrel::testing::scriptRunnerBinary()) + " --timeout 2 " +
+      vantrel::testing::shellWord((folder / "app.js").string()) + " 2>&1");
   std::error_code error;
   fs::remove_all(folder, error);
   EXPECT_EQ(run.status, 124) << run.output;
   EXPECT_EQ(run.output.find(scene->prints.front()), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("vantrel-script: timed out after 2 s"), std::string::npos) << run.output;
-}
-
-TEST(Guide, HasExamples) {
-  const std::optional<std::string> text = vantrel::testing::readGuide();
-  ASSERT_TRUE(text.has_value()) << "docs/scripting.md cannot be read";
-  EXPECT_GE(vantrel::testing::guideExamples(*text).size(), 15u);
 }
 
 // A reader never sees a hidden note, so one left in the guide is a section left unwritten.

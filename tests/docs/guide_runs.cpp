@@ -1,0 +1,160 @@
+#include "guide_runs.h"
+
+#include "runner_script.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace vantrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records what the example prints through console and ends the run once it printed the lines
+// the guide shows (or, when the guide shows none, a moment after it ran), printing the record
+// on one line of its own first.
+constexpr const char* kPrelude = R"JS((function () {
+  var expected = __EXPECTED__;
+  var native = console, seen = 0, finishing = false, record = [];
+  function finish() {
+    if (finishing) return;
+    finishing = true;
+    setTimeout(function () {
+      native.log("__RECORD__" + JSON.stringify(record));
+      test.exit(0);
+    }, 100);
+  }
+  var wrapped = {};
+  ["log", "info", "warn", "error"].forEach(function (name) {
+    wrapped[name] = function (value) {
+      native[name](value);
+      String(value).split("\n").forEach(function (line) {
+        record.push(line);
+        if (seen < expected.length && line === expected[seen]) seen += 1;
+      });
+      if (expected.length > 0 && seen === expected.length) finish();
+    };
+  });
+  globalThis.console = wrapped;
+  if (expected.length === 0) setTimeout(finish, 500);
+})();
+)JS";
+
+constexpr const char* kRecordMark = "guide-console: ";
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::istringstream in(text);
+  for (std::string part; std::getline(in, part, separator);) {
+    if (!part.empty()) parts.push_back(part);
+  }
+  return parts;
+}
+
+std::optional<std::vector<std::string>> recordIn(const std::string& output) {
+  const size_t at = output.find(kRecordMark);
+  if (at == std::string::npos) return std::nullopt;
+  const size_t from = at + std::strlen(kRecordMark);
+  const size_t end = output.find('\n', from);
+  const nlohmann::json lines =
+      nlohmann::json::parse(output.substr(from, end == std::string::npos ? end : end - from), nullptr, false);
+  if (!lines.is_array()) return std::nullopt;
+  std::vector<std::string> record;
+  for (const auto& line : lines) record.push_back(line.is_string() ? line.get<std::string>() : line.dump());
+  return record;
+}
+
+}  // namespace
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string withServer(const std::string& text, const std::string& httpBase) {
+  const std::string host = httpBase.substr(std::string("http://").size());
+  return replaceAll(replaceAll(text, "http://127.0.0.1:8080", httpBase), "ws://127.0.0.1:8080", "ws://" + host);
+}
+
+std::optional<std::string> missingLine(const GuideExample& example, const std::string& output) {
+  std::istringstream printed(output);
+  size_t next = 0;
+  for (std::string line; next < example.prints.size() && std::getline(printed, line);) {
+    if (line == example.prints[next]) ++next;
+  }
+  if (next == example.prints.size()) return std::nullopt;
+  return example.prints[next];
+}
+
+std::string shellWord(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string recordedCode(const GuideExample& example, const std::string& httpBase) {
+  const std::string prelude = replaceAll(replaceAll(kPrelude, "__EXPECTED__", nlohmann::json(example.prints).dump()),
+                                         "__RECORD__", kRecordMark);
+  return prelude + withServer(example.code, httpBase);
+}
+
+fs::path privateFolder(const std::string& prefix) {
+  std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+ExampleRun runExampleCode(const GuideExample& example, const std::string& code, const std::string& httpBase,
+                          const fs::path& dataHome) {
+  ExampleRun run;
+  const fs::path folder = privateFolder("vantrel-guide");
+  if (folder.empty()) {
+    run.output = "no private folder";
+    return run;
+  }
+  std::ofstream(folder / "app.js") << code;
+  for (const auto& [name, body] : guideFilesOrNone()) std::ofstream(folder / name) << withServer(body, httpBase);
+
+  // No VANTREL_APP_RESOURCES: the runner finds the application's resources by itself. The
+  // recorded runs end long before their bound; one that ends by itself keeps the runner's own.
+  const bool endsByItself = example.options.count("status") != 0;
+  std::string command = "env VANTREL_APP_RESOURCES= " + shellWord("XDG_DATA_HOME=" + dataHome.string()) +
+                        " VANTREL_AUDIO_SINK=fake VANTREL_3D_BACKEND=noop DBUS_SESSION_BUS_ADDRESS= " +
+                        shellWord("XDG_RUNTIME_DIR=" + folder.string()) + " " + shellWord(scriptRunnerBinary());
+  if (!endsByItself) command += " --timeout 60";
+  if (example.options.count("switches")) {
+    for (const std::string& word : split(example.options.at("switches"), ',')) command += " " + shellWord(word);
+  }
+  command += " " + shellWord((folder / "app.js").string()) + " 2>&1";
+  const ScriptRun result = runCommand(command);
+  std::error_code error;
+  fs::remove_all(folder, error);
+  run.status = result.status;
+  run.output = result.output;
+  run.console = recordIn(result.output);
+  return run;
+}
+
+ExampleRun runExample(const GuideExample& example, const std::string& httpBase, const fs::path& dataHome) {
+  const bool endsByItself = example.options.count("status") != 0;
+  return runExampleCode(example, endsByItself ? withServer(example.code, httpBase) : recordedCode(example, httpBase),
+                        httpBase, dataHome);
+}
+
+std::map<std::string, std::string> guideFilesOrNone() {
+  const std::optional<std::string> text = readGuide();
+  return text ? guideFiles(*text) : std::map<std::string, std::string>{};
+}
+
+std::vector<GuideExample> guideExamplesOrNone() {
+  const std::optional<std::string> text = readGuide();
+  return text ? guideExamples(*text) : std::vector<GuideExample>{};
+}
+
+}  // namespace vantrel::testing

@@ -1,0 +1,58 @@
+#pragma once
+// Runs the guide's examples through vantrel-script as a reader runs them: each in a folder of its
+// own beside the files the guide shows, with the switches its marker names, its addresses made
+// those of a server on this machine, and the storage folder the caller gives. A few lines put in
+// front of an example record what it prints and end the run once it printed the lines the guide
+// shows.
+
+#include "guide_document.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel::testing {
+
+struct ExampleRun {
+  int status = -1;
+  std::string output;  // standard output and standard error
+  // What the example's world printed through console, as the lines in front of it recorded
+  // them; none for an example that ends by itself, or whose world another replaced.
+  std::optional<std::vector<std::string>> console;
+};
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to);
+
+// The guide's server address (http://127.0.0.1:8080, and its ws:// form) made `httpBase`
+// ("http://127.0.0.1:<port>").
+std::string withServer(const std::string& text, const std::string& httpBase);
+
+// The lines the example is shown to print, in order, among `output`'s: the first shown line that
+// was not printed, or none when all were.
+std::optional<std::string> missingLine(const GuideExample& example, const std::string& output);
+
+// One word for the shell.
+std::string shellWord(const std::string& word);
+
+// The example's code with the lines that record its output and end its run, its addresses those
+// of `httpBase`.
+std::string recordedCode(const GuideExample& example, const std::string& httpBase);
+
+// Runs `code` (what app.js holds) as the example: the guide's files beside it, its addresses
+// those of `httpBase`, `dataHome` as XDG_DATA_HOME. The folder goes afterwards.
+ExampleRun runExampleCode(const GuideExample& example, const std::string& code, const std::string& httpBase,
+                          const std::filesystem::path& dataHome);
+
+// The example as the guide shows it, recorded (recordedCode), unless it ends by itself.
+ExampleRun runExample(const GuideExample& example, const std::string& httpBase, const std::filesystem::path& dataHome);
+
+// A private folder under the temporary folder, or an empty path.
+std::filesystem::path privateFolder(const std::string& prefix);
+
+// The guide's files, by name; the guide's examples, in its order.
+std::map<std::string, std::string> guideFilesOrNone();
+std::vector<GuideExample> guideExamplesOrNone();
+
+}  // namespace vantrel::testing
