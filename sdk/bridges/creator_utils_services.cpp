@@ -4,6 +4,7 @@
 #include "bridges/creator_utils_args.h"
 #include "bridges/creator_utils_handler.h"
 #include "engine/script_value.h"
+#include "engine/script_value_json.h"
 #include "engine/script_world.h"
 #include "platform/print_line.h"
 #include "services/media_player_manager.h"
@@ -48,11 +49,14 @@ void CreatorUtilsHandler::addConnectionEntries() {
       .method("isServiceSupported", [](Self& self, const ScriptCall& call) {
         return call.result(self.services_.isSupported(call.text(0)));
       })
+      // Config and arguments are JSON text, or values the bridge writes as JSON itself.
       .method("serviceOpen", [](Self& self, const ScriptCall& call) {
-        return call.result(static_cast<double>(self.services_.open(call.context(), call.text(0), call.text(1), call.arg(2))));
+        return call.result(static_cast<double>(self.services_.open(
+            call.context(), call.text(0), jsonArgument(call.context(), call.arg(1)), call.arg(2))));
       })
       .method("serviceCall", [](Self& self, const ScriptCall& call) {
-        self.services_.call(call.context(), toId(call.number(0)), call.text(1), call.text(2), call.arg(3), call.arg(4));
+        self.services_.call(call.context(), toId(call.number(0)), call.text(1), jsonArgument(call.context(), call.arg(2)),
+                            call.arg(3), call.arg(4));
         return call.undefined();
       })
       .method("serviceClose", [](Self& self, const ScriptCall& call) {
