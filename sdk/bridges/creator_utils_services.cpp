@@ -29,6 +29,18 @@ std::optional<std::string> storeText(const ScriptCall& call, size_t i, const cha
   return text->utf8();
 }
 
+// The script's string conversion of a stored value. A file holds UTF-8, where a lone surrogate
+// has no place: it is stored as U+FFFD, and a line says the value was changed.
+std::string storeValue(const ScriptCall& call, size_t i) {
+  const std::optional<ScriptString> text = toScriptStringIfConvertible(call.context(), call.arg(i));
+  if (!text) return std::string();  // as every text parameter converts
+  if (holdsLoneSurrogate(text->get())) {
+    platform::printLine("LocalStorage: localStorageSetValue stored a value holding a lone surrogate with U+FFFD in its "
+                        "place");
+  }
+  return text->utf8();
+}
+
 }  // namespace
 
 void CreatorUtilsHandler::addConnectionEntries() {
@@ -77,7 +89,7 @@ void CreatorUtilsHandler::addStorageEntries() {
       })
       .method("localStorageSetValue", [](Self& self, const ScriptCall& call) {
         if (auto key = storeText(call, 0, "localStorageSetValue", "key")) {
-          self.localStorage_.set(callingWorld(call), *key, call.text(1));
+          self.localStorage_.set(callingWorld(call), *key, storeValue(call, 1));
         }
         return call.undefined();
       })
