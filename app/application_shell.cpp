@@ -35,8 +35,8 @@ const pv::Color kBackdrop = pv::Color::rgba8(0x1e, 0x20, 0x26);
 
 ApplicationShell::ApplicationShell(std::vector<std::string> arguments)
     : arguments_(std::move(arguments)),
-      headlessVerify_(std::find(arguments_.begin(), arguments_.end(), "--verify") != arguments_.end()),
-      headlessVerifyLauncher_(std::find(arguments_.begin(), arguments_.end(), "--verify-launcher") != arguments_.end()),
+      headlessVerify_(switchGiven(arguments_, "--verify")),
+      headlessVerifyLauncher_(switchGiven(arguments_, "--verify-launcher")),
       engine_(std::make_unique<vantrel::VantrelEngine>()) {}
 
 ApplicationShell::~ApplicationShell() {

@@ -61,7 +61,10 @@ void wireApplication(vantrel::VantrelEngine& engine, const ApplicationWiring& wi
   const std::vector<std::string> arguments = wiring.arguments;
   const std::filesystem::path resources = wiring.resourceFolder;
   engine.setFetchLocal([arguments, resources](const std::string& name) {
-    return loadLocalAsset(name, resources, projectFolderOf(launchArgument(arguments, resources), resources));
+    const std::string launched = launchArgument(arguments, resources);
+    // The project's own file is the one the command line named, whatever its name.
+    if (auto project = readLaunchedProject(name, launched, resources)) return project;
+    return loadLocalAsset(name, resources, projectFolderOf(launched, resources));
   });
 
   auto windowSize = wiring.windowSize;

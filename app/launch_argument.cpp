@@ -2,6 +2,7 @@
 
 #include "script_file.h"
 #include "services/network/launch_rule.h"
+#include "services/network/shown_url.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,13 +31,21 @@ std::optional<std::string> projectArgument(const std::vector<std::string>& argum
   return std::nullopt;
 }
 
+bool switchGiven(const std::vector<std::string>& arguments, const std::string& name) {
+  for (size_t i = 1; i < arguments.size() && arguments[i].starts_with('-'); ++i) {
+    if (arguments[i] == name) return true;
+  }
+  return false;
+}
+
 std::optional<ProjectRefusal> projectRefusal(const std::vector<std::string>& arguments) {
   const std::optional<std::string> project = projectArgument(arguments);
   if (!project) return std::nullopt;
   if (vantrel::looksLikeUrl(*project)) {
     const std::optional<std::string> refusal = vantrel::launchRefusal(*project);
     if (!refusal) return std::nullopt;
-    return ProjectRefusal{*project, *refusal + " (" + vantrel::kLaunchRule + ")", false};
+    // Named on a line and on the launcher's screen: never with its password.
+    return ProjectRefusal{vantrel::withoutPassword(*project), *refusal + " (" + vantrel::kLaunchRule + ")", false};
   }
   if (std::string problem = scriptFileProblem(*project); !problem.empty()) {
     return ProjectRefusal{*project, std::move(problem), true};

@@ -11,9 +11,13 @@
 // The argument that names the project, as given; nothing when the command line names none.
 std::optional<std::string> projectArgument(const std::vector<std::string>& arguments);
 
+// Whether the switch `name` stands before the project argument: what follows the project is the
+// project's own, "--verify" included.
+bool switchGiven(const std::vector<std::string>& arguments, const std::string& name);
+
 // Why the launcher does not open the project the command line names.
 struct ProjectRefusal {
-  std::string argument;
+  std::string argument;  // as given, but a URL without its password
   std::string reason;
   // A missing or unreadable file or a folder ends the start; a file that is not a ".js" script
   // or a URL the launch rule refuses leaves the launcher's home screen on show, which says why.

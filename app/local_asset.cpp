@@ -1,5 +1,6 @@
 #include "local_asset.h"
 
+#include "script_file.h"
 #include "services/resources/vantrel_resources.h"
 
 #include <fstream>
@@ -37,6 +38,17 @@ std::optional<std::vector<uint8_t>> loadLocalAsset(const std::string& name, cons
   if (auto bytes = readInsideFolder(resourceFolder, name)) return bytes;
   if (auto bytes = readInsideFolder(projectFolder, name)) return bytes;
   return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> readLaunchedProject(const std::string& name, const std::string& launchArgument,
+                                                        const fs::path& resourceFolder) {
+  const fs::path fileName = fs::path(launchArgument).filename();
+  if (name.empty() || fileName.empty() || name != fileName.string()) return std::nullopt;
+  const fs::path folder = projectFolderOf(launchArgument, resourceFolder);
+  if (folder.empty()) return std::nullopt;
+  const std::optional<std::string> bytes = readRegularFile((folder / fileName).string());
+  if (!bytes) return std::nullopt;
+  return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
 
 fs::path projectFolderOf(const std::string& launchArgument, const fs::path& resourceFolder) {

@@ -17,5 +17,13 @@ std::optional<std::vector<uint8_t>> readInsideFolder(const std::filesystem::path
 std::optional<std::vector<uint8_t>> loadLocalAsset(const std::string& name, const std::filesystem::path& resourceFolder,
                                                    const std::filesystem::path& projectFolder);
 
+// The launched project's own script: its bytes when `name` is the file name of the launch
+// argument naming a local script file, read from the file the argument names, through symbolic
+// links wherever they lead (the user named it); nothing otherwise. The launcher asks for the
+// project by that name, so a project named like one of the application's own files
+// ("launcher.js", "bundle.js") is still the user's file.
+std::optional<std::vector<uint8_t>> readLaunchedProject(const std::string& name, const std::string& launchArgument,
+                                                        const std::filesystem::path& resourceFolder);
+
 // The folder of a launch argument that names a local script file; empty for URLs and for "".
 std::filesystem::path projectFolderOf(const std::string& launchArgument, const std::filesystem::path& resourceFolder);

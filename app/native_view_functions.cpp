@@ -1,7 +1,7 @@
 #include "native_view_functions.h"
 
 #include "engine/channel_settle.h"
-#include "engine/json_text.h"
+#include "engine/script_value_json.h"
 #include "engine/script_value.h"
 #include "ui/creator_ui_store.h"
 #include "ui/native_views.h"
@@ -29,9 +29,9 @@ void installNativeViewFunctions(vantrel::VantrelEngine& engine) {
       return vantrel::NativeResult{nlohmann::json(-1)};
     }
     const std::string name = vantrel::toText(context, type);
-    vantrel::ScriptJson parameters = vantrel::NativeViews::readJson(context, argument(arguments, 2));
-    if (parameters.tooDeep) {
-      vantrel::reportTooDeep("createNativeView(\"" + name + "\") parameters");
+    vantrel::JsonArgument parameters = vantrel::NativeViews::readJson(context, argument(arguments, 2));
+    if (parameters.refusal) {
+      vantrel::reportRefused("createNativeView(\"" + name + "\") parameters", *parameters.refusal);
       return vantrel::NativeResult{nlohmann::json(-1)};
     }
     std::optional<int64_t> id = owner->nativeViews().create(name, context, element, parameters.value);
@@ -47,11 +47,12 @@ void installNativeViewFunctions(vantrel::VantrelEngine& engine) {
       idValue = vantrel::getProperty(context, JSValueToObject(context, idValue, nullptr), "_viewId");
     const double id = idValue ? JSValueToNumber(context, idValue, nullptr) : NAN;
     const std::string method = argument(arguments, 1) ? vantrel::toText(context, argument(arguments, 1)) : "undefined";
-    vantrel::ScriptJson args = vantrel::NativeViews::readJson(context, argument(arguments, 2));
-    if (args.tooDeep) {
+    vantrel::JsonArgument args = vantrel::NativeViews::readJson(context, argument(arguments, 2));
+    if (args.refusal) {
+      // Never a call with something else in place of what the script passed.
       const std::string what = "callNativeView(" + method + ") arguments";
-      vantrel::reportTooDeep(what);
-      settle->reject(what + " nested too deep");
+      vantrel::reportRefused(what, *args.refusal);
+      settle->reject(vantrel::refusedCallText(what, *args.refusal));
       return vantrel::NativeResult{};
     }
     std::vector<nlohmann::json> list;

@@ -15,10 +15,15 @@
 #include "ui/creator_ui_store.h"
 
 #include <SDL_scancode.h>
+#include <fcntl.h>
 #include <glib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -419,6 +424,30 @@ NativeResult missingLibrary(RunnerTest&, JSContextRef context, Args arguments) {
   return refuse("test.missingLibrary", "no lazily loaded group " + name);
 }
 
+// test.openFilesLimited(flag): with true, no file or socket can be opened any more (the limit of
+// open files drops to the lowest free descriptor), until test.openFilesLimited(false) puts the
+// earlier limit back; true when done, false (with a line) when there is nothing to do.
+NativeResult openFilesLimited(RunnerTest&, JSContextRef context, Args arguments) {
+  static std::optional<rlimit> earlier;
+  const bool limit = !arguments.empty() && JSValueToBoolean(context, arguments[0]);
+  if (!limit) {
+    if (!earlier) return refuse("test.openFilesLimited", "the limit was not lowered");
+    setrlimit(RLIMIT_NOFILE, &*earlier);
+    earlier.reset();
+    return nlohmann::json(true);
+  }
+  if (earlier) return refuse("test.openFilesLimited", "the limit is lowered already");
+  rlimit now{};
+  if (getrlimit(RLIMIT_NOFILE, &now) != 0) return refuse("test.openFilesLimited", std::strerror(errno));
+  rlim_t lowestFree = 0;
+  while (lowestFree < now.rlim_cur && fcntl(static_cast<int>(lowestFree), F_GETFD) != -1) ++lowestFree;
+  rlimit lowered = now;
+  lowered.rlim_cur = lowestFree;
+  if (setrlimit(RLIMIT_NOFILE, &lowered) != 0) return refuse("test.openFilesLimited", std::strerror(errno));
+  earlier = now;
+  return nlohmann::json(true);
+}
+
 struct TestFunction {
   const char* name;
   Body body;
@@ -445,6 +474,7 @@ constexpr TestFunction kTestFunctions[] = {
     {"test.scrollFirst", scrollFirst},
     {"test.typeFirstInput", typeFirstInput},
     {"test.missingLibrary", missingLibrary},
+    {"test.openFilesLimited", openFilesLimited},
     {"test.swatches", [](RunnerTest& t, JSContextRef, Args) { return NativeResult(t.swatches.counts()); }},
     {"test.headless3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::headless3d(t.engine, c, a); }},
     {"test.viewport3d", [](RunnerTest& t, JSContextRef c, Args a) { return runner3d::viewport3d(t.engine, c, a); }},

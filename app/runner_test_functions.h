@@ -1,8 +1,8 @@
 #pragma once
 // The "test." functions that only vantrel-script registers: ending the run, user input through
 // the offscreen root's event path, the pixels the root shows, the root's size and pixel ratio,
-// 2D and 3D frames, the UI store's self-test hooks, the test native view plug-in's counts and
-// lazily loaded libraries made to look missing.
+// 2D and 3D frames, the UI store's self-test hooks, the test native view plug-in's counts,
+// lazily loaded libraries made to look missing and a process out of file handles.
 // All of them live in one table in runner_test_functions.cpp.
 
 #include "runner_ar_fake.h"

@@ -44,7 +44,7 @@ int openRegularFile(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> readScriptFile(const std::string& path, std::string* reason) {
+std::optional<std::string> readRegularFile(const std::string& path, std::string* reason) {
   auto fail = [reason](std::string why) -> std::optional<std::string> {
     if (reason) *reason = std::move(why);
     return std::nullopt;
@@ -66,7 +66,16 @@ std::optional<std::string> readScriptFile(const std::string& path, std::string* 
     text.append(block, static_cast<size_t>(count));
   }
   close(fd);
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return fail("not UTF-8 text");
+  return text;
+}
+
+std::optional<std::string> readScriptFile(const std::string& path, std::string* reason) {
+  std::optional<std::string> text = readRegularFile(path, reason);
+  if (!text) return std::nullopt;
+  if (!g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr)) {
+    if (reason) *reason = "not UTF-8 text";
+    return std::nullopt;
+  }
   return text;
 }
 

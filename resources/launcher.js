@@ -47,8 +47,21 @@
     return "at " + where;
   }
 
-  function showMessage(title, detail, location) {
+  // A project that did not start says so on standard error too, as an error of a running
+  // project does: the error's own text and where it happened, else what went wrong.
+  function reportStartFailure(title, detail, error) {
+    if (typeof utils.reportStartFailure !== "function") return;
+    if (error !== undefined) {
+      utils.reportStartFailure(detail, error);
+    } else {
+      utils.reportStartFailure(title + ": " + detail);
+    }
+  }
+
+  // `error`: the project's own error, when it threw.
+  function showMessage(title, detail, location, error) {
     console.log("[launcher] " + title + ": " + detail + (location ? " (" + location + ")" : ""));
+    reportStartFailure(title, detail, error);
     if (typeof ui.openScreen !== "function") return;
     var lines = [
       text(title, { fontSize: 22, color: "#1d2230" }),
@@ -80,15 +93,16 @@
     utils.run(id, function (error) {
       console.log("[launcher] the project failed: " + error);
       showMessage("The project failed to start", error && error.message !== undefined ? String(error.message) : String(error),
-                  whereOf(error));
+                  whereOf(error), error);
     }, identity, launchUrl);
   }
 
   function openLocal(path) {
-    // Local assets are named relative to the project's folder.
+    // The project is known by its file's name; its local assets by names relative to its folder.
     var name = path.substring(path.lastIndexOf("/") + 1);
     console.log("[launcher] opening " + path);
-    // The application checked the file at start; failing here means it went away or changed.
+    // The application answers this name with the file the command line named, whatever its name.
+    // It checked the file at start; failing here means it went away or changed.
     runBuffer(utils.fetchLocal(name), name, path + ": the file can no longer be read (moved, deleted or not readable)");
   }
 

@@ -4,6 +4,7 @@
 #include "bridges/creator_utils_args.h"
 #include "bridges/creator_utils_handler.h"
 #include "engine/script_value.h"
+#include "engine/script_value_json.h"
 #include "engine/script_world.h"
 #include "platform/print_line.h"
 #include "services/media_player_manager.h"
@@ -28,6 +29,18 @@ std::optional<std::string> storeText(const ScriptCall& call, size_t i, const cha
   return text->utf8();
 }
 
+// The script's string conversion of a stored value. A file holds UTF-8, where a lone surrogate
+// has no place: it is stored as U+FFFD, and a line says the value was changed.
+std::string storeValue(const ScriptCall& call, size_t i) {
+  const std::optional<ScriptString> text = toScriptStringIfConvertible(call.context(), call.arg(i));
+  if (!text) return std::string();  // as every text parameter converts
+  if (holdsLoneSurrogate(text->get())) {
+    platform::printLine("LocalStorage: localStorageSetValue stored a value holding a lone surrogate with U+FFFD in its "
+                        "place");
+  }
+  return text->utf8();
+}
+
 }  // namespace
 
 void CreatorUtilsHandler::addConnectionEntries() {
@@ -48,11 +61,14 @@ void CreatorUtilsHandler::addConnectionEntries() {
       .method("isServiceSupported", [](Self& self, const ScriptCall& call) {
         return call.result(self.services_.isSupported(call.text(0)));
       })
+      // Config and arguments are JSON text, or values the bridge writes as JSON itself.
       .method("serviceOpen", [](Self& self, const ScriptCall& call) {
-        return call.result(static_cast<double>(self.services_.open(call.context(), call.text(0), call.text(1), call.arg(2))));
+        return call.result(static_cast<double>(self.services_.open(
+            call.context(), call.text(0), jsonArgument(call.context(), call.arg(1)), call.arg(2))));
       })
       .method("serviceCall", [](Self& self, const ScriptCall& call) {
-        self.services_.call(call.context(), toId(call.number(0)), call.text(1), call.text(2), call.arg(3), call.arg(4));
+        self.services_.call(call.context(), toId(call.number(0)), call.text(1), jsonArgument(call.context(), call.arg(2)),
+                            call.arg(3), call.arg(4));
         return call.undefined();
       })
       .method("serviceClose", [](Self& self, const ScriptCall& call) {
@@ -73,7 +89,7 @@ void CreatorUtilsHandler::addStorageEntries() {
       })
       .method("localStorageSetValue", [](Self& self, const ScriptCall& call) {
         if (auto key = storeText(call, 0, "localStorageSetValue", "key")) {
-          self.localStorage_.set(callingWorld(call), *key, call.text(1));
+          self.localStorage_.set(callingWorld(call), *key, storeValue(call, 1));
         }
         return call.undefined();
       })

@@ -74,13 +74,12 @@ void Services::registerFactory(const std::string& name, ServiceFactory factory) 
 
 bool Services::isSupported(const std::string& name) const { return state_->factories.count(name) > 0; }
 
-int64_t Services::open(JSContextRef context, const std::string& name, const std::string& configJson,
+int64_t Services::open(JSContextRef context, const std::string& name, const JsonArgument& config,
                        JSValueRef onEvent) {
   auto found = state_->factories.find(name);
   if (found == state_->factories.end()) return -1;
-  ScriptJson config = parseScriptJson(configJson);
-  if (config.tooDeep) {
-    reportTooDeep("serviceOpen(\"" + name + "\") config");
+  if (config.refusal) {
+    reportRefused("serviceOpen(\"" + name + "\") config", *config.refusal);
     return -1;
   }
   const int64_t id = state_->nextSessionId;
@@ -99,7 +98,7 @@ int64_t Services::open(JSContextRef context, const std::string& name, const std:
   return id;
 }
 
-void Services::call(JSContextRef context, int64_t sessionId, const std::string& method, const std::string& argsJson,
+void Services::call(JSContextRef context, int64_t sessionId, const std::string& method, const JsonArgument& parsed,
                     JSValueRef onComplete, JSValueRef onError) {
   std::shared_ptr<ChannelSettle> settle = ChannelSettle::make(context, onComplete, onError);
   auto found = state_->sessions.find(sessionId);
@@ -112,16 +111,15 @@ void Services::call(JSContextRef context, int64_t sessionId, const std::string& 
     std::shared_ptr<ServicesState> state = registry.lock();
     return state && state->sessions.count(sessionId) > 0;
   });
-  ScriptJson parsed = parseScriptJson(argsJson);
-  if (parsed.tooDeep) {
+  if (parsed.refusal) {
+    // Never a call with something else in place of what the script passed.
     const std::string what = "serviceCall(" + method + ") arguments";
-    reportTooDeep(what);
-    settle->reject(what + " nested too deep");
+    reportRefused(what, *parsed.refusal);
+    settle->reject(refusedCallText(what, *parsed.refusal));
     return;
   }
   std::vector<nlohmann::json> arguments;
-  if (parsed.value && parsed.value->is_array())
-    arguments = std::move(parsed.value->get_ref<nlohmann::json::array_t&>());
+  if (parsed.value && parsed.value->is_array()) arguments = parsed.value->get<nlohmann::json::array_t>();
   // A copy: the call may close its own session.
   const std::shared_ptr<ServiceInstance> instance = found->second.instance;
   try {

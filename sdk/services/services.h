@@ -18,6 +18,7 @@
 
 #include "engine/channel_settle.h"
 #include "engine/protected_value.h"
+#include "engine/script_value_json.h"
 
 #include <JavaScriptCore/JavaScript.h>
 
@@ -72,13 +73,23 @@ class Services {
   void registerFactory(const std::string& name, ServiceFactory factory);
   bool isSupported(const std::string& name) const;
 
-  // A new session's id (from 1, never reused), or -1 when no factory has the name or the factory
-  // made no instance (no id is used then).
-  int64_t open(JSContextRef context, const std::string& name, const std::string& configJson, JSValueRef onEvent);
+  // A new session's id (from 1, never reused), or -1 when no factory has the name, the factory
+  // made no instance, or the config was refused (with a line): no id is used then.
+  int64_t open(JSContextRef context, const std::string& name, const JsonArgument& config, JSValueRef onEvent);
+  int64_t open(JSContextRef context, const std::string& name, const std::string& configJson, JSValueRef onEvent) {
+    return open(context, name, jsonOfText(configJson), onEvent);
+  }
   // Settles through onComplete or onError; a session that is not open answers onError with
-  // "Service call on a closed session" before this returns.
-  void call(JSContextRef context, int64_t sessionId, const std::string& method, const std::string& argsJson,
+  // "Service call on a closed session", and arguments that were refused with a line and
+  // "serviceCall(<method>) arguments nested too deep" or "... cannot be written as JSON", before
+  // this returns (the instance is not called). A list of arguments is the instance's arguments;
+  // any other value, or none, is an empty list.
+  void call(JSContextRef context, int64_t sessionId, const std::string& method, const JsonArgument& arguments,
             JSValueRef onComplete, JSValueRef onError);
+  void call(JSContextRef context, int64_t sessionId, const std::string& method, const std::string& argsJson,
+            JSValueRef onComplete, JSValueRef onError) {
+    call(context, sessionId, method, jsonOfText(argsJson), onComplete, onError);
+  }
   void close(int64_t sessionId);
   // Per-world release: closes the sessions whose event callback belongs to that world.
   void closeAll(JSContextRef context);

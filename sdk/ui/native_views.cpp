@@ -59,22 +59,11 @@ void NativeViews::destroy(int64_t viewId) {
   instance->destroy();
 }
 
-ScriptJson NativeViews::readJson(JSContextRef context, JSValueRef value) {
-  if (value == nullptr || JSValueIsUndefined(context, value)) return {};
-  JSValueRef exception = nullptr;
-  JSStringRef text = JSValueCreateJSONString(context, value, 0, &exception);
-  if (text == nullptr || exception != nullptr) {
-    if (text != nullptr) JSStringRelease(text);
-    return {};
-  }
-  const std::string utf8 = toUtf8(text);
-  JSStringRelease(text);
-  return parseScriptJson(utf8);
-}
+JsonArgument NativeViews::readJson(JSContextRef context, JSValueRef value) { return jsonOfScriptValue(context, value); }
 
 std::optional<nlohmann::json> NativeViews::jsonOf(JSContextRef context, JSValueRef value, const std::string& what) {
-  ScriptJson json = readJson(context, value);
-  if (json.tooDeep) reportTooDeep(what);
+  JsonArgument json = readJson(context, value);
+  if (json.refusal) reportRefused(what, *json.refusal);
   return std::move(json.value);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/channel_settle.h"
 #include "engine/json_text.h"
+#include "engine/script_value_json.h"
 #include "engine/protected_value.h"
 
 #include <JavaScriptCore/JavaScript.h>
@@ -71,9 +72,9 @@ class NativeViews : public std::enable_shared_from_this<NativeViews> {
   // destroyed. Nothing for an unknown id.
   void destroy(int64_t viewId);
 
-  // A script value as JSON; nothing for undefined, functions and values JSON cannot hold, and
-  // refused (tooDeep, no value) when its arrays and objects nest past kMaxScriptJsonDepth.
-  static ScriptJson readJson(JSContextRef context, JSValueRef value);
+  // A script value as JSON; nothing for undefined, and refused (with the reason, no value) when
+  // JSON cannot hold it or its arrays and objects nest past kMaxScriptJsonDepth.
+  static JsonArgument readJson(JSContextRef context, JSValueRef value);
   // The same, where a refusal is said in a line naming `what`.
   static std::optional<nlohmann::json> jsonOf(JSContextRef context, JSValueRef value,
                                               const std::string& what = "a native view's value");

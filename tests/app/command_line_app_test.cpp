@@ -47,6 +47,30 @@ Finished runToEnd(const std::vector<std::string>& arguments, const std::vector<s
   return finished;
 }
 
+// The application with its standard error written to the file `errors`, run from `folder` when
+// one is given.
+ChildProcess startWithErrorFile(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                                const fs::path& errors, const fs::path& folder = {}) {
+  std::vector<std::string> shellArguments = {
+      "-c", "errors=\"$1\"; folder=\"$2\"; shift 2; if [ -n \"$folder\" ]; then cd \"$folder\" || exit 9; fi; "
+            "exec \"$@\" 2>\"$errors\"",
+      "sh", errors.string(), folder.string(), VANTREL_APP_BINARY};
+  shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
+  return ChildProcess("/bin/sh", shellArguments, environment);
+}
+
+std::vector<std::string> fileLines(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The launch rule as refusals name it.
+const std::string kRule =
+    " (projects open from https URLs, or from http URLs on this machine (localhost, 127.x.x.x, [::1]), without a "
+    "user name or password)";
+
 bool contains(const std::vector<std::string>& lines, const std::string& wanted) {
   for (const auto& line : lines) {
     if (line == wanted) return true;
@@ -218,6 +242,133 @@ TEST_F(ProjectArguments, UrlsOpenWhateverTheLetterCaseOfTheirSchemeAndHost) {
     EXPECT_EQ(app.count("vantrel: cannot open the project"), 0) << app.transcript();
     app.end(SIGTERM);
   }
+}
+
+// A URL's password is never shown: not on the lines of the refusal, the launcher's home screen
+// (whose line is its text) or the launch call, wherever the URL stands on the command line.
+TEST_F(ProjectArguments, NoLineOrScreenShowsTheUrlsPassword) {
+  const std::string rule = kRule;
+  ChildProcess app = startWithErrors({"https://user:s3cr3t@127.0.0.1:1/app.js", "http://other:s3cr3t@example.com/"},
+                                     environment());
+  EXPECT_TRUE(app.waitForLine("[launcher] home screen shown")) << app.transcript();
+  const std::string answer = "https://user@127.0.0.1:1/app.js: a URL with a user name or password" + rule;
+  EXPECT_EQ(app.count("vantrel: cannot open the project " + answer), 1) << app.transcript();
+  EXPECT_EQ(app.count("[launcher] not opened: " + answer), 1) << app.transcript();
+  EXPECT_NE(app.after("[VantrelApp] launch(").find("\"https://user@127.0.0.1:1/app.js\",\"http://other@example.com/\""),
+            std::string::npos)
+      << app.transcript();
+  EXPECT_EQ(app.transcript().find("s3cr3t"), std::string::npos) << app.transcript();
+  EXPECT_EQ(app.end(SIGTERM), 0);
+}
+
+// The project argument runs the file it names, whatever its name (one of the application's own
+// script names too) and through a symbolic link into another folder; what follows it, "--verify"
+// included, is the project's.
+TEST_F(ProjectArguments, TheProjectIsTheFileTheArgumentNames) {
+  fs::create_directories(folder / "mine");
+  fs::create_directories(folder / "elsewhere");
+  for (const char* name : {"launcher.js", "bundle.js", "app.js"}) {
+    std::ofstream(folder / "mine" / name) << "console.log('[fixture] ran mine/" << name << "');\n";
+  }
+  std::ofstream(folder / "elsewhere" / "real.js") << "console.log('[fixture] ran elsewhere/real.js');\n";
+  fs::create_symlink("../elsewhere/real.js", folder / "mine" / "linked.js");
+  struct Case {
+    std::vector<std::string> arguments;
+    fs::path workingFolder;
+    std::string ran;
+  };
+  const Case cases[] = {
+      {{at("mine/launcher.js")}, {}, "mine/launcher.js"},
+      {{at("mine/bundle.js")}, {}, "mine/bundle.js"},
+      {{"launcher.js"}, folder / "mine", "mine/launcher.js"},
+      {{at("mine/linked.js")}, {}, "elsewhere/real.js"},
+      {{at("mine/app.js"), "--verify"}, {}, "mine/app.js"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.arguments.front() + (c.workingFolder.empty() ? "" : " in " + c.workingFolder.string());
+    ChildProcess app = startWithErrorFile(c.arguments, environment(), folder / "errors.txt", c.workingFolder);
+    EXPECT_TRUE(app.waitForLine("[fixture] ran ")) << what << "\n" << app.transcript();
+    EXPECT_EQ(app.after("[fixture] ran "), c.ran) << what;
+    EXPECT_EQ(app.count("[launcher] home screen shown"), 0) << what << "\n" << app.transcript();
+    EXPECT_EQ(app.count("[verify]"), 0) << what << "\n" << app.transcript();
+    EXPECT_EQ(app.end(SIGTERM), 0) << what;
+    EXPECT_FALSE(contains(fileLines(folder / "errors.txt"), "vantrel: cannot open the project " + c.arguments.front()))
+        << what;
+  }
+}
+
+// A project that fails to start, whatever the failure, says so on standard error as an error
+// that ends a running project does: "JavaScript error: " and the error, then where it happened
+// when the project threw. The launcher's screen and lines stay as they are.
+TEST_F(ProjectArguments, AProjectThatFailsToStartSaysSoOnStandardError) {
+  vantrel::testing::TestServer server;
+  vantrel::testing::HttpReply page;
+  page.body = "<!DOCTYPE html><html><body>Sign in</body></html>\n";
+  server.route("/page.js", page);
+  vantrel::testing::HttpReply moved;
+  moved.status = 302;
+  moved.headers = {{"Location", "http://example.com/app.js"}};
+  server.route("/moved.js", moved);
+  const std::string half = "console.log('[fixture] ran');";  // 29 bytes of a 58-byte script
+  vantrel::testing::RawTcpServer cut("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 58\r\n\r\n" + half);
+  vantrel::testing::RawTcpServer unended("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1d\r\n" + half + "\r\n");
+  std::ofstream(folder / "syntax.js") << "var a = 1;\nvar b = ;\n";
+  std::ofstream(folder / "throws.js") << "var a = 1;\n\nnull.x;\n";
+  std::ofstream(folder / "later.js") << "setTimeout(function () {\n  null.x;\n}, 0);\n";
+  const std::string nullX = "JavaScript error: TypeError: null is not an object (evaluating 'null.x')";
+  const std::string failed = "The project failed to start: ";
+  const std::string notOpened = "Could not open the project: ";
+  const std::string rule = kRule;
+  struct Case {
+    std::string argument;
+    std::string launcherLine;  // the launcher's own line, as before; empty: the project ran
+    std::vector<std::string> errors;
+  };
+  const std::string missing = server.url("/missing.js");
+  const std::string html = server.url("/page.js");
+  const std::string redirected = server.url("/moved.js");
+  const std::vector<Case> cases = {
+      {at("syntax.js"), failed + "SyntaxError: Unexpected token ';' (at syntax.js:2)",
+       {"JavaScript error: SyntaxError: Unexpected token ';'", "    at syntax.js:2"}},
+      {at("throws.js"), failed + "TypeError: null is not an object (evaluating 'null.x') (at throws.js:3:5)",
+       {nullX, "    at throws.js:3:5"}},
+      {missing, notOpened + missing + " answered 404", {"JavaScript error: " + notOpened + missing + " answered 404"}},
+      {html, notOpened + html + " answered with a web page (HTML), not a script",
+       {"JavaScript error: " + notOpened + html + " answered with a web page (HTML), not a script"}},
+      {redirected,
+       notOpened + redirected + ": redirect from " + redirected +
+           " to http://example.com/app.js refused: plain http from another machine" + rule,
+       {"JavaScript error: " + notOpened + redirected + ": redirect from " + redirected +
+        " to http://example.com/app.js refused: plain http from another machine" + rule}},
+      {cut.url("/app.js"), notOpened + cut.url("/app.js") + ": connection closed after 29 of 58 bytes",
+       {"JavaScript error: " + notOpened + cut.url("/app.js") + ": connection closed after 29 of 58 bytes"}},
+      {unended.url("/app.js"),
+       notOpened + unended.url("/app.js") + ": connection closed after 29 bytes of a chunked body, before its end",
+       {"JavaScript error: " + notOpened + unended.url("/app.js") +
+        ": connection closed after 29 bytes of a chunked body, before its end"}},
+  };
+  const fs::path errors = folder / "errors.txt";
+  for (const Case& c : cases) {
+    ChildProcess app = startWithErrorFile({c.argument}, environment(), errors);
+    EXPECT_TRUE(app.waitForLine("[launcher] " + c.launcherLine)) << c.argument << "\n" << app.transcript();
+    EXPECT_EQ(app.count("[fixture]"), 0) << c.argument << "\n" << app.transcript();
+    EXPECT_EQ(app.end(SIGTERM), 0) << c.argument;
+    std::vector<std::string> reported;
+    for (const std::string& line : fileLines(errors)) {
+      if (line.starts_with("JavaScript error") || line.starts_with("    at ")) reported.push_back(line);
+    }
+    EXPECT_EQ(reported, c.errors) << c.argument;
+  }
+
+  // The same error once the project runs ends it with the same lines.
+  ChildProcess later = startWithErrorFile({at("later.js")}, environment(), errors);
+  EXPECT_EQ(later.end(0, std::chrono::seconds(20)), 1) << later.transcript();
+  const std::vector<std::string> laterErrors = fileLines(errors);
+  ASSERT_GE(laterErrors.size(), 2u);
+  EXPECT_TRUE(contains(laterErrors, nullX));
+  bool located = false;
+  for (const std::string& line : laterErrors) located = located || line.starts_with("    at later.js:2:");
+  EXPECT_TRUE(located) << laterErrors.back();
 }
 
 }  // namespace

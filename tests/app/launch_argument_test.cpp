@@ -121,6 +121,10 @@ TEST(ProjectRefusal, SaysWhyForEachKindOfArgument) {
     EXPECT_EQ(refusal->endsStart, c.endsStart) << c.argument;
     EXPECT_EQ(refusal->text(), c.argument + ": " + c.reason);
   }
+  // A URL is named without its password.
+  const std::optional<ProjectRefusal> secret = projectRefusal({"/nowhere/vantrel", "https://user:pw@example.com/app.js"});
+  ASSERT_TRUE(secret.has_value());
+  EXPECT_EQ(secret->text(), "https://user@example.com/app.js: a URL with a user name or password" + rule);
   // No project named; and what follows the project is not looked at.
   EXPECT_EQ(projectRefusal({"/nowhere/vantrel", "--verify"}), std::nullopt);
   EXPECT_EQ(projectRefusal({"/nowhere/vantrel", at + "app.js", at + "missing.html", folder.path().string()}),
@@ -137,6 +141,30 @@ TEST(LaunchArgument, AppBesideTheExecutableThenInTheResourceFolder) {
   bin.write("app.js", "2");
   EXPECT_EQ(launchArgument({executable}, resources.path()), (bin.path() / "app.js").string());
   EXPECT_EQ(launchArgument({}, {}), "");
+}
+
+// Self-test switches count only before the project: after it they are the project's own.
+TEST(LaunchArgument, SwitchesCountOnlyBeforeTheProject) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool verify;
+    bool verifyLauncher;
+  };
+  const std::vector<Case> cases = {
+      {{"/bin/vantrel", "--verify"}, true, false},
+      {{"/bin/vantrel", "--verify-launcher", "--verify"}, true, true},
+      {{"/bin/vantrel", "--verify", "app.js"}, true, false},
+      {{"/bin/vantrel", "app.js", "--verify"}, false, false},
+      {{"/bin/vantrel", "app.js", "--verify-launcher", "--verify"}, false, false},
+      {{"/bin/vantrel", "--verifyx"}, false, false},
+      {{"--verify"}, false, false},  // the executable itself is no switch
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& argument : c.arguments) line += argument + " ";
+    EXPECT_EQ(switchGiven(c.arguments, "--verify"), c.verify) << line;
+    EXPECT_EQ(switchGiven(c.arguments, "--verify-launcher"), c.verifyLauncher) << line;
+  }
 }
 
 TEST(ArgumentsJson, IsACompactArrayThatCannotBecomeCode) {

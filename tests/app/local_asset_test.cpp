@@ -70,4 +70,29 @@ TEST_F(LocalAsset, ProjectFolderOfALaunchArgument) {
   EXPECT_EQ(projectFolderOf("app.js", resources), resources);
 }
 
+// The launched project's own file, asked for by its file name, is the one the launch argument
+// names, whatever its name and wherever a symbolic link leads; other names are not its business.
+TEST_F(LocalAsset, TheLaunchedProjectIsTheFileItsArgumentNames) {
+  write(resources / "launcher.js", "the application's launcher");
+  write(project / "launcher.js", "the user's launcher");
+  fs::create_directories(root / "elsewhere");
+  write(root / "elsewhere" / "real.js", "linked project");
+  fs::create_symlink(root / "elsewhere" / "real.js", project / "linked.js");
+  auto launched = [&](const std::string& name, const std::string& argument) {
+    auto bytes = readLaunchedProject(name, argument, resources);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>");
+  };
+  const std::string mine = (project / "launcher.js").string();
+  EXPECT_EQ(launched("launcher.js", mine), "the user's launcher");
+  EXPECT_EQ(launched("linked.js", (project / "linked.js").string()), "linked project");
+  EXPECT_EQ(launched("other.js", mine), "<none>");
+  EXPECT_EQ(launched("data/launcher.js", mine), "<none>");
+  EXPECT_EQ(launched("launcher.js", "https://example.com/launcher.js"), "<none>");
+  EXPECT_EQ(launched("", ""), "<none>");
+  // A bare name the working folder does not hold is the resource folder's.
+  EXPECT_EQ(launched("launcher.js", "launcher.js"), "the application's launcher");
+  // The resource lookup would have found the application's own file first.
+  EXPECT_EQ(load("launcher.js"), "the application's launcher");
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "services/network/user_agent.h"
 #include "test_server.h"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -229,6 +230,91 @@ TEST(HttpFetch, ContentLengthTextDecidesTheTotal) {
   ASSERT_FALSE(closeDelimited.progress.empty());
   EXPECT_EQ(closeDelimited.progress.back().total, std::nullopt);
   EXPECT_EQ(bufferText(*closeDelimited.bufferId), "until the end");
+}
+
+std::string gzipped(const std::string& text) {
+  GZlibCompressor* compressor = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, -1);
+  std::string out(text.size() + 256, '\0');
+  gsize read = 0;
+  gsize written = 0;
+  g_converter_convert(G_CONVERTER(compressor), text.data(), text.size(), out.data(), out.size(),
+                      G_CONVERTER_INPUT_AT_END, &read, &written, nullptr);
+  g_object_unref(compressor);
+  out.resize(written);
+  return out;
+}
+
+// A body that stops before its end fails, naming what came of it, whatever the framing and the
+// status; the same framings complete when the body is whole. The server closes every connection
+// after its reply.
+TEST(HttpFetch, ABodyCutShortFailsNamingWhatCameOfIt) {
+  const std::string half(29, 'h');
+  const std::string text = "a text that compresses: " + std::string(400, 'z');
+  const std::string packed = gzipped(text);
+  const std::string packedLength = std::to_string(packed.size());
+  const std::string cutPacked = packed.substr(0, packed.size() / 2);
+  const std::string chunkedCut = "connection closed after 29 bytes of a chunked body, before its end";
+  struct Case {
+    std::string name;
+    std::string reply;
+    std::optional<std::string> rejection;  // nothing: completes with `body`
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"length, kept connection", "HTTP/1.1 200 OK\r\nContent-Length: 58\r\n\r\n" + half,
+       "connection closed after 29 of 58 bytes", ""},
+      {"length, connection to close", "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 58\r\n\r\n" + half,
+       "connection closed after 29 of 58 bytes", ""},
+      {"length, HTTP/1.0", "HTTP/1.0 200 OK\r\nContent-Length: 58\r\n\r\n" + half,
+       "connection closed after 29 of 58 bytes", ""},
+      {"length, error status", "HTTP/1.1 500 Oops\r\nConnection: close\r\nContent-Length: 58\r\n\r\n" + half,
+       "connection closed after 29 of 58 bytes", ""},
+      {"length, nothing of it", "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 10\r\n\r\n",
+       "connection closed after 0 of 10 bytes", ""},
+      {"chunked, no last chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1d\r\n" + half + "\r\n",
+       chunkedCut, ""},
+      {"chunked, connection to close, no last chunk",
+       "HTTP/1.1 200 OK\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n1d\r\n" + half + "\r\n", chunkedCut,
+       ""},
+      {"chunked, no end of the chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1d\r\n" + half, chunkedCut, ""},
+      {"chunked, inside a chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3a\r\n" + half, chunkedCut, ""},
+      {"encoded, cut", "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                           packedLength + "\r\n\r\n" + cutPacked,
+       "connection closed after " + std::to_string(cutPacked.size()) + " of " + packedLength + " bytes", ""},
+      // Whole bodies.
+      {"length, whole", "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 29\r\n\r\n" + half, std::nullopt, half},
+      {"chunked, whole", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1d\r\n" + half + "\r\n0\r\n\r\n",
+       std::nullopt, half},
+      {"chunked, whole with a trailer",
+       "HTTP/1.1 200 OK\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n1d\r\n" + half +
+           "\r\n0\r\nX-Check: 1\r\n\r\n",
+       std::nullopt, half},
+      {"encoded, whole", "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                             packedLength + "\r\n\r\n" + packed,
+       std::nullopt, text},
+      {"until the connection closes", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + half, std::nullopt, half},
+      {"no body for a 204", "HTTP/1.1 204 No Content\r\nContent-Length: 58\r\n\r\n", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    RawTcpServer server(c.reply);
+    for (bool withProgress : {false, true}) {
+      SCOPED_TRACE(c.name + (withProgress ? ", progress" : ", plain"));
+      // A session of its own, closing what it keeps when it goes: the server waits for that.
+      HttpFetch fetch;
+      ::testing::internal::CaptureStdout();
+      const FetchRun run = runFetch(fetch, get(server.url("/app.js")), withProgress);
+      const std::string out = ::testing::internal::GetCapturedStdout();
+      EXPECT_EQ(run.settleCount, 1);
+      if (c.rejection) {
+        EXPECT_EQ(run.rejection, c.rejection);
+        EXPECT_FALSE(run.bufferId.has_value());
+        EXPECT_EQ(out, "");  // no timing line: nothing was stored
+      } else {
+        ASSERT_TRUE(run.bufferId.has_value()) << run.rejection.value_or("");
+        EXPECT_EQ(bufferText(*run.bufferId), c.body);
+      }
+    }
+  }
 }
 
 TEST(HttpFetch, BadUrlsAreRejectedAfterStartReturnsWithoutALogLine) {

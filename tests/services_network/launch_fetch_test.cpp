@@ -164,6 +164,42 @@ TEST(LaunchFetch, RedirectsKeepOrDropTheMethodAsTheNetworkLibraryWould) {
   EXPECT_EQ(requests[1].body, "");
 }
 
+// Once a redirect made the request a GET, it has no body on any later hop: a 307 after it keeps
+// the GET, never the first request's body.
+TEST(LaunchFetch, AMethodChangedToGetSendsNoBodyOnLaterHops) {
+  struct Case {
+    int status;
+    std::string method;
+  };
+  const std::vector<Case> cases = {{302, "POST"}, {301, "POST"}, {303, "PUT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status) + " after " + c.method);
+    TestServer first;
+    TestServer second;
+    first.route("/send", redirectTo(c.status, second.url("/hop")));
+    second.route("/hop", redirectTo(307, "/app.js"));
+    second.route("/app.js", script("ok"));
+    HttpFetch fetch;
+    FetchRequest request = launchRequest(first.url("/send"));
+    request.method = c.method;
+    request.body = std::string("payload");
+    const FetchRun run = runFetch(fetch, request, false);
+    ASSERT_TRUE(run.bufferId.has_value()) << run.rejection.value_or("");
+    EXPECT_EQ(bufferText(*run.bufferId), "ok");
+    const auto sent = first.requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, "payload");
+    const auto later = second.requests();
+    ASSERT_EQ(later.size(), 2u);
+    for (const auto& hop : later) {
+      SCOPED_TRACE(hop.path);
+      EXPECT_EQ(hop.method, "GET");
+      EXPECT_EQ(hop.body, "");
+      EXPECT_EQ(hop.headerCount("Content-Length") + hop.headerCount("Content-Type"), 0u);
+    }
+  }
+}
+
 TEST(LaunchFetch, AFirstUrlTheRuleRefusesIsNeverRequested) {
   const FetchRun run = [] {
     HttpFetch fetch;

@@ -7,6 +7,7 @@
 #include "services/network/fetch_transfer.h"
 #include "services/network/header_fields.h"
 #include "services/network/multipart_body.h"
+#include "services/network/shown_url.h"
 #include "services/network/user_agent.h"
 
 #include <glib.h>
@@ -111,6 +112,27 @@ TEST(RequestBuilding, TimeLineHasOneDecimalInTheCLocale) {
 
 namespace vantrel {
 namespace {
+
+// Lines name URLs without their passwords, whatever else the text holds.
+TEST(RequestBuilding, UrlsAreShownWithoutTheirPasswords) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"https://user:pw@host/app.js", "https://user@host/app.js"},
+      {"http://user:pw@127.0.0.1:8080", "http://user@127.0.0.1:8080"},
+      {"https://user:p:w@host/a?b=c:d@e", "https://user@host/a?b=c:d@e"},
+      {"wss://a:b@[::1]:9/x", "wss://a@[::1]:9/x"},
+      {"https://us%40er:p%40w@host/", "https://us%40er@host/"},
+      {"https://user@host/app.js", "https://user@host/app.js"},
+      {"https://host/path:with@signs", "https://host/path:with@signs"},
+      {"app.js", "app.js"},
+      {"see http://a:1@b/ and https://c:2@d/", "see http://a@b/ and https://c@d/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withoutPassword(c.text), c.shown) << c.text;
+  EXPECT_EQ(fetchTimeLine("http://user:pw@x/a", 0.04), "[Fetch] http://user@x/a time: 0.0s");
+}
 
 TEST(RequestBuilding, BodyCollectorJoinsBlocksWhateverTheDeclaredLength) {
   // Blocks past the first megabyte and across chunk boundaries, with varied bytes so that the

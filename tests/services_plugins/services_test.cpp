@@ -125,6 +125,42 @@ TEST_F(ServicesTest, DeeplyNestedConfigsAndArgumentsAreRefusedWithALine) {
                                          "err string:serviceCall(echo) arguments nested too deep"));
 }
 
+// Config and arguments may be values rather than JSON text: the bridge writes them as JSON. One
+// JSON cannot hold (a cycle, a BigInt) or nested too deep is refused with a line naming the call;
+// a refused call runs its error callback and never reaches the instance.
+TEST_F(ServicesTest, ValuesThatCannotBeWrittenAsJsonAreRefusedWithALine) {
+  eval("var cycle = {name: 'loop'}; cycle.self = cycle;"
+       "var deep = 1; for (var i = 0; i < 50000; i++) deep = [deep];");
+  CaptureStdout();
+  EXPECT_EQ(value("[_creatorUtils.serviceOpen('echo', cycle, events), _creatorUtils.serviceOpen('echo', 10n, events),"
+                  " _creatorUtils.serviceOpen('echo', deep, events),"
+                  " _creatorUtils.serviceOpen('echo', {a: [1, 'x']}, events)].join()"),
+            "-1,-1,-1,1");
+  eval("_creatorUtils.serviceCall(1, 'echo', [cycle], ok, err);"
+       "_creatorUtils.serviceCall(1, 'echo', [10n], ok, err);"
+       "_creatorUtils.serviceCall(1, 'echo', [deep], ok, err);"
+       "_creatorUtils.serviceCall(1, 'echo', function () {}, ok, err);"
+       "_creatorUtils.serviceCall(1, 'echo', ['a', 2], ok, err);");
+  pump();
+  const std::string out = GetCapturedStdout();
+  ASSERT_EQ(log.configs.size(), 1u);
+  EXPECT_EQ(log.configs[0], (nlohmann::json{{"a", {1, "x"}}}));
+  EXPECT_THAT(log.calls, ElementsAre("echo [\"a\",2]"));
+  const std::string notJson = "err string:serviceCall(echo) arguments cannot be written as JSON";
+  EXPECT_THAT(takeReports(), ElementsAre(notJson, notJson, "err string:serviceCall(echo) arguments nested too deep",
+                                         notJson, "ok string:\"a\""));
+  auto count = [&out](const std::string& text) {
+    long n = 0;
+    for (auto at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Vantrel: serviceOpen(\"echo\") config cannot be written as JSON (TypeError: "), 2) << out;
+  EXPECT_EQ(count("Vantrel: serviceOpen(\"echo\") config nested deeper than 256 levels; refused\n"), 1) << out;
+  EXPECT_EQ(count("Vantrel: serviceCall(echo) arguments cannot be written as JSON (TypeError: "), 2) << out;
+  EXPECT_EQ(count("Vantrel: serviceCall(echo) arguments cannot be written as JSON; refused\n"), 1) << out;
+  EXPECT_EQ(count("Vantrel: serviceCall(echo) arguments nested deeper than 256 levels; refused\n"), 1) << out;
+}
+
 TEST_F(ServicesTest, EventsReachTheSessionsCallback) {
   eval("var s = _creatorUtils.serviceOpen('echo', '', events);"
        "_creatorUtils.serviceCall(s, 'emit', '', ok, err); test.report('returned');"

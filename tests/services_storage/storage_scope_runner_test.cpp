@@ -236,6 +236,29 @@ TEST_F(StorageScopeRunner, EachOriginHasItsOwnStoresAndEverySwapStartsInTheNewWo
   EXPECT_EQ(files, expectedFiles);
 }
 
+// An IPv6 host has one spelling in a scope: "[::1]" and "[0:0:0:0:0:0:0:1]" are one origin.
+TEST_F(StorageScopeRunner, OneIpv6HostWrittenTwoWaysIsOneOrigin) {
+  const auto runner = start({{a.url("/reader.js"), "http://[::1]:8080/reader.js"},
+                             {a.url("/reader.js"), "http://[0:0:0:0:0:0:0:1]:8080/reader.js"},
+                             {a.url("/reader.js"), "http://[0::1]:8080/other.js"}},
+                            "ipv6");
+  ASSERT_EQ(runner->end(), 0) << runner->transcript();
+  std::vector<std::string> seen;
+  for (const std::string& line : runner->lines()) {
+    if (line.starts_with("[reader")) seen.push_back(line);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"[reader A] note=undefined item=undefined",
+                                            "[reader A] note=A note item=A item",
+                                            "[reader A] note=A note item=A item",
+                                            "[reader A] note=A note item=A item"}))
+      << runner->transcript();
+  std::set<std::string> origins;
+  for (const auto& [name, content] : storedFiles()) {
+    if (name.starts_with("origin_")) origins.insert(name);
+  }
+  EXPECT_EQ(origins.size(), 2u) << ::testing::PrintToString(origins);  // its "default" and its "todo"
+}
+
 TEST_F(StorageScopeRunner, ASecondRunFromTheSameOriginReadsItsValuesBack) {
   {
     const auto first = start({{a.url("/reader.js"), a.url("/reader.js")}}, "first");

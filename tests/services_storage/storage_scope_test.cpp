@@ -22,6 +22,9 @@ TEST(StorageScope, ProjectsFromTheNetworkGetTheirOriginAndLocalOnesTheLocalScope
       {"HTTPS://example.com:8443", "https://example.com:8443"},
       {"https://user:secret@example.com/app.js", "https://example.com:443"},
       {"http://[::1]:9000/app.js", "http://[::1]:9000"},
+      {"http://[0:0:0:0:0:0:0:1]:9000/app.js", "http://[::1]:9000"},
+      {"https://[2001:DB8:0:0:0:0:0:A]/app.js", "https://[2001:db8::a]:443"},
+      {"https://[::FFFF:127.0.0.1]/app.js", "https://[::ffff:127.0.0.1]:443"},
       {"https://bücher.example/app.js", "https://xn--bcher-kva.example:443"},
       {"todo.js", ""},
       {"examples/showcase", ""},
@@ -35,6 +38,7 @@ TEST(StorageScope, ProjectsFromTheNetworkGetTheirOriginAndLocalOnesTheLocalScope
     EXPECT_EQ(scope.isLocal(), std::string(c.origin).empty()) << c.identity;
   }
   EXPECT_EQ(StorageScope::ofProject("https://example.com/a.js"), StorageScope::ofProject("https://EXAMPLE.com:443/b.js"));
+  EXPECT_EQ(StorageScope::ofProject("http://[::1]/a.js"), StorageScope::ofProject("http://[0000:0::0:1]:80/b.js"));
   EXPECT_FALSE(StorageScope::ofProject("http://127.0.0.1:1/") == StorageScope::ofProject("http://127.0.0.1:2/"));
   EXPECT_FALSE(StorageScope::ofProject("http://127.0.0.1/") == StorageScope::ofProject("https://127.0.0.1/"));
 }

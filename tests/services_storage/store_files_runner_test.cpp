@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -147,7 +148,9 @@ test.exit(0);
   EXPECT_EQ(reader->count("LocalStorage: removed "), 1) << reader->transcript();
 }
 
-TEST_F(StoreFilesRunner, StoreNamesAndKeysWithALoneSurrogateAreRefused) {
+// Store names and keys holding a lone surrogate are refused; a value holding one is stored with
+// U+FFFD in its place, and a line says so.
+TEST_F(StoreFilesRunner, LoneSurrogatesAreRefusedInNamesAndKeysAndSaidOfValues) {
   const auto run = start("surrogates.js", R"JS(
 var u = _creatorUtils;
 function show(what, value) { console.log("[check] " + what + "=" + value); }
@@ -159,6 +162,8 @@ show("replacement", u.localStorageGetValue("k\uFFFD"));
 show("lone", u.localStorageGetValue("k\uD800"));
 u.localStorageSetValue("pair\uD83D\uDE00", "emoji");
 show("pair", u.localStorageGetValue("pair\uD83D\uDE00"));
+u.localStorageSetValue("value", "a\uD800b");
+show("value changed", u.localStorageGetValue("value") === "a\uFFFDb");
 u.localStorageSetStorage("s\uD800");
 show("store after a lone name", u.localStorageGetValue("k\uFFFD"));
 u.localStorageSetStorage("s\uFFFD");
@@ -180,6 +185,8 @@ test.exit(0);
       "LocalStorage: localStorageGetValue refused a key holding a lone surrogate",
       "[check] lone=undefined",
       "[check] pair=emoji",
+      "LocalStorage: localStorageSetValue stored a value holding a lone surrogate with U+FFFD in its place",
+      "[check] value changed=true",
       "LocalStorage: localStorageSetStorage refused a store name holding a lone surrogate",
       "[check] store after a lone name=replacement",
       "LocalStorage: localStorageSetStorage refused a store name holding a lone surrogate",
@@ -188,9 +195,63 @@ test.exit(0);
   EXPECT_EQ(checks, expected) << run->transcript();
   EXPECT_EQ(stored(), (std::vector<std::string>{"project_default.json", "project_s%EF%BF%BD.json"}));
   EXPECT_EQ(nlohmann::json::parse(read(storage / "project_default.json")),
-            nlohmann::json({{"k\xEF\xBF\xBD", "replacement"}, {"pair\xF0\x9F\x98\x80", "emoji"}}));
+            nlohmann::json({{"k\xEF\xBF\xBD", "replacement"},
+                            {"pair\xF0\x9F\x98\x80", "emoji"},
+                            {"value", "a\xEF\xBF\xBD" "b"}}));
   EXPECT_EQ(nlohmann::json::parse(read(storage / "project_s%EF%BF%BD.json")),
             nlohmann::json({{"in", "s replacement"}}));
+}
+
+// A store file that cannot be read is left where it is and is not saved over in that run, with a
+// line; the next run reads it. Here the process has no file handle left when the store is read.
+TEST_F(StoreFilesRunner, AFileThatCannotBeReadStaysAsItIs) {
+  fs::create_directories(storage);
+  const std::string precious = "{\"k\": \"precious\"}";
+  std::ofstream(storage / "project_default.json") << precious;
+  const auto limited = start("limited.js", R"JS(
+var u = _creatorUtils;
+test.openFilesLimited(true);
+var k = u.localStorageGetValue("k");
+test.openFilesLimited(false);
+console.log("[store] k=" + k);
+u.localStorageSetValue("w", "2");
+u.localStorageSetValue("k", "overwritten");
+test.exit(0);
+)JS");
+  ASSERT_EQ(limited->end(), 0) << limited->transcript();
+  EXPECT_EQ(limited->after("[store] "), "k=undefined");
+  EXPECT_EQ(limited->count("LocalStorage: the file for project default cannot be read (Too many open files); it is "
+                           "left as it is and not saved over while this process runs"),
+            1)
+      << limited->transcript();
+  EXPECT_EQ(stored(), std::vector<std::string>{"project_default.json"});
+  EXPECT_EQ(read(storage / "project_default.json"), precious);
+
+  const auto again = start("again.js", "console.log('[store] k=' + _creatorUtils.localStorageGetValue('k')); test.exit(0);");
+  ASSERT_EQ(again->end(), 0) << again->transcript();
+  EXPECT_EQ(again->after("[store] "), "k=precious");
+}
+
+// A FIFO named like a store file is never waited on: the store reads as empty, with a line, and
+// the FIFO stays as it is.
+TEST_F(StoreFilesRunner, AStorePathThatIsNoRegularFileIsNeverWaitedOn) {
+  fs::create_directories(storage);
+  const fs::path fifo = storage / "project_default.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto run = start("fifo.js", R"JS(
+var u = _creatorUtils;
+console.log("[store] k=" + u.localStorageGetValue("k"));
+u.localStorageSetValue("k", "v");
+test.exit(0);
+)JS");
+  EXPECT_EQ(run->end(), 0) << run->transcript();
+  EXPECT_EQ(run->after("[store] "), "k=undefined");
+  EXPECT_EQ(run->count("LocalStorage: the file for project default cannot be read (it is not a regular file); it is "
+                       "left as it is and not saved over while this process runs"),
+            1)
+      << run->transcript();
+  EXPECT_EQ(stored(), std::vector<std::string>{"project_default.json"});
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 }  // namespace

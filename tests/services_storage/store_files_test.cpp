@@ -178,6 +178,35 @@ TEST_F(StoreFilesTest, ADamagedFileThatCannotBeKeptAsideIsNotSavedOverInThatRun)
   EXPECT_EQ(kept, 1);
 }
 
+// Makes every lock on a file fail in this process, as on a file system without locks.
+void refuseLocks() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof(filter) / sizeof(filter[0])), filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    std::_Exit(2);
+  }
+}
+
+[[noreturn]] void saveWithoutLocks(const fs::path& folder) {
+  refuseLocks();
+  const std::optional<std::string> failure = writeFileAtomically(folder / "project_default.json", "{}");
+  if (!failure || failure->find("No locks available") == std::string::npos) std::_Exit(3);
+  std::_Exit(0);
+}
+
+// A save whose temporary file cannot be locked fails, and its temporary file goes with it.
+TEST_F(StoreFilesTest, ATemporaryFileThatCannotBeLockedIsRemoved) {
+  write(folder / "project_default.json", "{\"a\": \"1\"}");
+  EXPECT_EXIT(saveWithoutLocks(folder), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(othersThan("project_default.json"), std::vector<std::string>{});
+  EXPECT_EQ(read(folder / "project_default.json"), "{\"a\": \"1\"}");
+}
+
 TEST_F(StoreFilesTest, TemporaryFilesOfInterruptedSavesGoWhenTheFolderIsOpened) {
   write(folder / "project_default.json", "{\"a\": \"1\"}");
   write(folder / ".project_default.json.Ab12Cd", "{\"a\": \"half");

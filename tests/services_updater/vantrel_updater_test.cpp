@@ -2,6 +2,7 @@
 
 #include "platform/main_loop.h"
 #include "services/updater/update_state.h"
+#include "test_server.h"
 
 #include "lazy/vantrel_lazy_soup.h"
 
@@ -210,6 +211,28 @@ TEST_F(VantrelUpdaterTest, ResponsesThatAreNotBundles) {
     EXPECT_EQ(check(server.url()), c.expected) << c.status << " " << c.contentType;
     GetCapturedStdout();
     EXPECT_EQ(fs::exists(updateFile()), c.expected.kind == Kind::updated) << c.body;
+  }
+}
+
+// A bundle that stops before its end is never stored: the check fails naming what came.
+TEST_F(VantrelUpdaterTest, ABundleCutShortIsNotStored) {
+  const std::string half = "// update v2, cut short half.";  // 29 bytes of 58
+  const struct {
+    std::string reply;
+    std::string failure;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: application/javascript\r\nContent-Length: 58\r\n\r\n" + half,
+       "connection closed after 29 of 58 bytes"},
+      {"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: application/javascript\r\nTransfer-Encoding: "
+       "chunked\r\n\r\n1d\r\n" + half +
+           "\r\n",
+       "connection closed after 29 bytes of a chunked body, before its end"},
+  };
+  for (const auto& c : cases) {
+    testing::RawTcpServer cut(c.reply);
+    EXPECT_EQ(check(cut.url("/bundle.js")), VantrelUpdater::UpdateResult::failed(c.failure));
+    EXPECT_FALSE(fs::exists(updateFile()));
+    EXPECT_FALSE(fs::exists(stateFile()));
   }
 }
 

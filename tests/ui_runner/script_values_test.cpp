@@ -38,4 +38,19 @@ TEST(ScriptValues, DeepNestingIsRefusedWithALine) {
       << result.output;
 }
 
+TEST(ScriptValues, ValuesJsonCannotHoldAreRefusedWithALine) {
+  const auto result = runCheckedScript(RUNNER_SCRIPTS_DIR, "unconvertible_values.js");
+  EXPECT_EQ(result.status, 0) << result.output;
+  const std::string arguments = "Vantrel: callNativeView(ping) arguments ";
+  // A cycle, a cyclic list, a BigInt and the call without callbacks carry the engine's reason.
+  EXPECT_EQ(countOf(result.output, arguments + "cannot be written as JSON (TypeError: "), 4) << result.output;
+  EXPECT_EQ(countOf(result.output, arguments + "cannot be written as JSON; refused\n"), 1) << result.output;
+  EXPECT_EQ(countOf(result.output, arguments + "nested deeper than 256 levels; refused\n"), 1) << result.output;
+  const std::string parameters = "Vantrel: createNativeView(\"test.swatch\") parameters ";
+  EXPECT_EQ(countOf(result.output, parameters + "cannot be written as JSON (TypeError: "), 2) << result.output;
+  EXPECT_EQ(countOf(result.output, parameters + "nested deeper than 256 levels; refused\n"), 1) << result.output;
+  EXPECT_EQ(countOf(result.output, "Vantrel: a native view's value cannot be written as JSON (TypeError: "), 1)
+      << result.output;
+}
+
 }  // namespace

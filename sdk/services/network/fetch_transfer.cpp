@@ -4,15 +4,18 @@
 #include "services/buffers.h"
 #include "services/network/body_collector.h"
 #include "services/network/content_length.h"
+#include "services/network/cut_body.h"
 #include "services/network/header_fields.h"
 #include "services/network/http_fetch.h"
 #include "services/network/launch_rule.h"
+#include "services/network/shown_url.h"
 
 #include <libsoup/soup.h>
 
 #include <charconv>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace vantrel {
@@ -52,6 +55,7 @@ class FetchTransfer {
         forLaunch_(forLaunch) {
     // Code to run follows only the redirects the launch rule allows, so they are followed here.
     if (forLaunch_) soup_message_add_flags(message_, SOUP_MESSAGE_NO_REDIRECT);
+    countBodyBytes(message_);
   }
 
   ~FetchTransfer() {
@@ -120,6 +124,8 @@ class FetchTransfer {
     if ((status_ == 303 && method != "HEAD") || ((status_ == 301 || status_ == 302) && method == "POST")) {
       soup_message_set_method(message_, "GET");
       soup_message_set_request_body(message_, nullptr, nullptr, 0);
+      // A GET has no body, on this hop and every later one (a 307 after it keeps the GET).
+      if (requestBody_ != nullptr) g_bytes_unref(std::exchange(requestBody_, nullptr));
     } else if (requestBody_ != nullptr) {
       // The body went with the first request; it goes again, as it was.
       SoupMessageHeaders* headers = soup_message_get_request_headers(message_);
@@ -164,12 +170,23 @@ class FetchTransfer {
     GError* error = nullptr;
     GBytes* block = g_input_stream_read_bytes_finish(self->stream_, result, &error);
     if (block == nullptr) {
+      // The connection closed inside the body: said as the body's own shortfall.
+      if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT)) {
+        g_error_free(error);
+        self->failWith(cutBodyText(self->message_, self->loaded_));
+        return;
+      }
       self->fail(error);
       return;
     }
     const gsize size = g_bytes_get_size(block);
     if (size == 0) {
       g_bytes_unref(block);
+      // An end that came before the body's own end is a failure, not a shorter body.
+      if (std::optional<std::string> problem = cutBodyProblem(self->message_, self->stream_, self->loaded_)) {
+        self->failWith(*problem);
+        return;
+      }
       self->finish();
       return;
     }
@@ -241,7 +258,7 @@ std::string fetchTimeLine(const std::string& url, double seconds) {
   char number[64];
   const auto [end, error] = std::to_chars(number, number + sizeof(number), seconds, std::chars_format::fixed, 1);
   const std::string time = error == std::errc() ? std::string(number, end) : std::string("0.0");
-  return "[Fetch] " + printableText(url) + " time: " + time + "s";
+  return "[Fetch] " + printableText(withoutPassword(url)) + " time: " + time + "s";
 }
 
 void beginFetchTransfer(SoupSession* session, SoupMessage* message, std::string url, int64_t startMicros,

@@ -6,6 +6,7 @@
 #include "services/network/fetch_transfer.h"
 #include "services/network/launch_rule.h"
 #include "services/network/network_url.h"
+#include "services/network/shown_url.h"
 #include "services/network/user_agent.h"
 
 #include <libsoup/soup.h>
@@ -112,7 +113,7 @@ void HttpFetch::start(FetchRequest request, FetchCallbacks callbacks) {
   if (request.forLaunch) {
     if (std::optional<std::string> refusal = launchRefusal(request.url)) {
       g_uri_unref(uri);
-      rejectLater(std::move(callbacks), printableText(request.url) + " refused: " + *refusal + " (" + kLaunchRule + ")");
+      rejectLater(std::move(callbacks), printableText(withoutPassword(request.url)) + " refused: " + *refusal + " (" + kLaunchRule + ")");
       return;
     }
   }

@@ -54,11 +54,15 @@ int createLockedTemporary(const std::filesystem::path& path, std::string& tempor
     }
     struct stat opened {};
     struct stat named {};
-    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(temporary.c_str(), &named) == 0 &&
-        sameFile(opened, named)) {
-      return fd;
-    }
+    const bool locked = ::flock(fd, LOCK_EX) == 0;
     error = errno;
+    const bool stillNamed =
+        ::fstat(fd, &opened) == 0 && ::lstat(temporary.c_str(), &named) == 0 && sameFile(opened, named);
+    if (locked && stillNamed) return fd;
+    if (locked) error = errno;
+    // Not locked (a file system without locks): a file no cleaner would ever take, so it goes
+    // now. A name that no longer leads to it is another's, and stays.
+    if (stillNamed) g_unlink(temporary.c_str());
     ::close(fd);
   }
   if (error == 0) error = EAGAIN;

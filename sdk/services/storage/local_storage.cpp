@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantrel {
@@ -33,22 +34,49 @@ void flushAllAtExit() {
   for (LocalStorage* store : liveStores()) store->flush();
 }
 
-enum class Load { missing, valid, damaged };
+// A file read whole that is not a store is damaged: it is kept aside. One that cannot be read
+// (no file handle left, an I/O error, not a regular file) may well hold a store: it is left in
+// place and not saved over.
+enum class Load { missing, valid, damaged, unreadable };
 
-// A file that is there but cannot be read counts as damaged: it is kept, not overwritten.
-Load readProjectFile(const fs::path& file, std::map<std::string, std::string>& data) {
-  gchar* contents = nullptr;
-  gsize length = 0;
-  GError* error = nullptr;
-  if (!g_file_get_contents(file.c_str(), &contents, &length, &error)) {
-    const bool missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT) ||
-                         g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOTDIR);
-    g_error_free(error);
-    return missing ? Load::missing : Load::damaged;
+// The whole file, without ever waiting: a FIFO or a device named like a store file is not read.
+// Nothing, with the reason, when it cannot be read; `missing` tells a file that is not there.
+std::optional<std::string> readWholeFile(const fs::path& file, std::string& reason, bool& missing) {
+  missing = false;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    missing = errno == ENOENT || errno == ENOTDIR;
+    reason = std::strerror(errno);
+    return std::nullopt;
   }
-  const std::string text(contents, length);
-  g_free(contents);
-  const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    reason = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string text;
+  char block[64 * 1024];
+  while (true) {
+    const ssize_t count = ::read(fd, block, sizeof block);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      reason = std::strerror(errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    text.append(block, static_cast<size_t>(count));
+  }
+  ::close(fd);
+  return text;
+}
+
+Load readProjectFile(const fs::path& file, std::map<std::string, std::string>& data, std::string& reason) {
+  bool missing = false;
+  const std::optional<std::string> text = readWholeFile(file, reason, missing);
+  if (!text) return missing ? Load::missing : Load::unreadable;
+  const nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
   if (!parsed.is_object()) return Load::damaged;
   for (const auto& [key, value] : parsed.items()) {
     if (!value.is_string()) return Load::damaged;
@@ -186,24 +214,33 @@ LocalStorage::OpenStore* LocalStorage::storeOf(World world, fs::path& file) {
 void LocalStorage::load(const fs::path& file, OpenStore& store) {
   store.isLoaded = true;
   store.data.clear();
-  if (readProjectFile(file, store.data) != Load::damaged) {
+  std::string reason;
+  const Load outcome = readProjectFile(file, store.data, reason);
+  if (outcome == Load::missing || outcome == Load::valid) {
     keptInPlace_.erase(file);
     return;
   }
   store.data.clear();
-  std::string reason;
+  if (outcome == Load::unreadable) {
+    keepInPlace(file);
+    platform::printLine("LocalStorage: the file for project " + store.projectId + " cannot be read (" + reason +
+                        "); it is left as it is and not saved over while this process runs");
+    return;
+  }
   if (const std::optional<std::string> aside = keepAside(file, reason)) {
     keptInPlace_.erase(file);
     platform::printLine("LocalStorage: unreadable file for project " + store.projectId + " kept as " + *aside);
     return;
   }
-  keptInPlace_.insert(file);
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    pending_.erase(file);
-  }
+  keepInPlace(file);
   platform::printLine("LocalStorage: unreadable file for project " + store.projectId +
                       " could not be kept aside (" + reason + "); it is not saved over while this process runs");
+}
+
+void LocalStorage::keepInPlace(const fs::path& file) {
+  keptInPlace_.insert(file);
+  std::lock_guard<std::mutex> guard(lock_);
+  pending_.erase(file);
 }
 
 std::optional<std::string> LocalStorage::get(World world, const std::string& key) {

@@ -6,8 +6,10 @@
 // first unsaved one are written together, at that deadline, as the latest snapshots), switching
 // project and destroying the store flush what is pending, and so does the process's exit. One
 // writer thread writes every file, each atomically; temporary files that an interrupted save
-// left in the folder go when the folder is opened again. A file that is not a JSON object of
-// texts is renamed aside, not overwritten; when it cannot be renamed it is not saved over.
+// left in the folder go when the folder is opened again. A file read whole that is not a JSON
+// object of texts is renamed aside, not overwritten; when it cannot be renamed it is not saved
+// over. A file that cannot be read (no file handle left, an I/O error, not a regular file) is
+// left where it is and not saved over while this process runs; nothing waits on it.
 //
 // Each world has its own selection: a scope (storage_scope.h) and a store name in it. A world
 // the store was never told of (the boot world) starts in the local scope's "default"; a world
@@ -92,6 +94,8 @@ class LocalStorage {
   // The world's store, loaded; null once the world has ended.
   OpenStore* storeOf(World world, std::filesystem::path& file);
   void load(const std::filesystem::path& file, OpenStore& store);
+  // The file stays as it is: nothing pending for it is written, nor anything later in this run.
+  void keepInPlace(const std::filesystem::path& file);
   // Drops the values of stores no world selects any more: a later selection reads its file again.
   void closeUnselected();
   void scheduleSave(const std::filesystem::path& file, const OpenStore& store);

@@ -2,7 +2,10 @@
 
 #include "services/storage/project_file_name.h"
 
+#include <gio/gio.h>
 #include <glib.h>
+
+#include <cstring>
 
 #include <memory>
 
@@ -32,9 +35,16 @@ StorageScope StorageScope::ofProject(std::string_view identity) {
   const char* rawHost = uri ? g_uri_get_host(uri.get()) : nullptr;
   GText host;
   if (rawHost != nullptr && *rawHost != '\0') {
-    // One spelling per host: IDN hosts in their ASCII form, letters in lower case.
+    // One spelling per host: IDN hosts in their ASCII form, letters in lower case, IPv6
+    // addresses as written short ("::1" for "0:0:0:0:0:0:0:1").
     GText ascii(g_hostname_to_ascii(rawHost));
     if (ascii) host.reset(g_ascii_strdown(ascii.get(), -1));
+    if (host && std::strchr(host.get(), ':') != nullptr) {
+      if (GInetAddress* address = g_inet_address_new_from_string(host.get())) {
+        host.reset(g_inet_address_to_string(address));
+        g_object_unref(address);
+      }
+    }
   }
   if (!host) {
     // Still the network's: a scope of this very text, which no parsed origin can share.

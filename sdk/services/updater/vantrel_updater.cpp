@@ -1,6 +1,7 @@
 #include "services/updater/vantrel_updater.h"
 
 #include "platform/print_line.h"
+#include "services/network/body_download.h"
 #include "services/resources/vantrel_resources.h"
 #include "services/storage/atomic_file.h"
 #include "services/updater/update_endpoint.h"
@@ -101,29 +102,23 @@ Result storeBody(const Check& check, SoupMessage* message, const std::vector<uin
   return {Result::Kind::updated, {}};
 }
 
-void onResponse(GObject* source, GAsyncResult* asyncResult, gpointer data) {
-  std::unique_ptr<Check> check(static_cast<Check*>(data));
-  GError* error = nullptr;
-  GBytes* bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), asyncResult, &error);
+// The body read whole, or why not (a transport error, or a body that stopped before its end).
+void onResponse(Check& check, std::optional<std::vector<uint8_t>> body, const std::string& failure) {
   Result result{Result::Kind::failed, {}};
-  if (error != nullptr) {
-    result = Result::failed(error->message);
-    g_error_free(error);
+  if (!body) {
+    result = Result::failed(failure);
   } else {
-    const guint status = soup_message_get_status(check->message);
-    gsize size = 0;
-    const auto* body = static_cast<const uint8_t*>(g_bytes_get_data(bytes, &size));
+    const guint status = soup_message_get_status(check.message);
     if (status == 304) {
       result = {Result::Kind::upToDate, {}};
-    } else if (status != 200 || size == 0) {
+    } else if (status != 200 || body->empty()) {
       result = Result::failed("HTTP " + std::to_string(status));
     } else {
-      result = storeBody(*check, check->message, std::vector<uint8_t>(body, body + size));
+      result = storeBody(check, check.message, *body);
     }
   }
-  if (bytes != nullptr) g_bytes_unref(bytes);
-  g_object_unref(check->message);
-  if (check->onDone) check->onDone(result);
+  g_object_unref(check.message);
+  if (check.onDone) check.onDone(result);
 }
 
 }  // namespace
@@ -220,8 +215,11 @@ void VantrelUpdater::checkForUpdate(std::optional<std::string> url, std::optiona
     check->previous = std::move(state);
   }
   SoupMessage* message = check->message;
-  soup_session_send_and_read_async(updateSession(), message, G_PRIORITY_DEFAULT, nullptr, onResponse,
-                                   check.release());
+  downloadBody(updateSession(), message,
+               [owned = std::shared_ptr<Check>(check.release())](std::optional<std::vector<uint8_t>> body,
+                                                                 const std::string& failure) {
+                 onResponse(*owned, std::move(body), failure);
+               });
 }
 
 }  // namespace vantrel
