@@ -7,6 +7,7 @@
 #include "glb_fields.h"
 #include "glb_geometry.h"
 #include "platform/image/decode_rgba.h"
+#include "platform/json_nesting.h"
 #include "platform/print_line.h"
 
 #include <glib.h>
@@ -456,7 +457,8 @@ std::optional<GlbDocument> prepareChecked(std::span<const uint8_t> bytes, bool c
     refuseGlb("not a GLB 2.0 file");
     return std::nullopt;
   }
-  if (!nestingWithin(chunks->json, kGlbNestingLimit)) {
+  const std::string_view jsonText(reinterpret_cast<const char*>(chunks->json.data()), chunks->json.size());
+  if (!platform::jsonNestingWithin(jsonText, kGlbNestingLimit)) {
     refuseGlb("JSON nests deeper than " + std::to_string(kGlbNestingLimit) + " levels");
     return std::nullopt;
   }

@@ -60,10 +60,6 @@ void refuseGlb(const std::string& reason);
 // Deepest nesting of lists and objects a GLB's JSON may have: the parsers recurse per level.
 inline constexpr size_t kGlbNestingLimit = 64;
 
-// True when the JSON text nests lists and objects no deeper than limit (brackets inside strings
-// do not count). One pass, no recursion.
-bool nestingWithin(std::span<const uint8_t> text, size_t limit);
-
 // Why the loader must not see the document, or nothing: buffers no longer than their data (the
 // BIN chunk for buffer 0 without a URI), buffer views inside their buffers, accessors and their
 // sparse parts inside their views with known component types and types, sparse indices naming

@@ -574,20 +574,5 @@ TEST(GlbDocument, AttributesAndMorphTargetsTheLoaderRefusesGo) {
   EXPECT_EQ(primitive["targets"][1], json::object());
 }
 
-TEST(GlbDocument, NestingIsCountedOutsideStringsOnly) {
-  const auto within = [](std::string_view text, size_t limit) {
-    return nestingWithin({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, limit);
-  };
-  EXPECT_TRUE(within(R"({"a":[[1]]})", 3));
-  EXPECT_FALSE(within(R"({"a":[[1]]})", 2));
-  EXPECT_FALSE(within(R"([{}, [[{}]]])", 3));
-  EXPECT_TRUE(within(R"({"[[[[": "{{{{"})", 1));
-  EXPECT_TRUE(within(R"({"a\"[[[[": 1})", 1)) << "an escaped quote does not end the string";
-  EXPECT_TRUE(within(R"({"a\\": [1]})", 2)) << "an escaped backslash does not escape the quote";
-  EXPECT_FALSE(within(R"({"a\\": [[1]]})", 2));
-  EXPECT_TRUE(within("]]]]{", 1)) << "closing more than was opened counts from zero";
-  EXPECT_TRUE(within("\"\\", 0)) << "a text ending inside an escape";
-}
-
 }  // namespace
 }  // namespace creator3d
