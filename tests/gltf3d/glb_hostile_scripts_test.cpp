@@ -1,10 +1,13 @@
-// Models made to mislead the loader, loaded by scripts through `_creator` on the no-op 3D
-// backend (also under the sanitizers): each loads as the check read it or is refused with its
-// line, no file outside the model is opened, and the runner's peak memory stays bounded.
+// Models made to mislead the loader or to take more than the engine has, loaded by scripts
+// through `_creator` on the no-op 3D backend (also under the sanitizers): each loads as the check
+// read it or is refused with its line, no file outside the model is opened, and the runner's
+// peak memory stays bounded. A model costs the runner one copy of its bytes whoever wrote it.
+#include "glb_builder.h"
 #include "glb_hostile.h"
 #include "hostile_runs.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -49,6 +52,45 @@ TEST(GlbHostileScripts, OneImageNamedManyTimesIsDecodedOnceAndTooManyPixelsAreRe
   expectAsTheFilesSay(result);
   EXPECT_LT(result.peakMiB, kSharedImagePeakMiB);
   std::printf("peak memory of the runner: %ld MiB\n", result.peakMiB);
+}
+
+// Each of these ended the process before: twelve thousand primitives overflowed the engine's
+// command queue (a segmentation fault), a skin of 257 joints made the engine panic halfway
+// through the model and the material instances it left aborted the next createEngine, and a
+// chain of 60,000 nodes overflowed the loader's stack. A new engine every second model.
+TEST(GlbEngineLimits, ModelsPastWhatTheEngineTakesAreRefusedWithTheirLine) {
+  const HostileRun result = loadAll(
+      "engine_limits", [](const std::filesystem::path&) { return gltf_fixture::engineLimitModels(); },
+      {.renewEvery = 2});
+  expectAsTheFilesSay(result);
+  EXPECT_NE(result.run.output.find("ALL LOADED"), std::string::npos) << result.run.output;
+}
+
+// The same model written by an exporter ("asset" first, indented) and compact with sorted keys:
+// before, the exporter's was written out again with a copy of its binary chunk, which it kept
+// while it lived, and the runner peaked about the model's size higher.
+TEST(GlbModelCopies, AModelAsAnExporterWritesItCostsWhatItCostsWrittenCompact) {
+  constexpr size_t kTriangles = 560000;  // 32 MiB of vertices
+  const std::vector<uint8_t> compact = gltf_fixture::build({.extraTriangles = kTriangles});
+  const nlohmann::ordered_json sorted = nlohmann::ordered_json::parse(compact.begin() + 20, compact.begin() + 20 +
+                                                                      (compact[12] | compact[13] << 8 | compact[14] << 16));
+  nlohmann::ordered_json exporter;
+  exporter["asset"] = sorted["asset"];
+  for (const auto& [key, value] : sorted.items()) exporter[key] = value;
+  const std::vector<uint8_t> indented = gltf_fixture::withJsonText(compact, exporter.dump(2));
+  const auto peakOf = [](const std::string& name, const std::vector<uint8_t>& model) {
+    const HostileRun result = loadAll(name, [&model](const std::filesystem::path&) {
+      return std::vector<HostileFile>{{"the model", model, "", ""}};
+    });
+    expectAsTheFilesSay(result);
+    return result.peakMiB;
+  };
+  const long compactPeak = peakOf("compact", compact);
+  const long indentedPeak = peakOf("indented", indented);
+  const long modelMiB = static_cast<long>(compact.size() >> 20);
+  std::printf("peak memory of the runner: %ld MiB compact, %ld MiB as an exporter writes it (%.3f); model %ld MiB\n",
+              compactPeak, indentedPeak, static_cast<double>(indentedPeak) / static_cast<double>(compactPeak), modelMiB);
+  EXPECT_LT(indentedPeak - compactPeak, modelMiB / 4);
 }
 
 // The sweep in parts, each in a runner of its own.
