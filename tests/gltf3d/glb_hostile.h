@@ -36,7 +36,7 @@ std::vector<HostileFile> shortPrimitiveModels();
 std::vector<uint8_t> oneImageNamedManyTimes(int names, bool distinct);
 
 // Models past what the engine takes, each small: one mesh of `primitives` one-triangle
-// primitives of positions alone (a 12,000 in about 360 KB); a skin of `joints` joints on a mesh
+// primitives of positions alone (12,000 in about 500 KB); a skin of `joints` joints on a mesh
 // (or on no mesh); a chain of `depth` nodes; `colours` colour sets on one primitive; and node
 // hierarchies that are no trees.
 std::vector<uint8_t> manyPrimitives(size_t primitives);

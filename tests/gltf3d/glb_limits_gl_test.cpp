@@ -13,7 +13,7 @@ namespace {
 using gltf_fixture::HostileFile;
 using namespace gltf_fixture::runs;
 
-// One mesh of 1,000 one-triangle primitives (about 30 KB) loaded four times, each load cloned:
+// One mesh of 1,000 one-triangle primitives (about 43 KB) loaded four times, each load cloned:
 // before, the third load ended the application, its handles past the pool of small ones. The
 // first load and its clone fit; the rest are refused with a line naming the count and the limit.
 TEST(GlbEngineLimitsOnGl, AThousandPrimitivesLoadedFourTimesAndClonedStayWithinTheHandlePools) {
