@@ -2,8 +2,12 @@
 //    each instance's Animator directly with the same times.
 // 2. Loading a 1 MB model (geometry and a 512 x 512 PNG) through `_creator.createGlb` in a
 //    script world, answer included, against gltfio's loaders called directly.
-// Both on the no-op backend. Counters: "ratio_min" and "ratio_median" are layer (or bridge) time
-// over bare time across rounds, each round measuring both sides.
+// 3. The resident memory of a process that loads a 48 MiB model through `_creator.createGlb` as
+//    an exporter writes it ("asset" first, indented), against the same model written compact
+//    with sorted keys, and against gltfio's loaders called directly on the compact one: the peak
+//    and what stays once the load is done, each load in a process of its own.
+// All on the no-op backend. Counters: "ratio_min" and "ratio_median" are layer (or bridge) time
+// (or memory) over bare time (or memory) across rounds, each round measuring every side.
 
 #include "creator3d.h"
 #include "creator_bench_world.h"
@@ -15,6 +19,11 @@
 #include "services/buffers.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gltfio/Animator.h>
 #include <gltfio/AssetLoader.h>
 #include <gltfio/FilamentAsset.h>
@@ -25,7 +34,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -135,6 +149,7 @@ void forgetLoadedAssets() {
   for (gltfio::FilamentAsset* asset : glb.glbAssetsVec) glb.assetsLoader->destroyAsset(asset);
   glb.glbAssetsVec.clear();
   glb.glbSources.clear();
+  glb.held = {};
   glb.glbInstances.clear();
   glb.glbAssets.clear();
 }
@@ -174,9 +189,158 @@ void BM_Load1MBModel(benchmark::State& state) {
   report(state, ratios);
 }
 
+// --- 3: memory, each load in a child process (the peak is a process's own) ---
+
+constexpr const char* kMemoryChild = "--model-memory-child";
+constexpr int kMemoryRounds = 5;
+constexpr size_t kMemoryTriangles = 840000;  // 48 MiB of vertices
+
+// A line of /proc/self/status in KiB ("VmHWM:", "VmRSS:").
+long statusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+  }
+  return 0;
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The child: one world, one load of the file through the bridge ("bridge") or gltfio ("direct"),
+// then "<peak KiB> <settled KiB>" on standard output. The model stays loaded, its bytes held (in
+// the byte store, or by the caller).
+int memoryChild(const std::string& how, const std::string& path) {
+  World world;
+  std::vector<uint8_t> bytes = readFile(path);
+  std::unique_ptr<BareLoaders> bare;
+  gltfio::FilamentAsset* kept = nullptr;
+  if (how == "direct") {
+    bare = std::make_unique<BareLoaders>();
+    gltfio::FilamentInstance* instance = nullptr;
+    kept = bare->assets->createInstancedAsset(bytes.data(), static_cast<uint32_t>(bytes.size()), &instance, 1);
+    bare->resources->loadResources(kept);
+  } else {
+    const int64_t buffer = vantrel::Buffers::adopt(std::move(bytes));  // as fetchLocal keeps them
+    vantrel::evaluateScript(world.context, "var loaded = -1; _creator.createGlb(" + std::to_string(buffer) +
+                                               ", function (root) { loaded = root; }, null);");
+    platform::pumpMainLoopUntil(
+        [&] { return vantrel::toText(world.context, vantrel::evaluateScript(world.context, "String(loaded)")) != "-1"; },
+        std::chrono::seconds(60));
+  }
+  const long peak = statusKiB("VmHWM:");
+  malloc_trim(0);
+  std::printf("%ld %ld\n", peak, statusKiB("VmRSS:"));
+  std::fflush(stdout);
+  if (kept != nullptr) bare->assets->destroyAsset(kept);
+  return 0;
+}
+
+struct Memory {
+  double peak = 0;
+  double settled = 0;
+};
+
+// This executable started as a child measuring one load.
+Memory measureChild(const std::string& how, const std::string& path) {
+  int ends[2];
+  if (pipe(ends) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, ends[0]);
+  posix_spawn_file_actions_addclose(&actions, ends[1]);
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const char* arguments[] = {self.c_str(), kMemoryChild, how.c_str(), path.c_str(), nullptr};
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, const_cast<char* const*>(arguments), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  std::string output;
+  char buffer[256];
+  for (ssize_t got = 0; spawned == 0 && (got = read(ends[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(got));
+  close(ends[0]);
+  if (spawned != 0) return {};
+  int status = 0;
+  waitpid(child, &status, 0);
+  // The last line holds the figures; the engine prints lines of its own before.
+  const size_t last = output.find_last_of('\n', output.size() - 2);
+  Memory memory;
+  long peak = 0, settled = 0;
+  if (std::sscanf(output.c_str() + (last == std::string::npos ? 0 : last + 1), "%ld %ld", &peak, &settled) == 2) {
+    memory = {static_cast<double>(peak), static_cast<double>(settled)};
+  }
+  return memory;
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void BM_ModelMemory48MiB(benchmark::State& state) {
+  const std::vector<uint8_t> compact = gltf_fixture::build({.extraTriangles = kMemoryTriangles});
+  const uint32_t jsonLength = compact[12] | compact[13] << 8 | compact[14] << 16 | uint32_t{compact[15]} << 24;
+  const nlohmann::ordered_json sorted = nlohmann::ordered_json::parse(compact.begin() + 20, compact.begin() + 20 + jsonLength);
+  nlohmann::ordered_json exporter;
+  exporter["asset"] = sorted["asset"];
+  for (const auto& [key, value] : sorted.items()) exporter[key] = value;
+  const std::vector<uint8_t> indented = gltf_fixture::withJsonText(compact, exporter.dump(2));
+  std::string folder = (std::filesystem::temp_directory_path() / "gltf-bench-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) {
+    state.SkipWithError("no folder for the models");
+    return;
+  }
+  const std::string compactPath = folder + "/compact.glb", indentedPath = folder + "/indented.glb";
+  writeFile(compactPath, compact);
+  writeFile(indentedPath, indented);
+  state.counters["model_mib"] = static_cast<double>(compact.size()) / (1 << 20);
+  std::vector<double> peakCompact, peakDirect, settledCompact, settledDirect, peaks, settled;
+  for (auto _ : state) {
+    for (int round = 0; round < kMemoryRounds; ++round) {
+      const Memory exporterWritten = measureChild("bridge", indentedPath);
+      const Memory compactWritten = measureChild("bridge", compactPath);
+      const Memory direct = measureChild("direct", compactPath);
+      if (compactWritten.peak == 0 || direct.peak == 0 || exporterWritten.peak == 0) {
+        state.SkipWithError("a child measured nothing");
+        break;
+      }
+      peakCompact.push_back(exporterWritten.peak / compactWritten.peak);
+      peakDirect.push_back(exporterWritten.peak / direct.peak);
+      settledCompact.push_back(exporterWritten.settled / compactWritten.settled);
+      settledDirect.push_back(exporterWritten.settled / direct.settled);
+      peaks.push_back(exporterWritten.peak / 1024);
+      settled.push_back(exporterWritten.settled / 1024);
+    }
+  }
+  std::filesystem::remove_all(folder);
+  const auto add = [&state](const std::string& name, std::vector<double> values) {
+    if (values.empty()) return;
+    std::sort(values.begin(), values.end());
+    state.counters[name + "_min"] = values.front();
+    state.counters[name + "_median"] = values[values.size() / 2];
+  };
+  add("peak_ratio_vs_compact", peakCompact);
+  add("peak_ratio_vs_direct", peakDirect);
+  add("settled_ratio_vs_compact", settledCompact);
+  add("settled_ratio_vs_direct", settledDirect);
+  add("exporter_peak_mib", peaks);
+  add("exporter_settled_mib", settled);
+}
+
 BENCHMARK(BM_Animate500InstancesOf20Nodes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load1MBModel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ModelMemory48MiB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], kMemoryChild) == 0) return memoryChild(argv[2], argv[3]);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -293,12 +293,15 @@ using AnimationCompleteFunc = bool (*)(EntityId entity, uint16_t animation);
 void initGlbSupport(const uint8_t* archive, size_t size);
 bool hasGlbSupport();
 void destroyGlbResources();
-// The new instance's root (in no scene yet), or 0 when the bytes do not load or glTF is not set up.
+// The new instance's root (in no scene yet), or 0 when the bytes do not load, glTF is not set up
+// or the engine has no room left for the model beside those loaded since createEngine (a line
+// says which).
 EntityId loadGlb(const uint8_t* bytes, int32_t length);
-// loadGlb on bytes the caller shares and never changes: a model the loader takes as it is keeps
-// them (for its clones) instead of a copy. At most INT32_MAX bytes.
+// loadGlb on bytes the caller shares and never changes: the model keeps them (for its clones)
+// instead of a copy, also when the loader is given them changed. At most INT32_MAX bytes.
 EntityId loadGlbShared(std::shared_ptr<const std::vector<uint8_t>> bytes);
-// A new instance of a loaded root's model; 0 for any other entity.
+// A new instance of a loaded root's model, which takes as much of the engine as a load; 0 for any
+// other entity, or when the engine has no room for it (a line says why).
 EntityId cloneGlb(EntityId root);
 void setGlbCulling(EntityId root, bool enabled);
 uint16_t getGlbAnimationsCount(EntityId root);

@@ -14,7 +14,7 @@
 namespace creator3d {
 namespace {
 
-// Children before their parent, siblings in child order.
+// Children before their parent, siblings in child order; the root is one transformOf answers for.
 std::vector<utils::Entity> postorder(utils::Entity root) {
   std::vector<utils::Entity> ordered;
   struct Step {
@@ -30,7 +30,7 @@ std::vector<utils::Entity> postorder(utils::Entity root) {
       continue;
     }
     pending.push_back({step.entity, true});
-    if (auto instance = transformOf(step.entity.getId())) {
+    if (auto instance = transformWithin(step.entity)) {
       const std::vector<utils::Entity> children = childrenOf(*instance);
       for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back({*child, false});
     }
@@ -102,6 +102,12 @@ std::optional<TransformInstance> transformOf(EntityId entity) {
   return instance;
 }
 
+std::optional<TransformInstance> transformWithin(utils::Entity entity) {
+  const TransformInstance instance = layer().engine->getTransformManager().getInstance(entity);
+  if (!instance) return std::nullopt;
+  return instance;
+}
+
 std::vector<utils::Entity> childrenOf(TransformInstance instance) {
   const filament::TransformManager& transforms = layer().engine->getTransformManager();
   std::vector<utils::Entity> children(transforms.getChildCount(instance));
@@ -116,7 +122,7 @@ std::vector<utils::Entity> preorder(utils::Entity root) {
     const utils::Entity entity = pending.back();
     pending.pop_back();
     ordered.push_back(entity);
-    if (auto instance = transformOf(entity.getId())) {
+    if (auto instance = transformWithin(entity)) {
       const std::vector<utils::Entity> children = childrenOf(*instance);
       pending.insert(pending.end(), children.rbegin(), children.rend());
     }

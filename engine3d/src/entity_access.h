@@ -46,9 +46,13 @@ inline filament::math::mat4f toMat4(const Matrix& m) {
 
 // The transform of a live entity with a transform component, with an engine; else nothing.
 std::optional<TransformInstance> transformOf(EntityId entity);
+// The transform of an entity met by walking from one that transformOf answered for (its
+// descendants and ancestors are the script's too): no walk up to tell. Else nothing.
+std::optional<TransformInstance> transformWithin(utils::Entity entity);
 // The direct children in Filament's order.
 std::vector<utils::Entity> childrenOf(TransformInstance instance);
-// The entity, then each child's subtree in child order (iterative: chains may be deep).
+// The entity (one that transformOf answers for), then each child's subtree in child order.
+// Iterative, and linear in the size of the subtree.
 std::vector<utils::Entity> preorder(utils::Entity root);
 
 // Visibility that the hierarchy moves and destruction keep up to date.

@@ -259,26 +259,4 @@ std::optional<std::string> glbRangeFault(const json& document, GlbBuffers& buffe
   return Checker(document, buffers).fault();
 }
 
-bool nestingWithin(std::span<const uint8_t> text, size_t limit) {
-  size_t depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const uint8_t c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;  // the escaped character, whatever it is
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if ((c == ']' || c == '}') && depth != 0) {
-      --depth;
-    }
-  }
-  return true;
-}
-
 }  // namespace creator3d

@@ -7,6 +7,7 @@
 #include "glb_fields.h"
 #include "glb_geometry.h"
 #include "platform/image/decode_rgba.h"
+#include "platform/json_nesting.h"
 #include "platform/print_line.h"
 
 #include <glib.h>
@@ -404,24 +405,58 @@ std::vector<uint8_t> buildGlb(const std::string& text, GlbBuffers& buffers, cons
   return out;
 }
 
-// The JSON chunk; text that is not UTF-8 is read with its bad bytes replaced (gltfio itself
-// takes it as it is).
-json parseJson(std::span<const uint8_t> text) {
-  const auto* chars = reinterpret_cast<const gchar*>(text.data());
-  if (g_utf8_validate(chars, static_cast<gssize>(text.size()), nullptr)) {
-    return json::parse(text.begin(), text.end(), nullptr, false);
+// The JSON chunk as the checks read it, and whether the loader reads its text the same way.
+struct ParsedJson {
+  json document;
+  bool readAsWritten = false;
+};
+
+// Entries of every object in the document, counted without recursion.
+size_t objectEntries(const json& document) {
+  size_t entries = 0;
+  std::vector<const json*> pending{&document};
+  while (!pending.empty()) {
+    const json& at = *pending.back();
+    pending.pop_back();
+    if (!at.is_structured()) continue;
+    if (at.is_object()) entries += at.size();
+    for (const json& element : at) pending.push_back(&element);
   }
-  gchar* valid = g_utf8_make_valid(chars, static_cast<gssize>(text.size()));
-  json document = json::parse(std::string_view(valid), nullptr, false);
-  g_free(valid);
-  return document;
+  return entries;
 }
 
-// Whether the JSON chunk holds exactly this text, padded with spaces.
-bool sameText(std::string_view text, std::span<const uint8_t> chunk) {
-  if (chunk.size() < text.size() || std::memcmp(chunk.data(), text.data(), text.size()) != 0) return false;
-  return std::all_of(chunk.begin() + static_cast<std::ptrdiff_t>(text.size()), chunk.end(),
-                     [](uint8_t c) { return c == ' '; });
+// Keys in JSON text without escapes: strings followed by a colon.
+size_t keysWritten(std::string_view text) {
+  size_t keys = 0;
+  for (size_t at = text.find('"'); at != std::string_view::npos; at = text.find('"', at + 1)) {
+    at = text.find('"', at + 1);  // the string's end (there are no escapes)
+    if (at == std::string_view::npos) break;
+    const size_t next = text.find_first_not_of(" \t\r\n", at + 1);
+    if (next != std::string_view::npos && text[next] == ':') ++keys;
+  }
+  return keys;
+}
+
+// Text that is not UTF-8 is read with its bad bytes replaced (gltfio itself takes it as it is).
+// The loader reads the text as the checks do when it holds no escape (it compares keys and
+// strings as written), no key twice in an object (the checks keep the last) and starts with the
+// object.
+ParsedJson parseJson(std::span<const uint8_t> text) {
+  const auto* chars = reinterpret_cast<const gchar*>(text.data());
+  const std::string_view view(reinterpret_cast<const char*>(text.data()), text.size());
+  ParsedJson parsed;
+  if (!g_utf8_validate(chars, static_cast<gssize>(text.size()), nullptr)) {
+    gchar* valid = g_utf8_make_valid(chars, static_cast<gssize>(text.size()));
+    parsed.document = json::parse(std::string_view(valid), nullptr, false);
+    g_free(valid);
+    return parsed;
+  }
+  parsed.document = json::parse(view, nullptr, false);
+  const size_t start = view.find_first_not_of(" \t\r\n");
+  parsed.readAsWritten = !parsed.document.is_discarded() && start != std::string_view::npos && view[start] == '{' &&
+                         view.find('\\') == std::string_view::npos &&
+                         keysWritten(view) == objectEntries(parsed.document);
+  return parsed;
 }
 
 }  // namespace
@@ -456,11 +491,13 @@ std::optional<GlbDocument> prepareChecked(std::span<const uint8_t> bytes, bool c
     refuseGlb("not a GLB 2.0 file");
     return std::nullopt;
   }
-  if (!nestingWithin(chunks->json, kGlbNestingLimit)) {
+  const std::string_view jsonText(reinterpret_cast<const char*>(chunks->json.data()), chunks->json.size());
+  if (!platform::jsonNestingWithin(jsonText, kGlbNestingLimit)) {
     refuseGlb("JSON nests deeper than " + std::to_string(kGlbNestingLimit) + " levels");
     return std::nullopt;
   }
-  json document = parseJson(chunks->json);
+  ParsedJson parsed = parseJson(chunks->json);
+  json& document = parsed.document;
   if (document.is_discarded() || !document.is_object()) {
     refuseGlb("its JSON chunk holds no JSON object");
     return std::nullopt;
@@ -494,14 +531,18 @@ std::optional<GlbDocument> prepareChecked(std::span<const uint8_t> bytes, bool c
     refuseGlb(*fault);
     return std::nullopt;
   }
-  // The loader reads the document the checks read, written out again: it compares keys as
-  // written and takes strings with their escapes, duplicate keys and bad UTF-8 as they are.
-  const std::string text = document.dump();
-  if (!changed && sameText(text, chunks->json)) {
+  if (const std::optional<std::string> fault = glbEngineNeeds(document, prepared.needs)) {
+    refuseGlb(*fault);
+    return std::nullopt;
+  }
+  if (!changed && parsed.readAsWritten) {
     prepared.asGiven = readU32(bytes.data() + 8);
     if (copyWhenUnchanged) prepared.bytes.assign(bytes.begin(), bytes.begin() + prepared.asGiven);
     return prepared;
   }
+  // Written out again as the checks read it: keys and strings spelled plainly (escaped only where
+  // JSON requires it), each key once, UTF-8.
+  const std::string text = document.dump();
   prepared.bytes = buildGlb(text, buffers, *chunks);
   return prepared;
 }

@@ -2,6 +2,7 @@
 // GLB bytes made safe for gltfio 1.9 before it sees them. Internal.
 
 #include "glb_image_handover.h"
+#include "glb_limits.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -30,6 +31,8 @@ struct GlbDocument {
   // The images kept, decoded, for the loader (GlbImageHandover); their encoded bytes may lie in
   // those given to prepareGlb.
   std::vector<GlbDecodedImage> images;
+  // What one instance of the model takes from the engine.
+  GlbEngineNeeds needs;
 };
 
 // Texture coordinate sets a material of the loader can name.
@@ -39,14 +42,17 @@ inline constexpr uint64_t kGlbTextureSets = 8;
 // other formats, broken files, files outside the GLB) is dropped with the textures and texture
 // references that use it, and extensions naming such images go; each distinct image is decoded
 // once; texture references to sets the loader cannot hold go; a document without scenes gets one
-// of its root nodes; meshes and skins are made into what the loader takes (repairGeometry). Its
-// JSON is the document the checks read, written out again, so that the loader reads the same
-// keys and strings. Nothing when the bytes are not a well-formed GLB 2.0 holding a JSON object, a
-// buffer lies outside the GLB, the JSON nests deeper than kGlbNestingLimit, a range it names
-// reaches past its data (glbRangeFault), its images decode to more than glbPixelLimit or its
-// meshes cannot be drawn safely (repairGeometry); each refusal prints one
-// "[GLB] model refused: ..." line. A model that needs no change and whose JSON reads back as
-// written is copied into `bytes` only with copyWhenUnchanged.
+// of its root nodes; meshes and skins are made into what the loader takes (repairGeometry).
+// Nothing when the bytes are not a well-formed GLB 2.0 holding a JSON object, a buffer lies
+// outside the GLB, the JSON nests deeper than kGlbNestingLimit, a range it names reaches past its
+// data (glbRangeFault), its images decode to more than glbPixelLimit, its meshes cannot be drawn
+// safely (repairGeometry) or it asks what the engine cannot give (glbEngineNeeds); each refusal
+// prints one "[GLB] model refused: ..." line.
+// A document that needs no change goes to the loader as it was written, whatever its spacing
+// and key order, when the loader reads its text as the checks did: no escapes (the loader
+// compares keys and strings as written), no key twice in an object, UTF-8. Any other is written
+// out again from what the checks read. A model going as it was is copied into `bytes` only with
+// copyWhenUnchanged.
 std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyWhenUnchanged = true);
 
 // Most bytes of RGBA pixels the images of a GLB of glbSize bytes may decode to, each distinct
@@ -59,10 +65,6 @@ void refuseGlb(const std::string& reason);
 
 // Deepest nesting of lists and objects a GLB's JSON may have: the parsers recurse per level.
 inline constexpr size_t kGlbNestingLimit = 64;
-
-// True when the JSON text nests lists and objects no deeper than limit (brackets inside strings
-// do not count). One pass, no recursion.
-bool nestingWithin(std::span<const uint8_t> text, size_t limit);
 
 // Why the loader must not see the document, or nothing: buffers no longer than their data (the
 // BIN chunk for buffer 0 without a URI), buffer views inside their buffers, accessors and their

@@ -12,8 +12,9 @@ namespace creator3d {
 
 // On a document whose ranges were checked (glbRangeFault): drops vertex attributes whose
 // semantics the loader does not know and morph targets of attributes other than positions,
-// normals and tangents (it refuses the whole model for one), writes out in full the accessors
-// that meshes, skins and animation samplers read without a buffer view or with sparse data (the
+// normals and tangents (it refuses the whole model for either), and sets of colours, joints and
+// weights past the first (the engine panics for them); writes out in full the accessors that
+// meshes, skins and animation samplers read without a buffer view or with sparse data (the
 // loader reads them from a buffer view, or not at all), and turns strips, loops and fans into
 // lists (the engine draws points, lines and triangles only). Refuses, with the reason, indices of
 // the wrong type or past their primitive's vertices (the loader's tangent job reads vertices by

@@ -39,51 +39,60 @@ void reportDropped(const GlbDocument& document) {
   }
 }
 
-void forgetAsset(gltfio::FilamentAsset* asset) {
-  GlbState& glb = glbState();
-  try {
-    glb.assetsLoader->destroyAsset(asset);
-  } catch (...) {
-  }
-  glb.glbSources.erase(asset);
-}
+void refuseClone(const std::string& reason) { platform::printLine("[GLB] clone refused: " + reason); }
 
-struct LoadedInstance {
-  gltfio::FilamentAsset* asset = nullptr;
-  EntityId root = 0;
-};
-
-// One asset with its one instance, resources loaded, recorded under its root; nothing on failure.
-LoadedInstance loadAsset(std::shared_ptr<const std::vector<uint8_t>> bytes) {
-  GlbState& glb = glbState();
-  gltfio::FilamentAsset* asset = nullptr;
-  try {
-    gltfio::FilamentInstance* instance = nullptr;
-    asset = glb.assetsLoader->createInstancedAsset(bytes->data(), static_cast<uint32_t>(bytes->size()), &instance, 1);
-    if (asset == nullptr) {
-      refuseGlb("the glTF loader cannot read it");
-      return {};
-    }
-    glb.glbSources.emplace(asset, std::move(bytes));
-    if (!glb.resourceLoader->loadResources(asset) || instance == nullptr || instance->getRoot().isNull()) {
-      refuseGlb("the glTF loader cannot load its resources");
-      forgetAsset(asset);
-      return {};
-    }
-    const EntityId root = instance->getRoot().getId();
-    glb.glbInstances[root] = instance;
-    glb.glbAssets[root] = asset;
-    return {asset, root};
-  } catch (const std::exception& error) {
-    refuseGlb(std::string("the glTF loader failed: ") + error.what());
-  } catch (...) {
-    refuseGlb("the glTF loader failed");
-  }
-  if (asset != nullptr) forgetAsset(asset);
-  return {};
+// The driver's command queue holds 3 MiB and the engine writes into it without a check: a load
+// starts on an empty queue and leaves its commands executed, so that what it records
+// (glbEngineNeeds bounds it) never meets what came before or what the next frame records.
+void flushEngine() {
+  if (filament::Engine* engine = layer().engine) engine->flushAndWait();
 }
 
 }  // namespace
+
+LoadedInstance loadPreparedGlb(std::span<const uint8_t> bytes, const GlbSource& source, const std::string& refusal) {
+  GlbState& glb = glbState();
+  gltfio::FilamentAsset* asset = nullptr;
+  std::vector<filament::MaterialInstance*> made;
+  recordMaterialInstances(&made);
+  flushEngine();
+  std::string failure;
+  try {
+    gltfio::FilamentInstance* instance = nullptr;
+    asset = glb.assetsLoader->createInstancedAsset(bytes.data(), static_cast<uint32_t>(bytes.size()), &instance, 1);
+    made.clear();  // an asset owns its material instances; without one gltfio destroyed them
+    if (asset == nullptr) {
+      failure = "the glTF loader cannot read it";
+    } else if (!glb.resourceLoader->loadResources(asset) || instance == nullptr || instance->getRoot().isNull()) {
+      failure = "the glTF loader cannot load its resources";
+    } else {
+      recordMaterialInstances(nullptr);
+      flushEngine();
+      const EntityId root = instance->getRoot().getId();
+      glb.glbInstances[root] = instance;
+      glb.glbAssets[root] = asset;
+      glb.glbSources.emplace(asset, source);
+      glb.held += source.needs;
+      return {asset, root};
+    }
+  } catch (const std::exception& error) {
+    failure = std::string("the glTF loader failed: ") + error.what();
+  } catch (...) {
+    failure = "the glTF loader failed";
+  }
+  recordMaterialInstances(nullptr);
+  try {
+    if (asset != nullptr) {
+      glb.assetsLoader->destroyAsset(asset);
+    } else {
+      for (filament::MaterialInstance* instance : made) layer().engine->destroy(instance);
+    }
+  } catch (...) {
+  }
+  flushEngine();
+  platform::printLine(refusal + failure);
+  return {};
+}
 
 gltfio::FilamentInstance* glbInstanceOf(EntityId root) {
   GlbState& glb = glbState();
@@ -98,7 +107,8 @@ gltfio::Animator* glbAnimatorOf(EntityId root) {
 
 namespace {
 
-// The model in `bytes` (shared, when the caller shares them) checked, loaded and recorded.
+// The model in `bytes` (owned by `shared` when the caller shares them) checked, loaded and
+// recorded.
 EntityId loadChecked(std::span<const uint8_t> bytes, std::shared_ptr<const std::vector<uint8_t>> shared) {
   GlbState& glb = glbState();
   if (glb.assetsLoader == nullptr || layer().engine == nullptr) {
@@ -112,15 +122,35 @@ EntityId loadChecked(std::span<const uint8_t> bytes, std::shared_ptr<const std::
   std::optional<GlbDocument> document = prepareGlb(bytes, shared == nullptr);
   if (!document) return 0;
   reportDropped(*document);
-  if (document->bytes.empty() && (shared == nullptr || document->asGiven != shared->size())) {
-    document->bytes.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(document->asGiven));
+  if (const std::optional<std::string> fault = glbRoomFault(document->needs, glb.held)) {
+    refuseGlb(*fault);
+    return 0;
   }
-  if (!document->bytes.empty()) shared = std::make_shared<const std::vector<uint8_t>>(std::move(document->bytes));
+  GlbSource source;
+  source.needs = document->needs;
+  std::span<const uint8_t> glbBytes;
+  if (shared != nullptr && document->bytes.empty()) {
+    // As given: the caller's bytes are the only copy.
+    source.bytes = std::move(shared);
+    source.length = document->asGiven;
+    glbBytes = std::span(*source.bytes).first(source.length);
+  } else if (shared != nullptr) {
+    // Changed: the changed bytes live only while they load, clones prepare the given ones again.
+    source.bytes = std::move(shared);
+    source.length = bytes.size();
+    source.prepared = false;
+    glbBytes = document->bytes;
+  } else {
+    // Bytes the caller keeps: a copy of them, as given or as changed.
+    source.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(document->bytes));
+    source.length = source.bytes->size();
+    glbBytes = *source.bytes;
+  }
   LoadedInstance loaded;
   {
     // The loader takes the images decoded by the check instead of decoding them again.
     const GlbImageHandover handover(std::move(document->images));
-    loaded = loadAsset(std::move(shared));
+    loaded = loadPreparedGlb(glbBytes, source, "[GLB] model refused: ");
   }
   if (loaded.root == 0) return 0;
   glb.glbAssetsVec.push_back(loaded.asset);
@@ -148,12 +178,29 @@ EntityId cloneGlb(EntityId root) {
   GlbState& glb = glbState();
   const auto found = glb.glbAssets.find(root);
   if (found == glb.glbAssets.end() || glb.assetsLoader == nullptr) return 0;
-  const auto source = glb.glbSources.find(found->second);
-  if (source == glb.glbSources.end()) return 0;
+  const auto kept = glb.glbSources.find(found->second);
+  if (kept == glb.glbSources.end()) return 0;
   // gltfio 1.9 fills the buffers of the instances that exist when its resources load, once: an
   // instance added later by createInstance draws nothing. A clone is therefore a new asset made
-  // from the same prepared bytes, with its own resources and animator.
-  const LoadedInstance loaded = loadAsset(source->second);
+  // from the same bytes, with its own resources and animator, and takes as much of the engine.
+  const GlbSource source = kept->second;
+  if (const std::optional<std::string> fault = glbRoomFault(source.needs, glb.held)) {
+    refuseClone(*fault);
+    return 0;
+  }
+  const std::span<const uint8_t> given = std::span(*source.bytes).first(source.length);
+  LoadedInstance loaded;
+  if (source.prepared) {
+    loaded = loadPreparedGlb(given, source, "[GLB] clone refused: ");
+  } else {
+    // The same bytes prepare the same way again; the lines of the first load are not repeated.
+    std::optional<GlbDocument> document = prepareGlb(given, false);
+    if (!document) return 0;
+    const std::span<const uint8_t> changed =
+        document->bytes.empty() ? given.first(document->asGiven) : std::span<const uint8_t>(document->bytes);
+    const GlbImageHandover handover(std::move(document->images));
+    loaded = loadPreparedGlb(changed, source, "[GLB] clone refused: ");
+  }
   if (loaded.root == 0) return 0;
   glb.cloneAssets.push_back(loaded.asset);
   return loaded.root;

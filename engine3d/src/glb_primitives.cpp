@@ -20,18 +20,18 @@ constexpr uint64_t kPoints = 0, kLines = 1, kLineLoop = 2, kLineStrip = 3, kTria
 
 std::string meshName(size_t mesh) { return "mesh " + std::to_string(mesh); }
 
-// The semantics cgltf knows: the loader refuses the whole model for any other.
+// The semantics cgltf knows (the loader refuses the whole model for any other), and of colours,
+// joints and weights only the first set: gltfio gives every set of them the engine's one
+// attribute of its kind, and the engine panics for the vertex buffer left without one.
 bool knownSemantic(std::string_view name) {
   if (name == "POSITION" || name == "NORMAL" || name == "TANGENT") return true;
-  for (std::string_view prefix : {"TEXCOORD_", "COLOR_", "JOINTS_", "WEIGHTS_"}) {
-    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
-    const std::string_view set = name.substr(prefix.size());
-    for (const char c : set) {
-      if (std::isdigit(static_cast<unsigned char>(c)) == 0) return false;
-    }
-    return true;
+  if (name == "COLOR_0" || name == "JOINTS_0" || name == "WEIGHTS_0") return true;
+  constexpr std::string_view kSets = "TEXCOORD_";
+  if (name.size() <= kSets.size() || name.substr(0, kSets.size()) != kSets) return false;
+  for (const char c : name.substr(kSets.size())) {
+    if (std::isdigit(static_cast<unsigned char>(c)) == 0) return false;
   }
-  return false;
+  return true;
 }
 
 // The loader morphs positions, normals and tangents only, and refuses the model for any other.

@@ -1,28 +1,52 @@
 // The entity hierarchy over Filament's transform component: parents, children, traversal.
 #include "entity_access.h"
+#include "hierarchy_depth.h"
 #include "transform_math.h"
+
+#include "platform/print_line.h"
 
 #include <filament/Engine.h>
 #include <math/mat4.h>
 #include <utils/EntityManager.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace creator3d {
 namespace {
 
 filament::TransformManager& transformManager() { return layer().engine->getTransformManager(); }
 
-// Whether `candidate` is `entity` or lies below it.
-bool isSelfOrDescendant(utils::Entity candidate, utils::Entity entity) {
+// The ancestors of `entity`, or nothing when `candidate` is one of them or `entity` itself.
+std::optional<size_t> depthOutside(utils::Entity entity, utils::Entity candidate) {
   filament::TransformManager& transforms = transformManager();
-  for (utils::Entity at = candidate; !at.isNull();) {
-    if (at == entity) return true;
+  size_t depth = 0;
+  for (utils::Entity at = entity; !at.isNull(); ++depth) {
+    if (at == candidate) return std::nullopt;
     const TransformInstance instance = transforms.getInstance(at);
-    if (!instance) return false;
+    if (!instance) break;
     at = transforms.getParent(instance);
   }
-  return false;
+  return depth - 1;
+}
+
+// Levels below the entity (0 for one without children), counted until they pass `most`.
+size_t levelsBelow(TransformInstance root, size_t most) {
+  size_t deepest = 0;
+  std::vector<std::pair<TransformInstance, size_t>> pending{{root, 0}};
+  while (!pending.empty() && deepest <= most) {
+    const auto [instance, level] = pending.back();
+    pending.pop_back();
+    deepest = std::max(deepest, level);
+    for (const utils::Entity child : childrenOf(instance)) {
+      if (auto below = transformWithin(child)) pending.emplace_back(*below, level + 1);
+    }
+  }
+  return deepest;
 }
 
 }  // namespace
@@ -32,10 +56,18 @@ void setParent(EntityId child, EntityId parent, bool keepWorld) {
   const std::optional<TransformInstance> parentInstance = transformOf(parent);
   if (!childInstance || !parentInstance) return;
   // A cycle would make every walk up or down the hierarchy endless.
-  if (isSelfOrDescendant(toEntity(parent), toEntity(child))) return;
+  const std::optional<size_t> parentDepth = depthOutside(toEntity(parent), toEntity(child));
+  if (!parentDepth) return;
   filament::TransformManager& transforms = transformManager();
   const utils::Entity oldParent = transforms.getParent(*childInstance);
   if (oldParent == toEntity(parent)) return;
+  // The engine updates world transforms one call per level.
+  const size_t allowed = kMaxHierarchyDepth - std::min(kMaxHierarchyDepth, *parentDepth + 1);
+  if (*parentDepth >= kMaxHierarchyDepth || levelsBelow(*childInstance, allowed) > allowed) {
+    platform::printLine("[creator-gl] setParent refused: the hierarchy would be more than " +
+                        std::to_string(kMaxHierarchyDepth) + " levels deep");
+    return;
+  }
   if (keepWorld) {
     // Under a singular parent no local matrix keeps the world one: the local one stays.
     if (auto inverse = affineInverse(fromMat4(transforms.getWorldTransform(*parentInstance)))) {

@@ -37,7 +37,7 @@ bool getVisibleInHierarchy(EntityId entity) {
     const utils::Entity parent = transforms.getParent(*instance);
     if (parent.isNull()) return true;
     if (hidden.contains(parent.getId())) return false;
-    instance = transformOf(parent.getId());
+    instance = transformWithin(parent);
   }
   return true;
 }
@@ -62,7 +62,7 @@ void updateVisibleChild(utils::Entity root, bool visible, SceneStruct& scene) {
     }
     auto renderable = renderables.getInstance(entity);
     if (renderable && !dark) renderables.setLayerMask(renderable, 0xFF, visible ? 0xFF : 0x00);
-    if (auto instance = transformOf(id)) {
+    if (auto instance = transformWithin(entity)) {
       const std::vector<utils::Entity> children = childrenOf(*instance);
       pending.insert(pending.end(), children.rbegin(), children.rend());
     }

@@ -1,5 +1,6 @@
 #include "engine/json_text.h"
 
+#include "platform/json_nesting.h"
 #include "platform/print_line.h"
 
 #include <cmath>
@@ -30,25 +31,7 @@ std::optional<std::string> jsonTextForScript(const nlohmann::json& value) {
 }
 
 bool jsonNestingWithin(std::string_view text, int limit) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
+  return platform::jsonNestingWithin(text, limit < 0 ? 0 : static_cast<std::size_t>(limit));
 }
 
 ScriptJson parseScriptJson(std::string_view text) {

@@ -18,8 +18,8 @@ inline constexpr int kMaxScriptJsonDepth = 256;
 // UTF-8).
 std::optional<std::string> jsonTextForScript(const nlohmann::json& value);
 
-// Whether the arrays and objects of JSON text nest no deeper than `limit` (strings are skipped;
-// the text is not checked otherwise).
+// Whether the arrays and objects of JSON text nest no deeper than `limit`: the one measure the
+// whole program uses (platform/json_nesting.h), with the scripts' bound by default.
 bool jsonNestingWithin(std::string_view text, int limit = kMaxScriptJsonDepth);
 
 // JSON text from a script, parsed; top-level texts, numbers, Booleans and null are values too.

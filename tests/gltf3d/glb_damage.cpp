@@ -375,8 +375,10 @@ std::vector<RefusedFile> refusedFiles() {
       {"a JSON chunk holding a list", withJsonText(sound, "[1, 2]"), "its JSON chunk holds no JSON object"},
       {"a buffer naming an outside file", build({.externalBuffer = true}), "a buffer names data outside the GLB"},
       loader("a primitive without attributes", [](json& d) { firstPrimitive(d)["attributes"] = json::object(); }),
-      loader("a material index past the materials", [](json& d) { firstPrimitive(d)["material"] = 5; }),
-      loader("a node that is its own child", [](json& d) { d["nodes"][0]["children"] = {0}; }),
+      {"a material index past the materials", build({.edit = [](json& d) { firstPrimitive(d)["material"] = 5; }}),
+       "mesh 0 names no material"},
+      {"a node that is its own child", build({.edit = [](json& d) { d["nodes"][0]["children"] = {0}; }}),
+       "node 0 is its own ancestor"},
   };
   files.insert(files.end(), more.begin(), more.end());
   return files;

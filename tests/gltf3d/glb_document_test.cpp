@@ -141,22 +141,41 @@ TEST(GlbDocument, TextThatIsNotUtf8IsReadLenientlyAndPassedOnAsRead) {
   EXPECT_EQ(documentOf(prepared->bytes)["animations"][0]["name"], "W\uFFFD\uFFFDk");
 }
 
-TEST(GlbDocument, TheLoaderGetsTheDocumentTheChecksReadWrittenOutAgain) {
+// Text the loader would read otherwise than the checks goes written out again from what the
+// checks read; any other text goes as it was written, whatever the writer's spacing and order.
+TEST(GlbDocument, TheLoaderGetsTheTextAsWrittenUnlessItWouldReadItOtherwise) {
   const std::vector<uint8_t> glb = gltf_fixture::build({.animations = {{"Walk", 1}}});
-  std::string text = documentOf(glb).dump();
-  // A lie under the plain key, the honest count after it under an escaped spelling.
-  text.replace(text.find("\"count\":3,"), 10, "\"count\":4000000,\"\\u0063ount\":3,");
-  const std::optional<GlbDocument> prepared = prepareGlb(gltf_fixture::withJsonText(glb, text));
-  ASSERT_TRUE(prepared.has_value());
-  EXPECT_EQ(prepared->bytes, glb) << "written out again, it reads as the sound model";
-  // Spaces and key order of another writer: the same document, written out again.
-  const std::vector<uint8_t> spaced = gltf_fixture::withJsonText(glb, documentOf(glb).dump(2));
-  EXPECT_EQ(prepareGlb(spaced)->bytes, glb);
-  // The sound model itself goes as it is.
-  const std::optional<GlbDocument> plain = prepareGlb(glb, false);
-  ASSERT_TRUE(plain.has_value());
-  EXPECT_TRUE(plain->bytes.empty());
-  EXPECT_EQ(plain->asGiven, glb.size());
+  const std::string text = documentOf(glb).dump();
+  const auto replaced = [&text](std::string_view from, std::string_view to) {
+    std::string changed = text;
+    changed.replace(changed.find(from), from.size(), to);
+    return changed;
+  };
+  // A lie under the plain key, the honest count after it under an escaped spelling; the lie
+  // first and the honest count after it under the same spelling; an escape in a string; a byte
+  // order mark in front.
+  const std::string rewritten[] = {replaced("\"count\":3,", "\"count\":4000000,\"\\u0063ount\":3,"),
+                                   replaced("\"count\":3,", "\"count\":4000000,\"count\":3,"),
+                                   replaced("\"Walk\"", "\"W\\u0061lk\""), "\xEF\xBB\xBF" + text};
+  for (const std::string& odd : rewritten) {
+    const std::optional<GlbDocument> prepared = prepareGlb(gltf_fixture::withJsonText(glb, odd), false);
+    ASSERT_TRUE(prepared.has_value()) << odd;
+    EXPECT_EQ(prepared->bytes, glb) << "written out again, it reads as the sound model: " << odd;
+  }
+  // Spaces and key order of other writers, "asset" first as exporters put it: as written.
+  const nlohmann::ordered_json sorted = nlohmann::ordered_json::parse(text);
+  nlohmann::ordered_json exporter;
+  exporter["asset"] = sorted["asset"];
+  for (const auto& [key, value] : sorted.items()) exporter[key] = value;
+  const std::string asWritten[] = {text, documentOf(glb).dump(2), exporter.dump(2), exporter.dump(), "  " + text};
+  for (const std::string& plain : asWritten) {
+    const std::vector<uint8_t> given = gltf_fixture::withJsonText(glb, plain);
+    const std::optional<GlbDocument> prepared = prepareGlb(given, false);
+    ASSERT_TRUE(prepared.has_value()) << plain;
+    EXPECT_TRUE(prepared->bytes.empty()) << plain;
+    EXPECT_EQ(prepared->asGiven, given.size()) << plain;
+    EXPECT_EQ(prepareGlb(given)->bytes, given) << "copied only when asked";
+  }
 }
 
 TEST(GlbDocument, ImagesOfOneByteRangeAreDecodedOnceAndTheirPixelsBounded) {
@@ -245,8 +264,7 @@ TEST(GlbDocument, DocumentsNamingRangesPastTheirDataAreRefused) {
     const std::vector<uint8_t> glb = gltf_fixture::build(oddity.model);
     const std::optional<GlbDocument> prepared = prepareGlb(glb);
     ASSERT_TRUE(prepared.has_value()) << oddity.name;
-    // As it is, or written out again where its text is not as the loader gets it (nesting).
-    EXPECT_EQ(prepared->bytes, gltf_fixture::withJsonText(glb, documentOf(glb).dump())) << oddity.name;
+    EXPECT_EQ(prepared->bytes, glb) << oddity.name << ": as it was written";
   }
 }
 
@@ -551,7 +569,7 @@ TEST(GlbDocument, ADocumentWithoutScenesGetsOneOfItsRootNodes) {
   EXPECT_FALSE(kept.contains("scene"));
 }
 
-TEST(GlbDocument, AttributesAndMorphTargetsTheLoaderRefusesGo) {
+TEST(GlbDocument, AttributesAndMorphTargetsTheLoaderCannotTakeGo) {
   const auto [glb, document] = prepared({.edit = [](json& d) {
     json& attributes = d["meshes"][0]["primitives"][0]["attributes"];
     attributes["_BATCH_ID"] = 1;
@@ -559,6 +577,10 @@ TEST(GlbDocument, AttributesAndMorphTargetsTheLoaderRefusesGo) {
     attributes["COLOR_x"] = 1;
     attributes["TEXCOORD_12"] = 1;
     attributes["COLOR_0"] = 1;
+    // The engine has one attribute each for colours, joints and weights.
+    attributes["COLOR_1"] = 1;
+    attributes["JOINTS_1"] = 1;
+    attributes["WEIGHTS_3"] = 1;
     // Morph targets keep positions, normals and tangents only.
     d["accessors"].push_back({{"componentType", 5126}, {"count", 3}, {"type", "VEC3"}});
     const size_t deltas = d["accessors"].size() - 1;
@@ -574,19 +596,59 @@ TEST(GlbDocument, AttributesAndMorphTargetsTheLoaderRefusesGo) {
   EXPECT_EQ(primitive["targets"][1], json::object());
 }
 
-TEST(GlbDocument, NestingIsCountedOutsideStringsOnly) {
-  const auto within = [](std::string_view text, size_t limit) {
-    return nestingWithin({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, limit);
+// What a model takes from the engine, counted as gltfio 1.9 makes it (measured on the GL
+// backend's handle pools): per primitive of a mesh an index buffer and its vertex buffers, one
+// vertex buffer object and a drawn primitive per node naming the mesh; per material instance a
+// sampler group and a uniform buffer; per node an entity, and one for the model's root.
+TEST(GlbEngineNeeds, AreCountedAsTheLoaderMakesThem) {
+  const auto needsOf = [](const std::vector<uint8_t>& glb) {
+    const std::optional<GlbDocument> prepared = prepareGlb(glb, false);
+    EXPECT_TRUE(prepared.has_value());
+    return prepared ? prepared->needs : GlbEngineNeeds{};
   };
-  EXPECT_TRUE(within(R"({"a":[[1]]})", 3));
-  EXPECT_FALSE(within(R"({"a":[[1]]})", 2));
-  EXPECT_FALSE(within(R"([{}, [[{}]]])", 3));
-  EXPECT_TRUE(within(R"({"[[[[": "{{{{"})", 1));
-  EXPECT_TRUE(within(R"({"a\"[[[[": 1})", 1)) << "an escaped quote does not end the string";
-  EXPECT_TRUE(within(R"({"a\\": [1]})", 2)) << "an escaped backslash does not escape the quote";
-  EXPECT_FALSE(within(R"({"a\\": [[1]]})", 2));
-  EXPECT_TRUE(within("]]]]{", 1)) << "closing more than was opened counts from zero";
-  EXPECT_TRUE(within("\"\\", 0)) << "a text ending inside an escape";
+  // Positions alone, unlit: the positions and the made-up data (3 small handles a primitive).
+  const GlbEngineNeeds thousand = needsOf(gltf_fixture::manyPrimitives(1000));
+  EXPECT_EQ(thousand.smallHandles, 3001u);
+  EXPECT_EQ(thousand.largeHandles, 1000u);
+  EXPECT_EQ(thousand.entities, 2u);
+  EXPECT_GE(thousand.mediumHandles, 1001u);
+  EXPECT_LT(thousand.commandBytes, kGlbEngineRoom.commandBytes);
+  // A chain of 40 nodes: an entity each.
+  EXPECT_EQ(needsOf(gltf_fixture::nodeChain(40)).entities, 41u);
+  // A scene naming a root a thousand times builds it a thousand times.
+  const GlbEngineNeeds named = needsOf(gltf_fixture::build({.nodes = 3, .edit = [](json& d) {
+    d["scenes"][0]["nodes"] = json::array();
+    for (int i = 0; i < 1000; ++i) d["scenes"][0]["nodes"].push_back(0);
+  }}));
+  EXPECT_EQ(named.entities, 3001u);
+  EXPECT_GE(named.mediumHandles, 2000u) << "a drawn primitive and a uniform buffer for each";
+  EXPECT_EQ(named.smallHandles, needsOf(gltf_fixture::build({.nodes = 3})).smallHandles) << "one mesh, made once";
+}
+
+TEST(GlbEngineNeeds, PrimitivesPastTheEnginesVertexBuffersAreRefused) {
+  json document = documentOf(gltf_fixture::build({}));
+  json& attributes = document["meshes"][0]["primitives"][0]["attributes"];
+  // Positions, one set of coordinates, the made-up data: 3 of 16; each colour set one more.
+  for (int i = 0; i < 13; ++i) attributes["COLOR_" + std::to_string(i)] = 0;
+  GlbEngineNeeds needs;
+  EXPECT_EQ(glbEngineNeeds(document, needs), std::nullopt);
+  attributes["COLOR_13"] = 0;
+  EXPECT_EQ(glbEngineNeeds(document, needs), "mesh 0 has a primitive of 17 vertex buffers, and the engine takes 16");
+}
+
+TEST(GlbEngineNeeds, TheRoomLeftIsNamedWithTheCountAndTheLimit) {
+  GlbEngineNeeds needs{.entities = 10, .smallHandles = 3001, .mediumHandles = 1001, .largeHandles = 1000};
+  EXPECT_EQ(glbRoomFault(needs, {}), std::nullopt);
+  EXPECT_EQ(glbRoomFault(needs, {.smallHandles = 3143}), std::nullopt) << "exactly full";
+  EXPECT_EQ(glbRoomFault(needs, {.smallHandles = 3144}),
+            "it needs 3001 index and attribute buffers, the models and clones loaded since createEngine hold 3144, "
+            "and together they may hold 6144");
+  EXPECT_EQ(glbRoomFault({.entities = 70000}, {}),
+            "it needs 70000 entities, the models and clones loaded since createEngine hold 0, and together they may "
+            "hold 65536");
+  EXPECT_EQ(glbRoomFault({.commandBytes = 3u << 20}, {}),
+            "loading it would record 3072 KiB of engine commands, past the 2048 KiB one load may");
+  EXPECT_EQ(glbRoomFault({.largeHandles = 1}, {.largeHandles = UINT64_MAX}).has_value(), true) << "no wrapping";
 }
 
 }  // namespace

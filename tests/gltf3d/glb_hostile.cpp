@@ -244,6 +244,81 @@ std::vector<HostileFile> shortPrimitiveModels() {
   };
 }
 
+std::vector<uint8_t> manyPrimitives(size_t primitives) {
+  return build({.edit = [primitives](json& d) {
+    json primitive = firstPrimitive(d);
+    primitive["attributes"].erase("TEXCOORD_0");
+    d["meshes"][0]["primitives"] = json::array();
+    for (size_t i = 0; i < primitives; ++i) d["meshes"][0]["primitives"].push_back(primitive);
+  }});
+}
+
+std::vector<uint8_t> skinOfJoints(size_t joints, bool onMesh) {
+  return build({.edit = [joints, onMesh](json& d) {
+    json list = json::array();
+    for (size_t i = 0; i < joints; ++i) {
+      list.push_back(d["nodes"].size());
+      d["scenes"][0]["nodes"].push_back(d["nodes"].size());
+      d["nodes"].push_back({{"name", "joint" + std::to_string(i)}});
+    }
+    d["skins"] = {{{"joints", list}}};
+    d["nodes"][onMesh ? 0 : 1]["skin"] = 0;
+  }});
+}
+
+std::vector<uint8_t> nodeChain(size_t depth) { return build({.nodes = static_cast<int>(depth)}); }
+
+std::vector<uint8_t> colourSets(size_t colours) {
+  return build({.edit = [colours](json& d) {
+    d["accessors"].push_back({{"bufferView", d["accessors"][0]["bufferView"]}, {"componentType", 5126}, {"count", 3},
+                              {"type", "VEC3"}});
+    for (size_t i = 0; i < colours; ++i) {
+      firstPrimitive(d)["attributes"]["COLOR_" + std::to_string(i)] = d["accessors"].size() - 1;
+    }
+  }});
+}
+
+std::vector<uint8_t> notATree(NotATree kind) {
+  return build({.nodes = 3, .edit = [kind](json& d) {
+    json& nodes = d["nodes"];
+    switch (kind) {
+      case NotATree::TwoNodeCycle:  // 0 alone, 1 -> 2 -> 1
+        nodes[0].erase("children");
+        nodes[2]["children"] = {1};
+        break;
+      case NotATree::TwoParents:  // 0 -> 1 -> 2 and 0 -> 2
+        nodes[0]["children"] = {1, 2};
+        break;
+      case NotATree::SceneNamesAChild:
+        d["scenes"][0]["nodes"] = {0, 2};
+        break;
+      case NotATree::ChildPastTheNodes:
+        nodes[2]["children"] = {3};
+        break;
+    }
+  }});
+}
+
+std::vector<HostileFile> engineLimitModels() {
+  const std::string twelve = "loading it would record ";
+  return {
+      {"2,000 primitives in one mesh", manyPrimitives(2000), "", ""},
+      {"12,000 primitives in one mesh", manyPrimitives(12000), twelve, ""},
+      {"a skin of 256 joints", skinOfJoints(256), "", ""},
+      {"a skin of 257 joints", skinOfJoints(257), "skin 0 has 257 joints, and the engine takes 256 per mesh", ""},
+      {"a skin of 300 joints on no mesh", skinOfJoints(300, false), "", ""},
+      {"a chain of 500 nodes", nodeChain(500), "", ""},
+      {"a chain of 501 nodes", nodeChain(501), "node 500 lies 501 levels deep, past the 500 a hierarchy may have", ""},
+      {"a chain of 60,000 nodes", nodeChain(60000), "node 500 lies 501 levels deep, past the 500 a hierarchy may have",
+       ""},
+      {"14 colour sets, of which the engine draws one", colourSets(14), "", ""},
+      {"a cycle of two nodes", notATree(NotATree::TwoNodeCycle), "node 1 is its own ancestor", ""},
+      {"a node with two parents", notATree(NotATree::TwoParents), "node 2 has more than one parent", ""},
+      {"a scene naming a child", notATree(NotATree::SceneNamesAChild), "scene 0 names node 2, which has a parent", ""},
+      {"a child past the nodes", notATree(NotATree::ChildPastTheNodes), "node 2 names a child that is no node", ""},
+  };
+}
+
 std::vector<HostileFile> damagedModelSweep(const std::filesystem::path& outsideFile) {
   std::vector<HostileFile> files;
   const auto add = [&files](std::string name, std::vector<uint8_t> bytes) {
@@ -349,6 +424,8 @@ std::vector<HostileFile> damagedModelSweep(const std::filesystem::path& outsideF
   for (const Damage& damage : repairedOddities()) add(damage.name, build(damage.model));
   for (const AnimationKeys& keys : animationKeysWithoutViews()) add(keys.damage.name, build(keys.damage.model));
   for (RefusedFile& file : refusedFiles()) add(file.name, std::move(file.bytes));
+  // Past what the engine takes: counts, joints, depths, vertex buffers, hierarchies no trees.
+  for (HostileFile& file : engineLimitModels()) add(file.name, std::move(file.bytes));
   // Bytes changed at random, in a textured walking model and in models changed for the loader.
   std::vector<std::vector<uint8_t>> bases = {build({.nodes = 3, .animations = {{"Walk", 1}}, .image = Image::Png})};
   for (const Damage& oddity : repairedOddities()) bases.push_back(build(oddity.model));

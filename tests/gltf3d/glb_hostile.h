@@ -35,9 +35,23 @@ std::vector<HostileFile> shortPrimitiveModels();
 // as many images of different bytes when `distinct`.
 std::vector<uint8_t> oneImageNamedManyTimes(int names, bool distinct);
 
+// Models past what the engine takes, each small: one mesh of `primitives` one-triangle
+// primitives of positions alone (12,000 in about 500 KB); a skin of `joints` joints on a mesh
+// (or on no mesh); a chain of `depth` nodes; `colours` colour sets on one primitive; and node
+// hierarchies that are no trees.
+std::vector<uint8_t> manyPrimitives(size_t primitives);
+std::vector<uint8_t> skinOfJoints(size_t joints, bool onMesh = true);
+std::vector<uint8_t> nodeChain(size_t depth);
+std::vector<uint8_t> colourSets(size_t colours);
+enum class NotATree { TwoNodeCycle, TwoParents, SceneNamesAChild, ChildPastTheNodes };
+std::vector<uint8_t> notATree(NotATree kind);
+
+// The models above at and past each limit, with what each refusal says.
+std::vector<HostileFile> engineLimitModels();
+
 // Every kind of damaged model: escaped keys over every field with every lie, and the lie under
 // the escape; short primitives of every mode, count and material; shared images; the damage,
-// oddities and refusals of glb_damage.h; bytes changed at random. Refusals are not predicted.
+// oddities and refusals of glb_damage.h; the engine limit models; bytes changed at random. Refusals are not predicted.
 std::vector<HostileFile> damagedModelSweep(const std::filesystem::path& outsideFile);
 
 // A small grey PNG of the given side compressed with zlib, grey level `level`.

@@ -3,6 +3,7 @@
 #include "glb_layer.h"
 
 #include "glb_damage.h"
+#include "glb_hostile.h"
 #include "glb_document.h"
 #include "glb_state.h"
 
@@ -203,29 +204,64 @@ TEST_F(GlbLoad, ImagesThatAreNotDecodablePngOrJpegAreDroppedBeforeTheLoader) {
   }
 }
 
-TEST_F(GlbLoad, SharedBytesAreKeptWithoutACopyWhenTheLoaderTakesThemAsTheyAre) {
+TEST_F(GlbLoad, SharedBytesAreKeptWithoutACopy) {
   GlbState& glb = glbState();
   const auto sourceOf = [&glb](EntityId root) { return glb.glbSources.at(glb.glbAssets.at(root)); };
   const auto plain = std::make_shared<const std::vector<uint8_t>>(gltf_fixture::build({.image = Image::Png}));
   const EntityId root = loadGlbShared(plain);
   ASSERT_NE(root, 0u);
-  EXPECT_EQ(sourceOf(root), plain);
-  EXPECT_NE(cloneEntity(root), 0u);
-  // A model the loader takes changed keeps its changed bytes; one followed by more bytes than it
-  // declares keeps only its own.
+  EXPECT_EQ(sourceOf(root).bytes, plain);
+  EXPECT_TRUE(sourceOf(root).prepared);
+  const EntityId clone = cloneEntity(root);
+  ASSERT_NE(clone, 0u);
+  EXPECT_EQ(sourceOf(clone).bytes, plain);
+  // A model the loader takes changed keeps the bytes it was given, and its clones are prepared
+  // from them again; one followed by more bytes than it declares keeps them, naming its own.
   const auto changed = std::make_shared<const std::vector<uint8_t>>(gltf_fixture::build({.image = Image::Ktx2}));
+  testing::internal::CaptureStdout();
   const EntityId dropped = loadGlbShared(changed);
   ASSERT_NE(dropped, 0u);
-  EXPECT_NE(*sourceOf(dropped), *changed);
+  EXPECT_EQ(sourceOf(dropped).bytes, changed);
+  EXPECT_FALSE(sourceOf(dropped).prepared);
+  const EntityId changedClone = cloneEntity(dropped);
+  ASSERT_NE(changedClone, 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[GLB] 1 image not PNG or JPEG dropped: the model draws with its material factors\n")
+      << "the clone repeats no line";
+  EXPECT_EQ(getChildCount(changedClone), getChildCount(dropped));
   std::vector<uint8_t> padded = *plain;
   padded.resize(padded.size() + 64, 0xEE);
-  const EntityId trimmed = loadGlbShared(std::make_shared<const std::vector<uint8_t>>(padded));
+  const auto paddedBytes = std::make_shared<const std::vector<uint8_t>>(padded);
+  const EntityId trimmed = loadGlbShared(paddedBytes);
   ASSERT_NE(trimmed, 0u);
-  EXPECT_EQ(*sourceOf(trimmed), *plain);
+  EXPECT_EQ(sourceOf(trimmed).bytes, paddedBytes);
+  EXPECT_EQ(sourceOf(trimmed).length, plain->size());
+  EXPECT_NE(cloneEntity(trimmed), 0u);
   EXPECT_EQ(loadPrinting(nullptr, 0).second, "[GLB] model refused: no bytes\n");
   testing::internal::CaptureStdout();
   EXPECT_EQ(loadGlbShared(std::make_shared<const std::vector<uint8_t>>()), 0u);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "[GLB] model refused: no bytes\n");
+}
+
+// The check refuses what makes the engine panic inside the loader; should a panic still be
+// caught there, what the load made goes with it. A skin of 257 joints on a mesh, given straight
+// to the loader, makes the engine panic after the model's material instance was made: left
+// alive, the teardown aborted ("destroying material ... but 1 instances still alive").
+TEST_F(GlbLoad, ALoadTheEnginePanicsInLeavesNothingForTheTeardownToAbortOn) {
+  const std::vector<uint8_t> glb = gltf_fixture::skinOfJoints(257);
+  GlbSource source;
+  source.bytes = std::make_shared<const std::vector<uint8_t>>(glb);
+  source.length = glb.size();
+  testing::internal::CaptureStdout();
+  const LoadedInstance loaded = loadPreparedGlb(glb, source, "[GLB] model refused: ");
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(loaded.root, 0u);
+  EXPECT_NE(printed.find("[GLB] model refused: the glTF loader failed"), std::string::npos) << printed;
+  EXPECT_TRUE(glbState().glbSources.empty());
+  // A model that loads after it, and the teardown with both.
+  EXPECT_NE(load({}), 0u);
+  destroyEngine();
+  EXPECT_FALSE(hasGlbSupport());
 }
 
 TEST_F(GlbLoad, ClonesAreNewInstancesInTheFirstSceneDrawingTheSource) {

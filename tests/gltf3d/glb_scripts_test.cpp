@@ -42,8 +42,9 @@ void writeFixtures(const std::filesystem::path& folder) {
 // The shared checks and the model loader in front of the script; the script's folder holds the
 // fixtures and is the application's resource folder, where fetchLocal finds the models.
 vantrel::testing::ScriptRun runScript(const std::string& name) {
-  // How many damaged models the folder holds, for the script.
-  const std::string counts = ::testing::TempDir() + "gltf3d_counts.js";
+  // How many damaged models the folder holds, for the script (a file of its own: the tests of
+  // this file run side by side).
+  const std::string counts = ::testing::TempDir() + "gltf3d_counts_" + name + ".js";
   std::ofstream(counts) << "const REFUSED_COUNT = " << gltf_fixture::refusedFiles().size() << ";\n";
   vantrel::testing::RunnerScript script;
   script.name = name;

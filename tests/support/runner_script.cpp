@@ -2,9 +2,12 @@
 
 #include "test_resources.h"
 
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,13 +40,40 @@ std::string sharedChecksFile() { return VANTREL_SHARED_CHECKS; }
 
 ScriptRun runCommand(const std::string& commandLine) {
   ScriptRun result;
-  FILE* pipe = popen(commandLine.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t read = 0;
-  while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, read);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::string peakFile = (std::filesystem::temp_directory_path() / "vantrel-peak-XXXXXX").string();
+  const int peakFd = mkstemp(peakFile.data());
+  if (peakFd < 0) return result;
+  close(peakFd);
+  int ends[2];
+  if (pipe(ends) != 0) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, ends[0]);
+  posix_spawn_file_actions_addclose(&actions, ends[1]);
+  // Through peak_child, which measures the command's own peak (see there).
+  const char* arguments[] = {VANTREL_PEAK_CHILD, peakFile.c_str(), "/bin/sh", "-c", commandLine.c_str(), nullptr};
+  pid_t child = -1;
+  const int spawned =
+      posix_spawn(&child, VANTREL_PEAK_CHILD, &actions, nullptr, const_cast<char* const*>(arguments), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  if (spawned == 0) {
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(ends[0], buffer, sizeof buffer)) != 0) {
+      if (got < 0 && errno != EINTR) break;
+      if (got > 0) result.output.append(buffer, static_cast<size_t>(got));
+    }
+  }
+  close(ends[0]);
+  int status = 0;
+  if (spawned == 0 && waitpid(child, &status, 0) == child) {
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream(peakFile) >> result.peakKiB;
+  }
+  std::error_code ignored;
+  std::filesystem::remove(peakFile, ignored);
   return result;
 }
 

@@ -13,6 +13,7 @@ namespace vantrel::testing {
 struct ScriptRun {
   std::string output;  // standard output, with standard error where the command line sends it there
   int status = -1;     // the exit status; -1 when it could not run or did not exit by itself
+  long peakKiB = 0;    // the peak resident memory of the command's largest process (the runner)
 };
 
 // The runner of this build.

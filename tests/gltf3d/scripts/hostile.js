@@ -1,7 +1,11 @@
 // Loads every model FILES names, one after another, each printing "LOADING <n>" before and
-// "LOADED <n> <root>" after; a loaded model is put in the scene and drawn for a frame. A new
-// engine every RENEW_EVERY models lets the ones before go. The test reads what was printed.
+// "LOADED <n> <root>" after; a loaded model is put in the scene and drawn for a frame, and with
+// CLONE_EACH cloned between "CLONING <n>" and "CLONED <n> <clone>". A new engine every
+// RENEW_EVERY models lets the ones before go; with HEADLESS it draws into a swap chain of its own.
+// The test reads what was printed.
 const c = _creator;
+const cloneEach = typeof CLONE_EACH !== "undefined" && CLONE_EACH;
+const headless = typeof HEADLESS !== "undefined" && HEADLESS;
 
 async function main() {
   let scene = 0;
@@ -9,6 +13,7 @@ async function main() {
   for (let n = 0; n < FILES.length; n++) {
     if (n % RENEW_EVERY === 0) {
       c.createEngine(["uberarchive"]);
+      if (headless) test.headless3d(64, 64);
       scene = c.createScene();
       c.openScene(scene);
     }
@@ -19,6 +24,12 @@ async function main() {
       c.addEntityToScene(scene, root);
       time += 40;
       test.frame3d(time);
+      if (cloneEach) {
+        console.log("CLONING " + n);
+        console.log("CLONED " + n + " " + c.cloneEntity(root));
+        time += 40;
+        test.frame3d(time);
+      }
     }
   }
   console.log("ALL LOADED");

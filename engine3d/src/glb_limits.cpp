@@ -1,0 +1,332 @@
+// A model's node hierarchy walked without recursion, its skins and primitives held to the
+// engine's limits, and what it takes from the engine counted the way gltfio 1.9 builds it.
+#include "glb_limits.h"
+
+#include "glb_fields.h"
+#include "hierarchy_depth.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace creator3d {
+namespace {
+
+using nlohmann::json;
+
+// Bytes of driver commands gltfio records, measured on Filament 1.9 with some room: per
+// primitive of a mesh (its vertex and index buffers, the upload of its indices), per vertex
+// buffer of it, per drawn primitive, per renderable (and its bones), per material instance, per
+// texture (made, filled, mipmapped).
+constexpr uint64_t kPrimitiveCommands = 256, kBufferCommands = 128, kDrawnCommands = 96, kRenderableCommands = 64,
+                   kMaterialCommands = 96, kTextureCommands = 512;
+
+constexpr uint64_t kNoParent = UINT64_MAX;
+
+std::string node(uint64_t index) { return "node " + std::to_string(index); }
+
+bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+// The vertex buffers gltfio gives a primitive, counted from above: one per attribute it uploads
+// (tangents in place of normals, or made up for a lit primitive without normals; at most the two
+// texture coordinate sets a material maps; every colour, joints and weights set, which it does
+// not tell apart), one for the made-up data of what the material asks and the primitive lacks,
+// and for each of the first four morph targets one for positions and one for normals or
+// tangents.
+uint64_t vertexBuffers(const json& primitive, bool lit) {
+  uint64_t buffers = 1;  // the made-up data
+  uint64_t sets = 0;
+  bool normals = false;
+  if (const auto attributes = primitive.find("attributes"); attributes != primitive.end() && attributes->is_object()) {
+    for (const auto& [semantic, accessor] : attributes->items()) {
+      if (semantic == "TANGENT") continue;
+      if (semantic == "NORMAL") normals = true;
+      if (startsWith(semantic, "TEXCOORD_")) {
+        if (++sets > 2) continue;
+      }
+      ++buffers;
+    }
+  }
+  if (!normals && lit) ++buffers;
+  if (const auto targets = primitive.find("targets"); targets != primitive.end() && targets->is_array()) {
+    const size_t morphed = std::min<size_t>(targets->size(), 4);
+    for (size_t t = 0; t < morphed; ++t) {
+      const json& target = (*targets)[t];
+      if (!target.is_object()) continue;
+      if (target.contains("POSITION")) ++buffers;
+      if (target.contains("NORMAL") || target.contains("TANGENT")) ++buffers;
+    }
+  }
+  return buffers;
+}
+
+bool hasColours(const json& primitive) {
+  const auto attributes = primitive.find("attributes");
+  if (attributes == primitive.end() || !attributes->is_object()) return false;
+  for (const auto& [semantic, accessor] : attributes->items()) {
+    if (startsWith(semantic, "COLOR_")) return true;
+  }
+  return false;
+}
+
+bool unlit(const json& material) {
+  const auto extensions = material.find("extensions");
+  return extensions != material.end() && extensions->is_object() && extensions->contains("KHR_materials_unlit");
+}
+
+// Texture references ({"index": n} under a key ending in "Texture") anywhere in a material.
+void textureReferences(const json& value, std::set<std::pair<std::string, uint64_t>>& found) {
+  std::vector<const json*> pending{&value};
+  while (!pending.empty()) {
+    const json& at = *pending.back();
+    pending.pop_back();
+    if (at.is_array()) {
+      for (const json& element : at) pending.push_back(&element);
+    } else if (at.is_object()) {
+      for (const auto& [key, element] : at.items()) {
+        const std::string_view name = key;
+        if (name.size() >= 7 && name.substr(name.size() - 7) == "Texture" && element.is_object()) {
+          if (const auto index = whole(element, "index")) found.emplace(key, *index);
+        }
+        pending.push_back(&element);
+      }
+    }
+  }
+}
+
+// What every instance of the asset holds once, whatever its scene reaches: a vertex buffer, an
+// index buffer and the vertex buffers of each primitive of every mesh, a material instance for
+// each material (and whether the primitive has colours), a texture for each reference.
+std::optional<std::string> assetNeeds(const json& document, GlbEngineNeeds& needs, std::vector<uint64_t>& meshPrimitives) {
+  const json* meshes = objectsOf(document, "meshes");
+  const json* materials = objectsOf(document, "materials");
+  if (meshes == nullptr || materials == nullptr) return "meshes or materials are no list of objects";
+  std::set<std::pair<int64_t, bool>> instances;
+  for (size_t m = 0; m < meshes->size(); ++m) {
+    const json* primitives = objectsOf((*meshes)[m], "primitives");
+    if (primitives == nullptr) return "mesh " + std::to_string(m) + " has no list of primitives";
+    meshPrimitives.push_back(primitives->size());
+    for (const json& primitive : *primitives) {
+      int64_t material = -1;  // gltfio's default material is unlit
+      bool lit = false;
+      if (primitive.contains("material")) {
+        const std::optional<uint64_t> index = whole(primitive, "material");
+        if (!index || *index >= materials->size()) return "mesh " + std::to_string(m) + " names no material";
+        material = static_cast<int64_t>(*index);
+        lit = !unlit((*materials)[*index]);
+      }
+      const uint64_t buffers = vertexBuffers(primitive, lit);
+      if (buffers > kGlbMaxVertexBuffers) {
+        return "mesh " + std::to_string(m) + " has a primitive of " + std::to_string(buffers) +
+               " vertex buffers, and the engine takes " + std::to_string(kGlbMaxVertexBuffers);
+      }
+      instances.emplace(material, hasColours(primitive));
+      needs.smallHandles += 1 + buffers;
+      needs.largeHandles += 1;
+      needs.commandBytes += kPrimitiveCommands + kBufferCommands * buffers;
+    }
+  }
+  std::set<std::pair<std::string, uint64_t>> textures;
+  for (const auto& [material, colours] : instances) {
+    if (material >= 0) textureReferences((*materials)[static_cast<size_t>(material)], textures);
+  }
+  needs.smallHandles += instances.size();
+  needs.mediumHandles += instances.size();
+  needs.largeHandles += textures.size();
+  needs.commandBytes += kMaterialCommands * instances.size() + kTextureCommands * textures.size();
+  return std::nullopt;
+}
+
+// What the nodes below a root make, counted once per root and used for each time a scene
+// names it.
+struct Subtree {
+  uint64_t entities = 0;
+  uint64_t drawn = 0;        // primitives of renderables
+  uint64_t renderables = 0;  // each with a uniform buffer, and one more for its bones
+  uint64_t bones = 0;
+};
+
+class Hierarchy {
+ public:
+  Hierarchy(const json& nodes, const json& skins, const std::vector<uint64_t>& meshPrimitives)
+      : nodes_(nodes), skins_(skins), meshPrimitives_(meshPrimitives), parent_(nodes.size(), kNoParent),
+        subtrees_(nodes.size()) {}
+
+  std::optional<std::string> fault() {
+    if (auto found = parents()) return found;
+    if (auto found = ownNodes()) return found;
+    return walk();
+  }
+
+  const Subtree& subtree(uint64_t root) const { return subtrees_[root]; }
+  bool hasParent(uint64_t index) const { return parent_[index] != kNoParent; }
+
+ private:
+  // Every child is a node, and no node is the child of two (cgltf refuses such a model; the
+  // walks below rely on it).
+  std::optional<std::string> parents() {
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+      const auto children = nodes_[i].find("children");
+      if (children == nodes_[i].end()) continue;
+      if (!children->is_array()) return node(i) + " has children that are no list";
+      for (const json& child : *children) {
+        const std::optional<uint64_t> index = child.is_number_unsigned() ? child.get<uint64_t>() : std::optional<uint64_t>();
+        if (!index || *index >= nodes_.size()) return node(i) + " names a child that is no node";
+        if (*index == i) return node(i) + " is its own ancestor";
+        if (parent_[*index] != kNoParent) return node(*index) + " has more than one parent";
+        parent_[*index] = i;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Meshes and skins that nodes name exist; a skin on a mesh has joints the engine takes.
+  std::optional<std::string> ownNodes() const {
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+      const json& at = nodes_[i];
+      const bool mesh = at.contains("mesh");
+      if (mesh && !(whole(at, "mesh") && *whole(at, "mesh") < meshPrimitives_.size())) return node(i) + " names no mesh";
+      if (!at.contains("skin")) continue;
+      const std::optional<uint64_t> skin = whole(at, "skin");
+      if (!skin || *skin >= skins_.size()) return node(i) + " names no skin";
+      const auto joints = skins_[*skin].find("joints");
+      const uint64_t count = joints != skins_[*skin].end() && joints->is_array() ? joints->size() : 0;
+      if (mesh && count > kGlbMaxSkinJoints) {
+        return "skin " + std::to_string(*skin) + " has " + std::to_string(count) + " joints, and the engine takes " +
+               std::to_string(kGlbMaxSkinJoints) + " per mesh";
+      }
+    }
+    return std::nullopt;
+  }
+
+  // From each root down, parents before their children: depths; then back up, children before
+  // their parents: what each subtree makes. A node the walk never meets hangs in a cycle.
+  std::optional<std::string> walk() {
+    std::vector<uint64_t> order;
+    order.reserve(nodes_.size());
+    std::vector<std::pair<uint64_t, size_t>> pending;  // node, depth below the model's root
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+      if (parent_[i] == kNoParent) pending.emplace_back(i, 1);
+    }
+    while (!pending.empty()) {
+      const auto [at, depth] = pending.back();
+      pending.pop_back();
+      if (depth > kMaxHierarchyDepth) {
+        return node(at) + " lies " + std::to_string(depth) + " levels deep, past the " +
+               std::to_string(kMaxHierarchyDepth) + " a hierarchy may have";
+      }
+      order.push_back(at);
+      const auto children = nodes_[at].find("children");
+      if (children == nodes_[at].end()) continue;
+      for (const json& child : *children) pending.emplace_back(child.get<uint64_t>(), depth + 1);
+    }
+    if (order.size() != nodes_.size()) {
+      std::vector<bool> met(nodes_.size(), false);
+      for (const uint64_t at : order) met[at] = true;
+      const size_t first = static_cast<size_t>(std::find(met.begin(), met.end(), false) - met.begin());
+      return node(first) + " is its own ancestor";
+    }
+    for (auto at = order.rbegin(); at != order.rend(); ++at) {
+      Subtree& own = subtrees_[*at];
+      own.entities += 1;
+      if (const auto mesh = whole(nodes_[*at], "mesh")) {
+        own.drawn += meshPrimitives_[*mesh];
+        own.renderables += 1;
+        if (nodes_[*at].contains("skin")) own.bones += 1;
+      }
+      if (parent_[*at] != kNoParent) {
+        Subtree& up = subtrees_[parent_[*at]];
+        up.entities += own.entities;
+        up.drawn += own.drawn;
+        up.renderables += own.renderables;
+        up.bones += own.bones;
+      }
+    }
+    return std::nullopt;
+  }
+
+  const json& nodes_;
+  const json& skins_;
+  const std::vector<uint64_t>& meshPrimitives_;
+  std::vector<uint64_t> parent_;
+  std::vector<Subtree> subtrees_;
+};
+
+}  // namespace
+
+GlbEngineNeeds& GlbEngineNeeds::operator+=(const GlbEngineNeeds& more) {
+  entities += more.entities;
+  smallHandles += more.smallHandles;
+  mediumHandles += more.mediumHandles;
+  largeHandles += more.largeHandles;
+  commandBytes += more.commandBytes;
+  return *this;
+}
+
+std::optional<std::string> glbEngineNeeds(const json& document, GlbEngineNeeds& needs) {
+  needs = {};
+  std::vector<uint64_t> meshPrimitives;
+  if (auto fault = assetNeeds(document, needs, meshPrimitives)) return fault;
+  const json* nodes = objectsOf(document, "nodes");
+  const json* skins = objectsOf(document, "skins");
+  const json* scenes = objectsOf(document, "scenes");
+  if (nodes == nullptr || skins == nullptr || scenes == nullptr) return "nodes, skins or scenes are no list of objects";
+  Hierarchy hierarchy(*nodes, *skins, meshPrimitives);
+  if (auto fault = hierarchy.fault()) return fault;
+  // The loader builds one scene, each of its nodes with everything below it as often as the
+  // scene names it; which scene it builds is read as the loader reads numbers, so the one that
+  // makes most counts.
+  GlbEngineNeeds most;
+  for (size_t s = 0; s < scenes->size(); ++s) {
+    const json* roots = &(*scenes)[s];
+    const auto list = roots->find("nodes");
+    if (list == roots->end()) continue;
+    if (!list->is_array()) return "scene " + std::to_string(s) + " has nodes that are no list";
+    Subtree made{.entities = 1};  // the model's root
+    for (const json& root : *list) {
+      const std::optional<uint64_t> index = root.is_number_unsigned() ? root.get<uint64_t>() : std::optional<uint64_t>();
+      if (!index || *index >= nodes->size()) return "scene " + std::to_string(s) + " names no node";
+      if (hierarchy.hasParent(*index)) return "scene " + std::to_string(s) + " names " + node(*index) + ", which has a parent";
+      const Subtree& below = hierarchy.subtree(*index);
+      made.entities += below.entities;
+      made.drawn += below.drawn;
+      made.renderables += below.renderables;
+      made.bones += below.bones;
+    }
+    most.entities = std::max(most.entities, made.entities);
+    most.mediumHandles = std::max(most.mediumHandles, made.drawn + made.renderables + made.bones);
+    most.commandBytes = std::max(most.commandBytes, kDrawnCommands * made.drawn +
+                                                        kRenderableCommands * (made.renderables + made.bones));
+  }
+  needs.entities += std::max<uint64_t>(most.entities, 1);
+  needs.mediumHandles += most.mediumHandles;
+  needs.commandBytes += most.commandBytes;
+  return std::nullopt;
+}
+
+std::optional<std::string> glbRoomFault(const GlbEngineNeeds& needs, const GlbEngineNeeds& held) {
+  if (needs.commandBytes > kGlbEngineRoom.commandBytes) {
+    return "loading it would record " + std::to_string(needs.commandBytes >> 10) + " KiB of engine commands, past the " +
+           std::to_string(kGlbEngineRoom.commandBytes >> 10) + " KiB one load may";
+  }
+  const std::pair<const char*, uint64_t GlbEngineNeeds::*> kinds[] = {
+      {"entities", &GlbEngineNeeds::entities},
+      {"index and attribute buffers", &GlbEngineNeeds::smallHandles},
+      {"drawn primitives and uniform buffers", &GlbEngineNeeds::mediumHandles},
+      {"vertex buffers and textures", &GlbEngineNeeds::largeHandles},
+  };
+  for (const auto& [what, field] : kinds) {
+    const uint64_t room = kGlbEngineRoom.*field;
+    if (needs.*field <= room && held.*field <= room - needs.*field) continue;
+    return "it needs " + std::to_string(needs.*field) + " " + what + ", the models and clones loaded since createEngine hold " +
+           std::to_string(held.*field) + ", and together they may hold " + std::to_string(room);
+  }
+  return std::nullopt;
+}
+
+}  // namespace creator3d
