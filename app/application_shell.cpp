@@ -42,13 +42,26 @@ ApplicationShell::ApplicationShell(std::vector<std::string> arguments)
 ApplicationShell::~ApplicationShell() {
   if (screenshotSource_ != 0) g_source_remove(screenshotSource_);
   if (frameCountsSource_ != 0) g_source_remove(frameCountsSource_);
-  // The store's hooks hold the content host weakly; the host goes before the engine and window.
-  if (engine_) engine_->creatorUI().eventDispatcher = nullptr;
-  if (engine_) engine_->setWorldSwapEndedHook(nullptr);
-  content_.reset();
-  engine_.reset();
+  // The same order however the run ended (the window closed or destroyed, a signal): what uses
+  // the engine goes before it, so that nothing reaches it once it is gone.
+  if (engine_) {
+    vantrel::CreatorUIStore& store = engine_->creatorUI();
+    store.eventDispatcher = nullptr;
+    store.isLeftMouseDown = nullptr;
+    engine_->setWorldSwapEndedHook(nullptr);
+  }
+  // The scene views hold the engine's frame clock, and the moving ones the window's ticks: they
+  // leave while both are there and hand the clock back.
+  if (content_) {
+    content_->sceneClosed(true);
+    content_->sceneClosed(false);
+  }
   swapInput_.reset();
   window_.reset();
+  // The store's hooks hold the content host weakly.
+  content_.reset();
+  // Last: its end writes the stores.
+  engine_.reset();
 }
 
 int ApplicationShell::start() {
@@ -107,7 +120,8 @@ int ApplicationShell::start() {
     if (!content || !content->container()) return std::nullopt;
     return content->container()->bounds().size();
   };
-  wiring.nativeWindowId = [window = window_.get()] { return window->nativeWindowId(); };
+  // The window goes before the engine that keeps this function.
+  wiring.nativeWindowId = [this]() -> std::uint64_t { return window_ ? window_->nativeWindowId() : 0; };
   wireApplication(*engine_, wiring);
   vantrel::WindowContentHost::installHooks(content_, store);
   pv::Window* window = window_.get();

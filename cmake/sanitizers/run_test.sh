@@ -1,9 +1,10 @@
 #!/bin/sh
 # Runs one command of the sanitizer build's tests (a test, or the listing of an executable's
 # tests) with every sanitizer report written into a private folder: the reports of the command
-# and of each process it starts, above all the script runner, whose output a passing test never
-# shows. A report fails the command, whatever its own status, and is printed; the one exception
-# is a leak report whose leaks were all allocated inside the libraries of system_leaks.txt.
+# and of each process it starts, above all the script runner and the application, whose output
+# a passing test never shows. A report fails the command, whatever its own status, and is
+# printed; the one exception is a leak report whose leaks were all allocated inside the
+# libraries of system_leaks.txt.
 here=$(cd "$(dirname "$0")" && pwd)
 reports=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-sanitizer-XXXXXX") || exit 1
 trap 'rm -rf "$reports"' EXIT

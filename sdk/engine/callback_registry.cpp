@@ -1,6 +1,7 @@
 #include "engine/callback_registry.h"
 
 #include "engine/script_value.h"
+#include "engine/script_world.h"
 #include "platform/print_line.h"
 
 #include <cstdlib>
@@ -100,7 +101,8 @@ JSValueRef nativeCallback(JSContextRef context, JSObjectRef function, JSObjectRe
                           size_t argumentCount, const JSValueRef arguments[], JSValueRef* /*exception*/) {
   if (context == nullptr) return nullptr;
   const char* path = static_cast<const char*>(JSObjectGetPrivate(function));
-  if (path == nullptr) return JSValueMakeUndefined(context);
+  // A world that has ended reaches nothing.
+  if (path == nullptr || isWorldReleased(context)) return JSValueMakeUndefined(context);
   // A copy, so that a callback may replace its own registration while it runs.
   NativeFunction callback = CallbackRegistry::shared().find(path);
   if (!callback) {

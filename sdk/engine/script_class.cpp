@@ -91,7 +91,8 @@ namespace {
 JSValueRef callMethod(JSContextRef context, JSObjectRef function, JSObjectRef thisObject,
                       size_t argumentCount, const JSValueRef arguments[], JSValueRef* /*exception*/) {
   auto* data = static_cast<ScriptClassMethodData*>(JSObjectGetPrivate(function));
-  if (data == nullptr || !data->state->alive) return JSValueMakeUndefined(context);
+  // A world that has ended reaches nothing: its calls do nothing and answer undefined.
+  if (data == nullptr || !data->state->alive || isWorldReleased(context)) return JSValueMakeUndefined(context);
   const std::string& memberName =
       data->getter ? data->state->properties[data->index].first : data->state->methods[data->index].first;
   try {

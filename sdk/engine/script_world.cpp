@@ -43,7 +43,12 @@ JSValueRef makeTypeError(JSContextRef context, std::string_view message) {
 
 }  // namespace
 
-JSGlobalContextRef newScriptContext() { return JSGlobalContextCreateInGroup(sharedGroup(), nullptr); }
+JSGlobalContextRef newScriptContext() {
+  JSGlobalContextRef context = JSGlobalContextCreateInGroup(sharedGroup(), nullptr);
+  // A released world's address may be taken by a new one once nothing holds the old.
+  if (context != nullptr) markWorldLive(context);
+  return context;
+}
 
 void setExceptionHandler(JSContextRef context, ExceptionHandler handler) {
   if (!handler) {
@@ -106,6 +111,7 @@ JSValueRef evaluateScript(JSContextRef context, std::string_view code, std::stri
 
 JSValueRef callFunction(JSContextRef context, JSObjectRef function, JSObjectRef thisObject,
                         std::span<const JSValueRef> arguments) {
+  if (isWorldReleased(context)) return nullptr;
   JSValueRef exception = nullptr;
   JSValueRef result = JSObjectCallAsFunction(context, function, thisObject, arguments.size(),
                                              arguments.data(), &exception);
@@ -117,6 +123,7 @@ JSValueRef callFunction(JSContextRef context, JSObjectRef function, JSObjectRef 
 }
 
 JSValueRef callValue(JSContextRef context, JSValueRef callee, std::span<const JSValueRef> arguments) {
+  if (isWorldReleased(context)) return nullptr;
   if (callee == nullptr || JSValueIsUndefined(context, callee)) {
     reportException(context, makeTypeError(context, "undefined is not a function"));
     return nullptr;

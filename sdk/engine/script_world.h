@@ -23,8 +23,11 @@ void setExceptionHandler(JSContextRef context, ExceptionHandler handler);
 void clearExceptionHandler(JSContextRef context);
 
 // A released world takes no more calls: callbacks kept by native code (a fetch that settles
-// late, a plug-in answering after the world was dropped) are then dropped, not delivered. The
-// engine marks a world live when it installs it and released when it releases it.
+// late, a plug-in answering after the world was dropped, a screen's listeners) are then dropped,
+// not delivered, and callFunction and callValue answer null. Nor does it reach native code any
+// more: the bridges, timer functions and registered functions answer its calls with undefined and
+// do nothing. The engine marks a world live when it installs it and released when it starts to
+// release it.
 void markWorldLive(JSContextRef context);
 void markWorldReleased(JSContextRef context);
 bool isWorldReleased(JSContextRef context);
@@ -37,7 +40,8 @@ void reportException(JSContextRef context, JSValueRef exception);
 JSValueRef evaluateScript(JSContextRef context, std::string_view code,
                           std::string_view sourceUrl = {});
 
-// Calls a function with `this` (may be null); the result, or null after an exception (reported).
+// Calls a function with `this` (may be null); the result, or null after an exception (reported)
+// or in a released world (nothing runs).
 JSValueRef callFunction(JSContextRef context, JSObjectRef function, JSObjectRef thisObject,
                         std::span<const JSValueRef> arguments);
 

@@ -36,7 +36,8 @@ JSValueRef callTimerFunction(JSContextRef context, JSObjectRef function, JSObjec
                              size_t count, const JSValueRef arguments[], JSValueRef* /*exception*/) {
   auto* data = static_cast<TimerFunctionData*>(JSObjectGetPrivate(function));
   std::shared_ptr<TimerManager> manager = data != nullptr ? data->manager.lock() : nullptr;
-  if (!manager) return JSValueMakeUndefined(context);
+  // A world that has ended sets and clears no timer.
+  if (!manager || isWorldReleased(context)) return JSValueMakeUndefined(context);
   const JSValueRef first = argumentAt(context, count, arguments, 0);
   switch (data->kind) {
     case TimerFunction::setTimeout:

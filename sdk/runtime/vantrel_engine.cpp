@@ -295,6 +295,11 @@ bool VantrelEngine::swapWorld(const std::vector<ScriptText>& code, std::optional
 }
 
 void VantrelEngine::releaseResources(JSContextRef context) {
+  // From the first step on the world runs nothing and reaches nothing: what a step takes away (a
+  // widget losing focus, a screen leaving, a scene closing) calls none of its listeners, and
+  // whatever native code still holds of it (a fetch in flight, a plug-in's answer) delivers
+  // nothing from now on.
+  markWorldReleased(context);
   CreatorUtilsHandler& utils = *creatorUtilsHandler_;
   const std::pair<const char*, std::function<void()>> steps[] = {
       {"appEvents", [&] { utils.appEvents().removeCallbacks(context); }},
@@ -302,6 +307,7 @@ void VantrelEngine::releaseResources(JSContextRef context) {
       {"timers", [&] { timerManager_->cancelAll(context); }},
       {"animations", [&] { animationManager_->cancelAll(context); }},
       {"inputCallbacks", [&] { creatorUI_->releaseInputCallbacks(context); }},
+      {"screens", [&] { creatorUI_->releaseScreens(context); }},
       {"widgets", [&] { WidgetHost::releaseAll(*creatorUI_, context); }},
       {"toasts", [&] { ToastView::releaseAll(context); }},
       {"glSession", [&] { rovivurUZIveruvu_->releaseSession(context); }},
@@ -322,9 +328,6 @@ void VantrelEngine::releaseResources(JSContextRef context) {
       slow += std::string(name) + " " + seconds(took);
     }
   }
-  // Whatever native code still holds of this world (a fetch in flight, a plug-in's answer)
-  // delivers nothing from now on.
-  markWorldReleased(context);
   if (wallClock_() - start > kSlowReleaseSeconds) {
     platform::printLine("Vantrel: releaseResources slow steps: " +
                         (slow.empty() ? std::string("none above 0.05s (cost is outside the steps)") : slow));

@@ -450,6 +450,25 @@ void CreatorUIStore::releaseInputCallbacks(JSContextRef context) {
   trackHandlers.releaseWorld(context);
 }
 
+void CreatorUIStore::releaseScreens(JSContextRef context) {
+  const auto ofWorld = [this, context](const std::shared_ptr<UIScreen>& screen) {
+    return screen && screen->creatorUIStore == this && screen->nodeJS.isIn(context);
+  };
+  const bool onShow = ofWorld(currentScreen_);
+  if (onShow) currentScreen_.reset();
+  std::erase_if(navStack_, ofWorld);
+  // A copy: a node view forgotten here may let go of others.
+  const std::vector<std::shared_ptr<UIScreen>> listed = screens_;
+  for (const std::shared_ptr<UIScreen>& screen : listed)
+    if (!screen->removed && ofWorld(screen)) screen->removeSelf();
+  if (!onShow) return;
+  if (!navStack_.empty()) {
+    mountTop();
+  } else if (onScreenClose) {
+    onScreenClose();
+  }
+}
+
 // ---- SceneManager --------------------------------------------------------------------------
 
 void CreatorUIStore::onOpenScene() {

@@ -126,6 +126,11 @@ class CreatorUIStore : public SceneManager, public std::enable_shared_from_this<
   // Per-world release: drops that world's touch and resize callbacks, router listener and drag
   // trackers.
   void releaseInputCallbacks(JSContextRef context);
+  // Per-world release: every screen that world built goes (its tree forgotten, none of its
+  // listeners called: the world runs nothing more), the one on show and those on the router stack
+  // included. One on show leaves the window: the host's close hook is called at once, or the top
+  // of what is left on the router stack shows.
+  void releaseScreens(JSContextRef context);
 
   // ---- Drag trackers (pointer 0: the 3D view; 1: buttons; 1000 on: screens and widgets) -------
   DragTrackers trackHandlers;

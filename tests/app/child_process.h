@@ -21,9 +21,10 @@ namespace vantrel::testing {
 class ChildProcess {
  public:
   // `environment` entries are "NAME=value", which replace inherited entries of that name, or a
-  // bare "NAME", which removes them.
+  // bare "NAME", which removes them. With `joinStandardError` the child's standard error is read
+  // with its output (lines of both, in the order written).
   ChildProcess(const std::string& binary, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment) {
+               const std::vector<std::string>& environment, bool joinStandardError = false) {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::vector<std::string> env;
@@ -47,6 +48,7 @@ class ChildProcess {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (getppid() != test) _exit(127);
       dup2(fds[1], STDOUT_FILENO);
+      if (joinStandardError) dup2(fds[1], STDERR_FILENO);
       close(fds[0]);
       close(fds[1]);
       std::vector<char*> argv, envp;

@@ -1,7 +1,9 @@
-// Widgets and toasts end with the world that showed them: quitting, restarting, opening another
-// project or going back to the launcher takes them out of the window, and the next world's
-// screen takes the clicks. A world whose start fails takes only its own with it.
+// Widgets, toasts and screens end with the world that showed them: quitting, restarting, opening
+// another project or going back to the launcher takes them out of the window, and the next
+// world's screen takes the clicks. A world whose start fails takes only its own with it. Nothing
+// of an ended world acts again: its screens' listeners never run, and its calls do nothing.
 
+#include "engine/script_value.h"
 #include "engine/script_world.h"
 #include "platform/main_loop.h"
 #include "platform/view/animation_clock.h"
@@ -14,9 +16,11 @@
 #include "ui/toasts/toast_view.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -152,6 +156,115 @@ TEST_F(WorldRelease, AProjectThatFailsToStartTakesOnlyItsOwnWidgetsAndToasts) {
   EXPECT_EQ(covering->superview(), container.get());
   EXPECT_EQ(toastsQueued(), (std::vector<std::string>{"Session expired - enter your password", "second"}));
   EXPECT_TRUE(toastOnShow());
+}
+
+// A project whose first world shows a screen with open and close listeners, and a router stack of
+// two more screens when asked; every later world of it shows nothing. The listeners count through
+// "test.listener".
+constexpr const char* kScreenProject = R"JS(
+  if (test.started() === 1) {
+    var counted = {type: "screen", _style: {backgroundColor: "#2ecc71"}, children: [],
+                   ol: [function () { test.listener("ol"); }], cl: [function () { test.listener("cl"); }]};
+    if (typeof routed !== "undefined") {
+      _creatorUI.routerOpen(counted, function () { test.listener("router"); });
+      _creatorUI.routerPush({type: "screen", children: [], cl: [function () { test.listener("cl"); }]});
+    } else {
+      _creatorUI.openScreen(counted);
+    }
+  }
+)JS";
+
+TEST_F(WorldRelease, ScreensGoWithTheWorldThatShowedThemAndTheirListenersNeverRun) {
+  std::vector<std::string> calls;
+  int started = 0;
+  engine.registerCallback("test.listener", [&calls](JSContextRef context, std::span<const JSValueRef> arguments) {
+    calls.push_back(arguments.empty() ? "" : vantrel::toText(context, arguments[0]));
+    return vantrel::NativeResult{};
+  });
+  engine.registerCallback("test.started", [&started](JSContextRef, std::span<const JSValueRef>) {
+    return vantrel::NativeResult(nlohmann::json(++started));
+  });
+  const Leaving ways[] = {
+      {"quit", [](WorldRelease& t) { t.eval("_creatorUtils.quit();"); }, false},
+      {"restart", [](WorldRelease& t) { t.eval("_creatorUtils.restart();"); }, true},
+      {"back to the launcher", [](WorldRelease& t) { t.engine.openLauncher(std::nullopt); }, false},
+  };
+  for (const bool routed : {false, true}) {
+    for (const Leaving& way : ways) {
+      SCOPED_TRACE(std::string(way.name) + (routed ? " from a router stack" : " from a screen"));
+      started = 0;
+      calls.clear();
+      openProject(std::string(routed ? "var routed = true;" : "") + kScreenProject);
+      ASSERT_TRUE(host->currentScreen());
+      const std::shared_ptr<pv::View> shown = host->currentScreen();
+      const std::vector<std::string> before = calls;
+      ASSERT_FALSE(before.empty());
+      EXPECT_EQ(before.front(), "ol");
+      way.leave(*this);
+      settle();
+      EXPECT_EQ(shown->superview(), nullptr) << "the screen left the window";
+      EXPECT_FALSE(host->currentScreen());
+      EXPECT_FALSE(engine.creatorUI().currentScreen());
+      EXPECT_EQ(engine.creatorUI().routerStackDepth(), 0);
+      // A later world's screens close nothing of the ended one.
+      eval("_creatorUI.openScreen({type: 'screen', children: []}); _creatorUI.routerOpen({type: 'screen', children: []});");
+      settle();
+      EXPECT_EQ(calls, before) << "no listener of the ended world ran";
+      eval("_creatorUI.closeScreen();");
+      if (way.projectAgain) eval("_creatorUtils.quit();");
+      settle();
+    }
+  }
+}
+
+// Code of an ended world that still runs (here evaluated in it after the swap) reaches nothing:
+// each call answers undefined and changes nothing the next world has.
+TEST_F(WorldRelease, CallsFromAnEndedWorldDoNothing) {
+  int nativeCalls = 0;
+  engine.registerCallback("test.native", [&nativeCalls](JSContextRef, std::span<const JSValueRef>) {
+    ++nativeCalls;
+    return vantrel::NativeResult(nlohmann::json(true));
+  });
+  openProject("var ended = true;");
+  JSGlobalContextRef project = JSGlobalContextRetain(JSContextGetGlobalContext(engine.currentContext()));
+  eval("_creatorUtils.quit();");
+  settle();
+  ASSERT_NE(JSContextGetGlobalContext(engine.currentContext()), project);
+  struct Call {
+    const char* what;
+    const char* code;
+  };
+  const Call calls[] = {
+      {"UI: a widget", "_creatorUI.showWidget({type: 'widget', _style: {width: '100%', height: '100%'}})"},
+      {"UI: a screen", "_creatorUI.openScreen({type: 'screen', children: []})"},
+      {"UI: a toast", "_creatorUI.toast('from an ended world', 1000)"},
+      {"timers", "setTimeout(function () { test.native(); }, 0)"},
+      {"a loop", "setLoop(function () { test.native(); })"},
+      {"animations", "_creatorUtils.animate(1, function () { test.native(); })"},
+      {"network", "_creatorUtils.fetch('http://127.0.0.1:9/', {}, function () {}, function () {})"},
+      {"a socket", "_creatorUtils.websocketOpen('ws://127.0.0.1:9/', function () {})"},
+      {"media", "_creatorUtils.createAudioPlayer(0)"},
+      {"stores", "_creatorUtils.localStorageSetValue('ended', 'yes')"},
+      {"2D", "_rezazad2o.createEntity()"},
+      {"3D", "_creator.createScene()"},
+      {"canvas", "_creatorCanvas.rasterize(0, 4, 4, 1, new Float32Array(0), 0, [])"},
+      {"registered functions", "test.native()"},
+  };
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.what);
+    const JSValueRef result = vantrel::evaluateScript(project, std::string("typeof (") + call.code + ")");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(vantrel::toText(project, result), "undefined");
+  }
+  settle();
+  EXPECT_EQ(nativeCalls, 0);
+  EXPECT_TRUE(host->openWidgetHosts().empty());
+  EXPECT_FALSE(host->currentScreen());
+  EXPECT_TRUE(toastsQueued().empty());
+  EXPECT_EQ(vantrel::toText(engine.currentContext(),
+                            vantrel::evaluateScript(engine.currentContext(), "typeof _creatorUtils.localStorageGetValue('ended')")),
+            "undefined");
+  JSGlobalContextRelease(project);
 }
 
 TEST_F(WorldRelease, ToastsOfNoWorldStay) {

@@ -26,9 +26,9 @@ TEST_F(ReleaseTiming, EveryStepIsTimedInItsOrder) {
   const std::string output = swapOutput(*this, [&] { eval(openProjectCall("")); });
   EXPECT_EQ(output,
             "Vantrel: releaseResources slow steps: appEvents 0.06s, keyboardEvents 0.06s, timers 0.06s, "
-            "animations 0.06s, inputCallbacks 0.06s, widgets 0.06s, toasts 0.06s, glSession 0.06s, "
+            "animations 0.06s, inputCallbacks 0.06s, screens 0.06s, widgets 0.06s, toasts 0.06s, glSession 0.06s, "
             "2dSession 0.06s, websockets 0.06s, media 0.06s, services 0.06s, nativeViews 0.06s\n"
-            "Vantrel: world swap took 1.86s (context+configure 0.06s, evaluate 0.06s, release old world 1.74s)\n");
+            "Vantrel: world swap took 1.98s (context+configure 0.06s, evaluate 0.06s, release old world 1.86s)\n");
 }
 
 TEST_F(ReleaseTiming, CostOutsideTheStepsIsNamedAsSuch) {

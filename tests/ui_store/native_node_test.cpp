@@ -39,14 +39,18 @@ class NativeNodeTest : public UIStoreTest {
   std::vector<std::string> values;
 };
 
-TEST_F(NativeNodeTest, AReleasedWorldTakesItsLiveViewsAndTheNodesStay) {
+TEST_F(NativeNodeTest, AReleasedWorldTakesItsLiveViewsWithItsScreen) {
   engine->run("var booted = true;");
   run(R"JS(
     var n = {type: "native", _view: "plain", _value: {size: 3}, _style: {width: 40, height: 30}};
     ui.openScreen({type: "screen", children: [n]});
   )JS");
+  // Held: the node goes with its screen.
+  const std::shared_ptr<NodeProtocol> held =
+      CreatorUIStore::getNodeShared(static_cast<std::uint64_t>(number("n._id")));
   NodeNative* node = nodeOf("n");
   ASSERT_TRUE(node);
+  ASSERT_EQ(held.get(), node);
   EXPECT_EQ(values, std::vector<std::string>{"{\"size\":3}"});
   ASSERT_TRUE(node->hostedView());
   EXPECT_EQ(node->hostedView()->superview(), node);
@@ -61,10 +65,9 @@ TEST_F(NativeNodeTest, AReleasedWorldTakesItsLiveViewsAndTheNodesStay) {
   EXPECT_EQ(hosted->superview(), nullptr) << "the destroyed plug-in's view left its node";
   EXPECT_FALSE(node->hostedView());
   EXPECT_FALSE(node->viewId());
-  ASSERT_TRUE(store().currentScreen());
-  EXPECT_FALSE(store().currentScreen()->removed) << "screens stay across a swap";
+  EXPECT_FALSE(store().currentScreen()) << "the ended world's screen went with it";
 
-  // Closing that screen later destroys nothing twice.
+  // A later screen destroys nothing twice.
   run("ui.openScreen({type: 'screen'});");
   EXPECT_EQ(destroyed, 1);
 }

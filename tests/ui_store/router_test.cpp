@@ -163,7 +163,7 @@ TEST_F(RouterTest, TheChangeListenerGoesWithItsWorld) {
   EXPECT_EQ(changesText(), "a");
 }
 
-TEST_F(RouterTest, AWorldSwapReleasesTheChangeListenerAndKeepsTheScreens) {
+TEST_F(RouterTest, AWorldSwapReleasesTheChangeListenerAndTheScreens) {
   engine->run("var booted = true;");
   run("ui.routerOpen(page('a'), onChange); ui.onResize(function () {});");
   const JSGlobalContextRef before = engine->currentContext();
@@ -174,9 +174,10 @@ TEST_F(RouterTest, AWorldSwapReleasesTheChangeListenerAndKeepsTheScreens) {
   EXPECT_EQ(takeReports(), std::vector<std::string>{"new world"});
   EXPECT_FALSE(store().navOnChange());
   EXPECT_FALSE(store().onResizeCallback());
-  EXPECT_EQ(store().routerStackDepth(), 1) << "screens stay across a swap";
+  EXPECT_EQ(store().routerStackDepth(), 0) << "the ended world's screens went with it";
+  EXPECT_FALSE(store().currentScreen());
   run("ui.routerPush({type: 'screen'});");
-  EXPECT_EQ(store().routerStackDepth(), 2);
+  EXPECT_EQ(store().routerStackDepth(), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/main_loop.h"
 #include "platform/view/animation_group.h"
 #include "change_notice.h"
+#include "x_window_errors.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -137,6 +138,16 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   }
   std::unique_ptr<Window> window(new Window());
   window->window_ = sdl;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (window->nativeWindowId() != 0) {
+    // Another client may destroy the window: the server says so by a notice among the window
+    // system's events (turned on here; SDL itself ignores that notice) and by errors.
+    detail::installXErrorHandler();
+    window->xWindow_ = static_cast<unsigned long>(window->nativeWindowId());
+    window->gone_ = detail::watchXWindow(window->xWindow_);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
+#endif
   window->content_ = View::make(Rect(0, 0, width, height));
   ViewHost::attachRoot(*window->content_, window.get());
   window->dispatcher_.setRoot(window->content_);
@@ -172,7 +183,22 @@ Window::~Window() {
     g_source_unref(inputSource_);
   }
   if (content_) ViewHost::attachRoot(*content_, nullptr);
+  if (xWindow_ != 0) detail::forgetXWindow(xWindow_);
   if (window_) SDL_DestroyWindow(window_);
+}
+
+bool Window::isGone() const { return gone_ && gone_->load(); }
+
+void Window::closeIfGone() {
+  if (goneHandled_ || !isGone()) return;
+  goneHandled_ = true;
+  // Nothing more to read from it; the input watch would only wake the loop for its closing.
+  if (inputSource_) {
+    g_source_destroy(inputSource_);
+    g_source_unref(inputSource_);
+    inputSource_ = nullptr;
+  }
+  if (onClose_) onClose_();
 }
 
 Size Window::contentSize() const { return content_ ? content_->frame().size() : Size{}; }
@@ -271,7 +297,8 @@ struct InputSource {
 gboolean inputPrepare(GSource* source, gint* timeout) {
   *timeout = -1;
   auto* input = reinterpret_cast<InputSource*>(source);
-  return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || XEventsQueued(input->display, QueuedAlready) > 0;
+  return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || XEventsQueued(input->display, QueuedAlready) > 0 ||
+         input->window->isGone();
 }
 
 gboolean inputCheck(GSource* source) {
@@ -320,6 +347,7 @@ void Window::processEvents() {
   syncTextInput();
   // What an event did (an exposure, a resize) is shown by the next tick.
   if (any && window_) startTicking();
+  closeIfGone();
 }
 
 void Window::contentDidResize(int width, int height) {
@@ -346,6 +374,15 @@ void Window::handle(const SDL_Event& sdl) {
   e.timestamp = sdl.common.timestamp / 1000.0;
   e.modifiers = modifiersNow();
   switch (sdl.type) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    case SDL_SYSWMEVENT:
+      if (const SDL_SysWMmsg* message = sdl.syswm.msg;
+          gone_ && message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
+          message->msg.x11.event.type == DestroyNotify && message->msg.x11.event.xdestroywindow.window == xWindow_) {
+        gone_->store(true);
+      }
+      return;
+#endif
     case SDL_QUIT:
       // Closing the last window also sends a quit: one close request, one call.
       if (closeJustHandled_) {
@@ -455,7 +492,8 @@ void Window::handle(const SDL_Event& sdl) {
 }
 
 void Window::present() {
-  if (!window_ || !content_) return;
+  // A window that is gone shows nothing more: every request on it would fail.
+  if (!window_ || !content_ || isGone()) return;
   // Nothing changed since the last composition: no walk of the layer tree.
   if (!surfaceStale_ && !frame_.isNull() && detail::layerChangeCount() == presentedChanges_ && !hasRunningAnimations()) {
     return;

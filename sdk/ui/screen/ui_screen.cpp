@@ -353,12 +353,13 @@ void UIScreen::recalc() {
 
 void UIScreen::invokeOnOpen() {
   show = true;
-  if (nodeJS) callListeners(nodeJS.context(), nodeJS.object(), "ol");
+  // Not even the listener array is read in a world that has ended: a getter would run its code.
+  if (nodeJS && !isWorldReleased(nodeJS.context())) callListeners(nodeJS.context(), nodeJS.object(), "ol");
 }
 
 void UIScreen::invokeOnClose() {
   show = false;
-  if (nodeJS) callListeners(nodeJS.context(), nodeJS.object(), "cl");
+  if (nodeJS && !isWorldReleased(nodeJS.context())) callListeners(nodeJS.context(), nodeJS.object(), "cl");
 }
 
 }  // namespace vantrel

@@ -11,6 +11,7 @@
 #include "platform/view/frame_ticker.h"
 #include "platform/view/view.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,9 +69,12 @@ class Window final : public ViewHost {
   EventDispatcher& events() { return dispatcher_; }
   Size contentSize() const override;
 
-  // What happens when the user closes the window. The default quits the main loop, which ends
+  // What happens when the user closes the window, or when another client destroyed it (it is
+  // then gone: nothing is shown or read any more). The default quits the main loop, which ends
   // the process's run.
   void setCloseHandler(std::function<void()> handler) { onClose_ = std::move(handler); }
+  // Whether the window system's window went away under the process (another client destroyed it).
+  bool isGone() const;
   // Called after the content view took a new size.
   void setResizeHandler(std::function<void(Size)> handler) { onResize_ = std::move(handler); }
   // Called with false when the window is hidden or minimised, and with true when it is shown
@@ -124,6 +128,8 @@ class Window final : public ViewHost {
   void startTicking();
   bool needsFrames() const;  // besides running animations
   void drawFrames();
+  // A window another client destroyed is closed once, as a user's close would.
+  void closeIfGone();
 
   SDL_Window* window_ = nullptr;
   std::shared_ptr<View> content_;
@@ -143,6 +149,10 @@ class Window final : public ViewHost {
   std::set<int> heldKeys_;
   bool surfaceStale_ = true;
   bool closeJustHandled_ = false;
+  // The X window, and the flag its server's errors and destruction notice set (none elsewhere).
+  unsigned long xWindow_ = 0;
+  std::shared_ptr<std::atomic<bool>> gone_;
+  bool goneHandled_ = false;
   bool textInputOn_ = false;
   Rect textInputRect_;
 };
