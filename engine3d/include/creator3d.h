@@ -77,7 +77,8 @@ void noteFrameChange();
 // Whether the next update would change something by time alone while a scene is open: a body
 // awake or moving (or not yet shown at rest), a playing glTF animation, live particles, contact
 // events waiting. The script's update callbacks are the bridge's to know. False without an
-// engine or an open scene.
+// engine or an open scene. The answer is kept between the changes that may alter it, so asking
+// costs next to nothing whatever the size of the scene.
 bool advancesWithTime();
 // The next update measures no time (dt 0), as the first one does: for a driver whose frames
 // stopped while nothing advanced, so that the world does not take the pause as a stall.

@@ -1,5 +1,6 @@
 // What drivers of frames ask of the layer.
 #include "layer_state.h"
+#include "wake_state.h"
 
 #include <filament/Engine.h>
 
@@ -12,13 +13,43 @@ void viewportSize(uint32_t* width, uint32_t* height) {
   if (height != nullptr) *height = layer().currentViewportHeight;
 }
 
-bool advancesWithTime() {
-  const LayerState& state = layer();
-  if (state.engine == nullptr || state.currentScene == nullptr) return false;
-  const LayerHooks& hooks = state.hooks;
+namespace {
+
+// The last answer of advancesWithTime and what it was found for.
+struct WakeAnswer {
+  bool known = false;
+  bool advances = false;
+  uint64_t frameChanges = 0;
+  uint64_t engineSerial = 0;
+  const SceneStruct* scene = nullptr;
+};
+
+WakeAnswer& wakeAnswer() {
+  static WakeAnswer answer;
+  return answer;
+}
+
+bool findWhetherAdvances(const LayerHooks& hooks) {
   return (hooks.physicsAdvances != nullptr && hooks.physicsAdvances()) ||
          (hooks.glbAnimationsAdvance != nullptr && hooks.glbAnimationsAdvance()) ||
          (hooks.particlesAdvance != nullptr && hooks.particlesAdvance());
+}
+
+}  // namespace
+
+void noteWakeChange() { wakeAnswer().known = false; }
+
+bool advancesWithTime() {
+  const LayerState& state = layer();
+  if (state.engine == nullptr || state.currentScene == nullptr) return false;
+  WakeAnswer& answer = wakeAnswer();
+  const uint64_t changes = frameChangeCount();
+  if (answer.known && answer.frameChanges == changes && answer.engineSerial == state.engineSerial &&
+      answer.scene == state.currentScene) {
+    return answer.advances;
+  }
+  answer = {true, findWhetherAdvances(state.hooks), changes, state.engineSerial, state.currentScene};
+  return answer.advances;
 }
 
 void restartFrameClock() { layer().lastTime = 0; }

@@ -3,6 +3,7 @@
 
 #include "layer_state.h"
 #include "particles_record.h"
+#include "wake_state.h"
 
 #include <math/mat4.h>
 

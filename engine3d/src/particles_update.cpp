@@ -257,6 +257,8 @@ void updateParticles(float dt) {
   // A clock that cannot be read moves nothing.
   if (!std::isfinite(dt) || dt < 0) dt = 0;
   for (auto& [entity, emitter] : state.currentScene->particleSystems) updateEmitter(emitter, dt);
+  // Particles were born and died.
+  noteWakeChange();
 }
 
 }  // namespace creator3d
