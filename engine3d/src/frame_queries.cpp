@@ -3,6 +3,8 @@
 #include "wake_state.h"
 
 #include <filament/Engine.h>
+#include <filament/Fence.h>
+#include <filament/Renderer.h>
 
 namespace creator3d {
 
@@ -56,6 +58,22 @@ void restartFrameClock() { layer().lastTime = 0; }
 
 void finishPendingWork() {
   if (layer().engine != nullptr) layer().engine->flushAndWait();
+}
+
+void landFinishedWork() {
+  LayerState& state = layer();
+  if (state.engine == nullptr) return;
+  // The driver thread looks at the read-backs it has finished only when a frame begins or ends:
+  // an empty frame (nothing drawn, nothing waited for) lets it look. Refused, the frame already
+  // did so.
+  if (state.renderer != nullptr && state.swapChain != nullptr && state.renderer->beginFrame(state.swapChain)) {
+    state.renderer->endFrame();
+  }
+  // Testing a new fence without waiting flushes those commands and hands over the callbacks of
+  // what the driver has finished; nothing waits for what it has not.
+  filament::Fence* fence = state.engine->createFence();
+  fence->wait(filament::Fence::Mode::FLUSH, 0);
+  state.engine->destroy(fence);
 }
 
 }  // namespace creator3d

@@ -155,9 +155,12 @@ ZoduvorIZOdar::FrameResult ZoduvorIZOdar::drawFrame(int64_t timeMs, int beginAtt
     return FrameResult::Refused;
   }
   if (render == Render::WhenSeen && !captureImageCallback_ && !needsRender()) {
-    // Without frames the engine would keep the last render's read-back until the next one: it
-    // lands now, so that the picture last rendered is the one shown.
-    if (shown_->pending > 0) layer_.finishPendingWork();
+    // Without frames the engine would keep the last render's read-back until the next one: what
+    // the driver has finished lands now, so that the picture last rendered is the one shown. The
+    // rest lands at a later tick (the view ticks while read-backs are on their way): the first
+    // frames of a scene wait for the driver's shader builds, and the window must go on answering
+    // meanwhile.
+    if (shown_->pending > 0) layer_.landFinishedWork();
     ++skips_;
     return FrameResult::Skipped;
   }
@@ -286,14 +289,23 @@ void ZoduvorIZOdar::startTicks(pv::Window& window) {
 
 void ZoduvorIZOdar::drawAtTick() {
   const std::shared_ptr<pv::View> keep = weak_from_this().lock();
-  const uint64_t leaves = leaves_;
-  drawFrame(mediaMs(engine_), 1, 8, Render::WhenSeen);
-  if (leaves_ == leaves && ownsClock_ && frames_.active() && !wantsFrames()) sleep();
+  ++ticks_;
+  if (shown_->pending > 0 && !wantsFrames()) {
+    // Nothing to draw, but the last frames' pictures are still on their way (the driver may be
+    // building their shaders): the tick only lands what it has finished.
+    if (layer_.hasEngine()) layer_.landFinishedWork();
+  } else {
+    const uint64_t leaves = leaves_;
+    drawFrame(mediaMs(engine_), 1, 8, Render::WhenSeen);
+    // The frame's scripts may have taken the view from its window.
+    if (leaves_ != leaves) return;
+  }
+  if (ownsClock_ && frames_.active() && shown_->pending == 0 && !wantsFrames()) sleep();
 }
 
 bool ZoduvorIZOdar::wantsFrames() {
   if (engine_.creatorUI().renderPaused()) return false;
-  if (captureImageCallback_ || shown_->pending > 0) return true;
+  if (captureImageCallback_) return true;
   const AnimationManager& clock = engine_.animationManager();
   if (clock.ticksFor(this) && clock.needsTicks()) return true;
   if (engine_.mediaPlayerManager().feedsTextures()) return true;
