@@ -6,6 +6,7 @@
 #include "engine/animation_manager.h"
 #include "runtime/vantrel_engine.h"
 #include "platform/main_loop.h"
+#include "platform/view/animation_group.h"
 #include "platform/view/compositor.h"
 #include "platform/view/event_dispatcher.h"
 #include "services/media_player_manager.h"
@@ -182,8 +183,20 @@ ZoduvorIZOdar::FrameResult ZoduvorIZOdar::drawFrame(int64_t timeMs, int beginAtt
 
 bool ZoduvorIZOdar::couldBeSeen() {
   const auto* window = dynamic_cast<const pv::Window*>(host());
-  return host() != nullptr && (window == nullptr || window->isShown()) && width_ != 0 && height_ != 0 &&
-         !pv::layerShowsNothing(layer());
+  if (host() == nullptr || (window != nullptr && !window->isShown()) || width_ == 0 || height_ == 0) return false;
+  // Whether the tree hides the view is found by walking it, and a sleeping view with a picture
+  // it could not show asks at every turn of the main loop: the answer is kept until a layer
+  // changes, and for no longer than an instant while animations move layers.
+  const uint64_t changes = pv::layerChangeCount();
+  if (!shows_ || shows_->layerChanges != changes) {
+    const bool shows = !pv::layerShowsNothing(layer());
+    if (pv::hasRunningAnimations()) {
+      shows_.reset();
+      return shows;
+    }
+    shows_ = Shows{changes, shows};
+  }
+  return shows_->shows;
 }
 
 bool ZoduvorIZOdar::needsRender() {

@@ -132,6 +132,11 @@ class ZoduvorIZOdar : public platform::view::View {
   bool needsRender();
   // Someone could see a render: the view is in a shown window, has an area and shows in its tree.
   bool couldBeSeen();
+  // Whether the view showed in its tree, and the layer change count it was found at.
+  struct Shows {
+    uint64_t layerChanges = 0;
+    bool shows = false;
+  };
   // Frames at the window's ticks: one frame, then asleep when nothing wants the next.
   void drawAtTick();
   void startTicks(platform::view::Window& window);
@@ -158,6 +163,7 @@ class ZoduvorIZOdar : public platform::view::View {
   // and whether frames were skipped since because nobody could see them.
   std::optional<uint64_t> renderedChanges_;
   bool unseen_ = false;
+  std::optional<Shows> shows_;
   uint64_t updates_ = 0;
   uint64_t renders_ = 0;
   uint64_t skips_ = 0;
