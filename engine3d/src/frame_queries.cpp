@@ -1,4 +1,5 @@
 // What drivers of frames ask of the layer.
+#include "frame.h"
 #include "layer_state.h"
 #include "wake_state.h"
 
@@ -69,11 +70,17 @@ void landFinishedWork() {
   if (state.renderer != nullptr && state.swapChain != nullptr && state.renderer->beginFrame(state.swapChain)) {
     state.renderer->endFrame();
   }
-  // Testing a new fence without waiting flushes those commands and hands over the callbacks of
+  landEngineCallbacks();
+}
+
+void landEngineCallbacks() {
+  filament::Engine* engine = layer().engine;
+  if (engine == nullptr) return;
+  // Testing a new fence without waiting flushes the commands and hands over the callbacks of
   // what the driver has finished; nothing waits for what it has not.
-  filament::Fence* fence = state.engine->createFence();
+  filament::Fence* fence = engine->createFence();
   fence->wait(filament::Fence::Mode::FLUSH, 0);
-  state.engine->destroy(fence);
+  engine->destroy(fence);
 }
 
 }  // namespace creator3d

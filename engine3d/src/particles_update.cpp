@@ -247,6 +247,7 @@ bool particlesAdvance() {
   for (const auto& [entity, emitter] : state.currentScene->particleSystems) {
     if (!emitter.visible) continue;
     if (!emitter.particles.empty() || emitter.rate > 0 || emitter.spawnAccumulator >= 1) return true;
+    if (geometryBehind(emitter)) return true;
   }
   return false;
 }
