@@ -32,7 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kRounds = 7;
-constexpr int kEvents = 3000;
+constexpr int kEvents = 10000;
 
 double threadCpuSeconds() {
   timespec now{};
