@@ -101,6 +101,8 @@ int32_t c2dDefineAnimation(Entity2DId entity, const float* frames, int32_t frame
                            bool loop, int64_t framesLength);
 void c2dPlayAnimation(Entity2DId entity, int32_t clip);
 void c2dStopAnimation(Entity2DId entity);
+// A negative speed plays the clip backwards: past its first frame a looping clip goes round to
+// its last, a one-shot clip ends on its first frame (each with its event, as forwards).
 void c2dSetAnimationSpeed(Entity2DId entity, float speed);
 int32_t c2dGetAnimationFrame(Entity2DId entity);
 
@@ -173,7 +175,9 @@ uint64_t c2dChangeCount(void);
 // events, whose changes are for the next frame).
 uint64_t c2dDrawnChangeCount(void);
 // Whether a frame would change something by time alone: a body awake (or not yet shown at rest),
-// a playing animation, or animation or physics events waiting for delivery.
+// a clip playing on an entity of the open scene, or animation or physics events waiting for
+// delivery. Kept between the calls and frames that may change it, so asking costs next to
+// nothing whatever the size of the world.
 bool c2dAdvancesWithTime(void);
 // The time of the frame before the next one, for drivers that let frames go by without running
 // them: the next frame measures its dt from it; 0 makes it measure none, as the first frame does.

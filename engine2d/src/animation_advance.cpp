@@ -33,17 +33,31 @@ void advanceEntity(int32_t id, Entity2D& e, float dt) {
 
   e.animationTime += dt * e.animationSpeed;
   const float frameDuration = 1.0f / clip.fps;
+  const float clipDuration = frameDuration * static_cast<float>(frameCount);
   int32_t frame = truncToFrame(e.animationTime / frameDuration);
   if (frame >= frameCount) {
     if (clip.loop) {
       frame %= frameCount;
-      const float clipDuration = frameDuration * static_cast<float>(frameCount);
       e.animationTime -= std::trunc(e.animationTime / clipDuration) * clipDuration;
       // A time that ran off to infinity starts the clip again rather than staying NaN.
       if (!std::isfinite(e.animationTime)) e.animationTime = 0;
       g_animEvents.push_back(AnimEvent{id, e.currentClip, C2D_ANIM_LOOPED});
     } else {
       frame = frameCount - 1;
+      e.playing = false;
+      g_animEvents.push_back(AnimEvent{id, e.currentClip, C2D_ANIM_ENDED});
+    }
+  } else if (e.animationTime < 0) {
+    // Played backwards past its first frame: a looping clip goes round to its end, a one-shot
+    // clip ends where it began (its time stays before the start, as a clip played forwards keeps
+    // its time past the end).
+    if (clip.loop) {
+      e.animationTime -= std::floor(e.animationTime / clipDuration) * clipDuration;
+      if (!std::isfinite(e.animationTime)) e.animationTime = 0;
+      frame = std::clamp(truncToFrame(e.animationTime / frameDuration), 0, frameCount - 1);
+      g_animEvents.push_back(AnimEvent{id, e.currentClip, C2D_ANIM_LOOPED});
+    } else {
+      frame = 0;
       e.playing = false;
       g_animEvents.push_back(AnimEvent{id, e.currentClip, C2D_ANIM_ENDED});
     }
@@ -61,6 +75,7 @@ void advanceEntity(int32_t id, Entity2D& e, float dt) {
 }  // namespace
 
 void advanceAnimations(float dt) {
+  noteWakeChange();
   for (size_t id = 1; id < g_entities.size(); ++id) {
     Entity2D& e = g_entities[id];
     if (e.alive) advanceEntity(static_cast<int32_t>(id), e, dt);
@@ -68,10 +83,13 @@ void advanceAnimations(float dt) {
 }
 
 bool animationsAdvance() {
-  for (size_t id = 1; id < g_entities.size(); ++id) {
+  // Only what the open scene shows: a clip elsewhere still advances with the frames that run,
+  // but no frame runs for it.
+  if (!isLiveScene(g_activeScene)) return false;
+  for (const int32_t id : g_scenes[g_activeScene].entities) {
+    if (!isLiveEntity(id)) continue;
     const Entity2D& e = g_entities[id];
-    if (!e.alive || !e.playing || e.currentClip < 0 || static_cast<size_t>(e.currentClip) >= e.clips.size())
-      continue;
+    if (!e.playing || e.currentClip < 0 || static_cast<size_t>(e.currentClip) >= e.clips.size()) continue;
     const AnimClip& clip = e.clips[e.currentClip];
     // A clip at speed 0 stands still: its time never moves.
     if (!clip.frames.empty() && clip.fps > 0 && e.animationSpeed != 0) return true;
@@ -81,6 +99,7 @@ bool animationsAdvance() {
 
 void flushAnimationEvents() {
   if (g_animEvents.empty()) return;
+  noteWakeChange();
   // The queue is swapped out first so that a callback cannot disturb the batch it is part of.
   g_delivering.swap(g_animEvents);
   for (const AnimEvent& ev : g_delivering) {

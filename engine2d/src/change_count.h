@@ -11,4 +11,8 @@ namespace engine2d {
 void noteChange();
 uint64_t changeCount();
 
+// Whether time alone would move the world (c2dAdvancesWithTime) may have changed: a frame's
+// physics steps or animation advance ran, or events were delivered. noteChange counts as one too.
+void noteWakeChange();
+
 }  // namespace engine2d

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "change_count.h"
 #include "physics_events.h"
 #include "physics_frame.h"
 
@@ -35,6 +36,7 @@ void resetPhysics() {
   if (g_physics.world) g_physics.world->SetContactListener(nullptr);
   g_physics = PhysicsState{};
   resetPhysicsEvents();
+  noteWakeChange();
 }
 
 }  // namespace engine2d

@@ -76,6 +76,8 @@ void c2d_physicsStep(float dt) {
     p.accumulator -= kFixedStep;
   }
   p.fraction = p.accumulator / kFixedStep;
+  // Bodies woke, moved or fell asleep.
+  noteWakeChange();
 }
 
 bool c2d_physicsAdvances() {
@@ -94,6 +96,7 @@ bool c2d_physicsAdvances() {
 
 void c2d_flushPhysicsEvents() {
   if (g_physics.queue.empty()) return;
+  noteWakeChange();
   // Swapped out first, so a callback that reconfigures the world or removes bodies (and so
   // queues or clears events) cannot disturb the batch being delivered.
   g_delivering.swap(g_physics.queue);

@@ -1,6 +1,7 @@
 #include "tables.h"
 
 #include "animation_steps.h"
+#include "change_count.h"
 
 namespace engine2d {
 
@@ -29,6 +30,7 @@ void resetTables() {
   g_linearFilter = false;
   g_animEvents.clear();
   g_animEventCb = nullptr;
+  noteWakeChange();
 }
 
 }  // namespace engine2d

@@ -59,7 +59,7 @@ bool warmSceneReady();
 void render_to_offscreen(int64_t timeMs, uint8_t* destination);
 bool creatorHasPhysics();
 // Called on the main thread once a read-back's bytes have landed (while the engine pumps its
-// callbacks: in a later beginFrame or in finishPendingWork).
+// callbacks: in a later beginFrame, landFinishedWork or finishPendingWork).
 using ReadBackDone = void (*)(void* user);
 // render(), and before the frame ends a read-back of width x height pixels of the swap chain into
 // destination (RGBA, top row first), which must stay alive until done(user) runs. False, with no
@@ -77,7 +77,8 @@ void noteFrameChange();
 // Whether the next update would change something by time alone while a scene is open: a body
 // awake or moving (or not yet shown at rest), a playing glTF animation, live particles, contact
 // events waiting. The script's update callbacks are the bridge's to know. False without an
-// engine or an open scene.
+// engine or an open scene. The answer is kept between the changes that may alter it, so asking
+// costs next to nothing whatever the size of the scene.
 bool advancesWithTime();
 // The next update measures no time (dt 0), as the first one does: for a driver whose frames
 // stopped while nothing advanced, so that the world does not take the pause as a stall.
@@ -122,6 +123,10 @@ bool hasSwapChain();
 void viewportSize(uint32_t* width, uint32_t* height);
 // Blocks until the engine has executed every command so far, read-backs included.
 void finishPendingWork();
+// Hands the commands queued so far to the engine's driver thread and lands the read-backs it has
+// finished, without waiting for the rest: for drivers of frames that must not hold the main
+// thread while the driver builds shaders or draws.
+void landFinishedWork();
 // Sets the current swap chain and renderer aside, with the viewport and density, so that an
 // off-screen pair can be used for a while; the layer then has no swap chain. Only one pair is
 // kept: a second call while one is set aside does nothing and answers false.

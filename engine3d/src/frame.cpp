@@ -3,6 +3,7 @@
 
 #include "layer_state.h"
 #include "output_encoding.h"
+#include "wake_state.h"
 
 #include <filament/Renderer.h>
 
@@ -37,6 +38,8 @@ bool FrameMark::sameRenderer() const {
 
 bool runUpdateStep(int64_t timeMs) {
   LayerState& state = layer();
+  // Bodies, animations and emitters move on or come to rest.
+  noteWakeChange();
   const float dt = frameDelta(timeMs);
   const LayerHooks& hooks = state.hooks;
   // Every step may call into the script (update callbacks, contact events, animation

@@ -33,5 +33,8 @@ struct FrameMark {
 bool runUpdateStep(int64_t timeMs);
 // The scene's View, then the View of each linked scene; Views without a camera are skipped.
 void renderSceneViews(filament::Renderer& renderer, SceneStruct& scene);
+// Flushes the commands queued so far and runs the callbacks of what the driver thread has
+// finished (buffers released, read-backs done), without waiting for the rest.
+void landEngineCallbacks();
 
 }  // namespace creator3d

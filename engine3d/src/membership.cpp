@@ -1,5 +1,6 @@
 // Which scene draws an entity and holds its records.
 #include "layer_state.h"
+#include "wake_state.h"
 
 #include <filament/Engine.h>
 #include <filament/Scene.h>
@@ -64,6 +65,7 @@ void move_elements(EntityId entity, SceneStruct& from, SceneStruct& to) {
   moveRecord(entity, from.animations, to.animations);
   moveRecord(entity, from.particleSystems, to.particleSystems);
   moveRecord(entity, from.colliders, to.colliders);
+  noteWakeChange();
 }
 
 void addEntityToScene(SceneId sceneId, EntityId entity) {

@@ -2,6 +2,7 @@
 #include "frame.h"
 #include "layer_state.h"
 #include "output_encoding.h"
+#include "wake_state.h"
 
 #include <backend/PixelBufferDescriptor.h>
 #include <filament/Renderer.h>
@@ -47,6 +48,7 @@ void render_to_offscreen(int64_t timeMs, uint8_t* destination) {
   }
   if (state.lastTime != 0 && state.hooks.applyGlbAnimations != nullptr) {
     const FrameMark mark = FrameMark::now();
+    noteWakeChange();
     // A clock that went back (a headless render restarting at 0 after a view drew) is no time.
     state.hooks.applyGlbAnimations(timeMs > state.lastTime ? static_cast<float>(timeMs - state.lastTime) / 1000.0f
                                                            : 0.0f);

@@ -55,6 +55,7 @@ void createParticleSystemWith(EntityId entity, filament::MaterialInstance* insta
   ParticleSystem emitter = newParticleSystem(entity, maxParticles);
   emitter.materialInstance = instance;
   scene.particleSystems.emplace(entity, std::move(emitter));
+  noteWakeChange();
 }
 
 void createParticleSystem(EntityId entity, uint32_t materialInstance, uint32_t maxParticles) {
@@ -77,10 +78,12 @@ void spawnParticles(EntityId entity, float count) {
   ParticleSystem* emitter = getParticleSystem(entity);
   if (emitter == nullptr || std::isnan(count)) return;
   emitter->spawnAccumulator = std::clamp(emitter->spawnAccumulator + count, -kMaxAccumulated, kMaxAccumulated);
+  noteWakeChange();
 }
 
 void setParticleSystemConfig(EntityId entity, const float* values, uint32_t count) {
   if (ParticleSystem* emitter = getParticleSystem(entity)) applyParticleConfig(*emitter, values, count);
+  noteWakeChange();
 }
 
 void destroyParticleSystem(EntityId entity) {
@@ -91,6 +94,7 @@ void destroyParticleSystem(EntityId entity) {
     if (found == scene.particleSystems.end()) return false;
     destroyGeometry(found->second);
     scene.particleSystems.erase(found);
+    noteWakeChange();
     return true;
   };
   for (auto& scene : state.scenes) {

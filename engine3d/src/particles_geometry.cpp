@@ -4,7 +4,11 @@
 // Vertex arrays are handed to Filament without a copy. The driver reads them on its own thread
 // and may hold one for more than a frame (llvmpipe does), so an array returns to its emitter's
 // pool only from the driver's release callback; the pool outlives the emitter while any array
-// is still out.
+// is still out. Never more than a few are out: while the driver is that far behind (building a
+// new scene's shaders), an update's vertices are written into an array of the pool's own and
+// not handed over - the renderer keeps the last geometry it has - rather than the main thread
+// waiting for the driver.
+#include "frame.h"
 #include "particles_internal.h"
 
 #include <filament/Engine.h>
@@ -14,6 +18,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace creator3d {
 
@@ -29,6 +34,11 @@ struct UploadPool {
   std::unique_ptr<VertexBlock> filling;
   // Blocks handed to the renderer and not yet released.
   uint32_t outstanding = 0;
+  // Written while the driver is behind and never handed over; `filling` points at no block then.
+  std::unique_ptr<VertexBlock> scratch;
+  bool writingScratch = false;
+  // An update's geometry was kept back: a later update must hand its own over.
+  bool behind = false;
 };
 
 namespace {
@@ -118,6 +128,8 @@ RenderableManager::PrimitiveType primitiveFor(uint8_t mode) {
 
 }  // namespace
 
+bool geometryBehind(const ParticleSystem& emitter) { return emitter.uploads && emitter.uploads->behind; }
+
 uint32_t uploadsOutstanding(const ParticleSystem& emitter) {
   if (!emitter.uploads) return 0;
   std::lock_guard<std::mutex> lock(emitter.uploads->mutex);
@@ -172,10 +184,16 @@ void dropMovedEmitter(ParticleSystem& dropped, ParticleSystem& kept) {
 
 VertexArrays beginVertices(ParticleSystem& emitter) {
   UploadPool& pool = *emitter.uploads;
-  // Updates without frames (nothing renders) would pile up arrays the driver has not released
-  // yet: past a few, wait for the driver to catch up and take one of those back.
-  if (!pool.filling && uploadsOutstanding(emitter) >= kMaxOutstanding) layer().engine->flushAndWait();
-  if (!pool.filling) {
+  pool.writingScratch = false;
+  // Updates without frames (nothing renders) would pile up arrays the driver has not released:
+  // past a few, the releases it has made come back, and while it is still behind this update's
+  // vertices stay here.
+  if (!pool.filling && uploadsOutstanding(emitter) >= kMaxOutstanding) landEngineCallbacks();
+  if (!pool.filling && uploadsOutstanding(emitter) >= kMaxOutstanding) {
+    if (!pool.scratch) pool.scratch = std::make_unique<VertexBlock>();
+    pool.writingScratch = true;
+  }
+  if (!pool.filling && !pool.writingScratch) {
     std::lock_guard<std::mutex> lock(pool.mutex);
     if (pool.free.empty()) {
       pool.filling = std::make_unique<VertexBlock>();
@@ -184,7 +202,7 @@ VertexArrays beginVertices(ParticleSystem& emitter) {
       pool.free.pop_back();
     }
   }
-  VertexBlock& block = *pool.filling;
+  VertexBlock& block = pool.writingScratch ? *pool.scratch : *pool.filling;
   const uint32_t vertices = vertexCountFor(emitter.builtRenderMode, emitter.capacity);
   // Sized once per geometry; later frames reuse the room.
   if (emitter.builtRenderMode == kRenderPoints) {
@@ -201,8 +219,13 @@ void uploadVertices(ParticleSystem& emitter, uint32_t vertexCount, uint32_t inde
   filament::Engine& engine = *layer().engine;
   RenderableManager& renderables = engine.getRenderableManager();
   const RenderableManager::Instance renderable = renderables.getInstance(toEntity(emitter.entity));
+  UploadPool& pool = *emitter.uploads;
+  if (std::exchange(pool.writingScratch, false)) {
+    pool.behind = true;
+    return;
+  }
+  pool.behind = false;
   if (vertexCount > 0) {
-    UploadPool& pool = *emitter.uploads;
     {
       std::lock_guard<std::mutex> lock(pool.mutex);
       ++pool.outstanding;

@@ -3,6 +3,7 @@
 
 #include "layer_state.h"
 #include "particles_record.h"
+#include "wake_state.h"
 
 #include <math/mat4.h>
 
@@ -50,6 +51,9 @@ VertexArrays beginVertices(ParticleSystem& emitter);
 void uploadVertices(ParticleSystem& emitter, uint32_t vertexCount, uint32_t indexCount);
 // Vertex arrays handed to the renderer that the driver has not released yet.
 uint32_t uploadsOutstanding(const ParticleSystem& emitter);
+// Whether the last update's vertices were kept back because the driver was behind: the renderer
+// still has older ones, and a later update must hand its own over.
+bool geometryBehind(const ParticleSystem& emitter);
 // Destroys the emitter's buffers (the renderable stays).
 void destroyGeometry(ParticleSystem& emitter);
 // A move drops `dropped` for `kept`, both emitters of one entity.

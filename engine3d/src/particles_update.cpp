@@ -247,6 +247,7 @@ bool particlesAdvance() {
   for (const auto& [entity, emitter] : state.currentScene->particleSystems) {
     if (!emitter.visible) continue;
     if (!emitter.particles.empty() || emitter.rate > 0 || emitter.spawnAccumulator >= 1) return true;
+    if (geometryBehind(emitter)) return true;
   }
   return false;
 }
@@ -257,6 +258,8 @@ void updateParticles(float dt) {
   // A clock that cannot be read moves nothing.
   if (!std::isfinite(dt) || dt < 0) dt = 0;
   for (auto& [entity, emitter] : state.currentScene->particleSystems) updateEmitter(emitter, dt);
+  // Particles were born and died.
+  noteWakeChange();
 }
 
 }  // namespace creator3d

@@ -84,6 +84,7 @@ BodyId createBody(EntityId entity, const ShapeRef& shape, int32_t motionType, fl
   record.writtenPosition = pose.position;
   record.writtenRotation = pose.rotation;
   w->bodies.emplace(id, std::move(body));
+  noteWakeChange();
   return id;
 }
 
@@ -92,6 +93,7 @@ BodyId createBody(EntityId entity, const ShapeRef& shape, int32_t motionType, fl
 void removeBodyNow(PhysicsWorld& w, BodyId id) {
   auto found = w.bodies.find(id);
   if (found == w.bodies.end()) return;
+  noteWakeChange();
   Body& body = *found->second;
   w.world->removeRigidBody(body.rigid.get());
   w.kinematicBodies.erase(id);
@@ -138,6 +140,7 @@ void physicsSetLinearVelocity(BodyId id, float vx, float vy, float vz) {
   if (body->motion == kKinematic) body->kinematicLinear = velocity;
   body->rigid->setLinearVelocity(velocity);
   if (!velocity.fuzzyZero()) body->rigid->activate(true);
+  noteWakeChange();
 }
 
 void physicsGetLinearVelocity(BodyId id, float* out3) {
@@ -156,6 +159,7 @@ void physicsApplyImpulse(BodyId id, float ix, float iy, float iz) {
   if (body == nullptr || body->motion != kDynamic || !allFinite({ix, iy, iz})) return;
   body->rigid->applyCentralImpulse(btVector3(ix, iy, iz));
   body->rigid->activate(true);
+  noteWakeChange();
 }
 
 void physicsSetBodyPosition(BodyId id, float x, float y, float z) {
@@ -169,6 +173,7 @@ void physicsSetBodyPosition(BodyId id, float x, float y, float z) {
   rigid.setInterpolationWorldTransform(moved);
   world()->world->updateSingleAabb(&rigid);
   if (body->motion != kStatic) rigid.activate(true);
+  noteWakeChange();
 }
 
 void physicsRemoveBody(BodyId id) {

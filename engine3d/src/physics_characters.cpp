@@ -260,10 +260,14 @@ void updateCharacters(float dt) {
   }
 }
 
-void releaseCharacters() { state().characters.clear(); }
+void releaseCharacters() {
+  state().characters.clear();
+  noteWakeChange();
+}
 
 void destroyCharactersOf(EntityId entity) {
   std::erase_if(state().characters, [entity](const auto& entry) { return entry.second->entity == entity; });
+  noteWakeChange();
 }
 
 Character* characterAt(CharacterId id) {
@@ -294,11 +298,13 @@ CharacterId characterCreate(EntityId entity, ShapeId shape, float maxSlopeDegree
   PhysicsState& s = state();
   const CharacterId id = s.nextCharId++;
   s.characters.emplace(id, std::move(character));
+  noteWakeChange();
   return id;
 }
 
 void characterDestroy(CharacterId id) {
   if (world() != nullptr) state().characters.erase(id);
+  noteWakeChange();
 }
 
 void characterSetVelocity(CharacterId id, float vx, float vy, float vz) {
@@ -306,6 +312,7 @@ void characterSetVelocity(CharacterId id, float vx, float vy, float vz) {
   // A velocity whose length squared overflows would turn the sweep's arithmetic into NaN.
   const btVector3 velocity(vx, vy, vz);
   if (c != nullptr && allFinite({vx, vy, vz}) && std::isfinite(velocity.length2())) c->velocity = velocity;
+  noteWakeChange();
 }
 
 void characterGetVelocity(CharacterId id, float* out3) {

@@ -132,6 +132,8 @@ void physicsSyncForRender() {
   } else if (s.stepped) {
     physics::writeRaw(*w);
   }
+  // What was written is what a body at rest no longer waits to show.
+  noteWakeChange();
 }
 
 }  // namespace creator3d

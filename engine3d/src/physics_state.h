@@ -6,6 +6,7 @@
 #include "creator3d.h"
 #include "physics_layer.h"
 #include "transform_math.h"
+#include "wake_state.h"
 
 #include <btBulletDynamicsCommon.h>
 

@@ -169,6 +169,8 @@ void physicsStep(float dt) {
   }
   updateCharacters(dt);
   deliverEvents(s);
+  // Bodies and characters moved, woke or came to rest.
+  noteWakeChange();
 }
 
 }  // namespace creator3d

@@ -36,10 +36,12 @@ void buildWorld(PhysicsState& s) {
   gCalculateCombinedFrictionCallback = &combinedFriction;
   gCalculateCombinedRestitutionCallback = &combinedRestitution;
   s.world = std::move(w);
+  noteWakeChange();
 }
 
 void tearDown(PhysicsState& s) {
   if (s.world == nullptr) return;
+  noteWakeChange();
   releaseCharacters();
   PhysicsWorld& w = *s.world;
   for (auto& [id, body] : w.bodies) w.world->removeRigidBody(body->rigid.get());
@@ -159,7 +161,10 @@ void physicsConfigure(float gx, float gy, float gz, uint32_t capacity) {
   if (s.world != nullptr) s.world->world->setGravity(s.gravity);
 }
 
-void setPhysicsInterpolation(bool on) { state().interpolate = on; }
+void setPhysicsInterpolation(bool on) {
+  state().interpolate = on;
+  noteWakeChange();
+}
 
 // Registered also before the engine exists: the bridge registers its one entry whenever a script
 // sets its function, which must still reach the engine built later.

@@ -1,6 +1,7 @@
 // Visibility: the set of entities the script hid, visibility along the hierarchy, and the walk
 // that switches a subtree's renderables, particle emitters and pick colliders.
 #include "entity_access.h"
+#include "wake_state.h"
 
 #include <filament/Engine.h>
 #include <filament/RenderableManager.h>
@@ -55,6 +56,7 @@ void updateVisibleChild(utils::Entity root, bool visible, SceneStruct& scene) {
     bool dark = false;
     if (auto emitter = scene.particleSystems.find(id); emitter != scene.particleSystems.end()) {
       emitter->second.visible = visible;
+      noteWakeChange();
       dark = !emitter->second.shown;
     }
     if (auto collider = scene.colliders.find(id); collider != scene.colliders.end()) {

@@ -23,8 +23,8 @@ struct View3DLayer {
   uint32_t (*raycastView)(float x, float y);
   // Moves on with every change to what a render draws (creator3d::frameChangeCount).
   uint64_t (*frameChangeCount)();
-  // Waits for the engine's queued work; read-backs land meanwhile.
-  void (*finishPendingWork)();
+  // Lands the read-backs the engine has finished, without waiting for the others.
+  void (*landFinishedWork)();
   // Whether the update would change something by time alone (creator3d::advancesWithTime).
   bool (*advancesWithTime)();
   // The next update measures no time (creator3d::restartFrameClock).

@@ -6,6 +6,7 @@
 #include "engine/animation_manager.h"
 #include "runtime/vantrel_engine.h"
 #include "platform/main_loop.h"
+#include "platform/view/animation_group.h"
 #include "platform/view/compositor.h"
 #include "platform/view/event_dispatcher.h"
 #include "services/media_player_manager.h"
@@ -155,9 +156,12 @@ ZoduvorIZOdar::FrameResult ZoduvorIZOdar::drawFrame(int64_t timeMs, int beginAtt
     return FrameResult::Refused;
   }
   if (render == Render::WhenSeen && !captureImageCallback_ && !needsRender()) {
-    // Without frames the engine would keep the last render's read-back until the next one: it
-    // lands now, so that the picture last rendered is the one shown.
-    if (shown_->pending > 0) layer_.finishPendingWork();
+    // Without frames the engine would keep the last render's read-back until the next one: what
+    // the driver has finished lands now, so that the picture last rendered is the one shown. The
+    // rest lands at a later tick (the view ticks while read-backs are on their way): the first
+    // frames of a scene wait for the driver's shader builds, and the window must go on answering
+    // meanwhile.
+    if (shown_->pending > 0) layer_.landFinishedWork();
     ++skips_;
     return FrameResult::Skipped;
   }
@@ -179,8 +183,20 @@ ZoduvorIZOdar::FrameResult ZoduvorIZOdar::drawFrame(int64_t timeMs, int beginAtt
 
 bool ZoduvorIZOdar::couldBeSeen() {
   const auto* window = dynamic_cast<const pv::Window*>(host());
-  return host() != nullptr && (window == nullptr || window->isShown()) && width_ != 0 && height_ != 0 &&
-         !pv::layerShowsNothing(layer());
+  if (host() == nullptr || (window != nullptr && !window->isShown()) || width_ == 0 || height_ == 0) return false;
+  // Whether the tree hides the view is found by walking it, and a sleeping view with a picture
+  // it could not show asks at every turn of the main loop: the answer is kept until a layer
+  // changes, and for no longer than an instant while animations move layers.
+  const uint64_t changes = pv::layerChangeCount();
+  if (!shows_ || shows_->layerChanges != changes) {
+    const bool shows = !pv::layerShowsNothing(layer());
+    if (pv::hasRunningAnimations()) {
+      shows_.reset();
+      return shows;
+    }
+    shows_ = Shows{changes, shows};
+  }
+  return shows_->shows;
 }
 
 bool ZoduvorIZOdar::needsRender() {
@@ -286,14 +302,23 @@ void ZoduvorIZOdar::startTicks(pv::Window& window) {
 
 void ZoduvorIZOdar::drawAtTick() {
   const std::shared_ptr<pv::View> keep = weak_from_this().lock();
-  const uint64_t leaves = leaves_;
-  drawFrame(mediaMs(engine_), 1, 8, Render::WhenSeen);
-  if (leaves_ == leaves && ownsClock_ && frames_.active() && !wantsFrames()) sleep();
+  ++ticks_;
+  if (shown_->pending > 0 && !wantsFrames()) {
+    // Nothing to draw, but the last frames' pictures are still on their way (the driver may be
+    // building their shaders): the tick only lands what it has finished.
+    if (layer_.hasEngine()) layer_.landFinishedWork();
+  } else {
+    const uint64_t leaves = leaves_;
+    drawFrame(mediaMs(engine_), 1, 8, Render::WhenSeen);
+    // The frame's scripts may have taken the view from its window.
+    if (leaves_ != leaves) return;
+  }
+  if (ownsClock_ && frames_.active() && shown_->pending == 0 && !wantsFrames()) sleep();
 }
 
 bool ZoduvorIZOdar::wantsFrames() {
   if (engine_.creatorUI().renderPaused()) return false;
-  if (captureImageCallback_ || shown_->pending > 0) return true;
+  if (captureImageCallback_) return true;
   const AnimationManager& clock = engine_.animationManager();
   if (clock.ticksFor(this) && clock.needsTicks()) return true;
   if (engine_.mediaPlayerManager().feedsTextures()) return true;

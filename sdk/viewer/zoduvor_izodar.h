@@ -17,10 +17,13 @@
 // Nor do the frames run while nothing in the scene moves with time: no update callback, no loop
 // or animation of the clock (when this view ticks it), no body awake, glTF animation playing or
 // particle alive (creator3d::advancesWithTime), no video feeding a texture, no AR session, no
-// capture or read-back waiting, and no changed picture that someone could see. The view then
-// lets go of the window's ticks and the window sleeps; the next change (any call that changes
-// the scene, a callback or loop registered, a capture asked for, the view shown again) starts
-// them on the main loop's next turn, the first update measuring no time.
+// capture waiting, and no changed picture that someone could see. While the pictures of the
+// last frames are still on their way back (the engine's driver thread may take long over a new
+// scene's shaders), the ticks go on but only land what the driver has finished: no frame ever
+// waits for the driver, so the window answers input, closes and timers meanwhile. Once all have
+// landed the view lets go of the window's ticks and the window sleeps; the next change (any call
+// that changes the scene, a callback or loop registered, a capture asked for, the view shown
+// again) starts them on the main loop's next turn, the first update measuring no time.
 
 #include "platform/view/image.h"
 #include "platform/view/view.h"
@@ -84,6 +87,8 @@ class ZoduvorIZOdar : public platform::view::View {
   uint64_t updateCount() const { return updates_; }
   uint64_t renderCount() const { return renders_; }
   uint64_t skipCount() const { return skips_; }
+  // The window's ticks the view took: each ran a frame, or only landed pictures on their way.
+  uint64_t tickCount() const { return ticks_; }
   // Read-backs queued and not yet landed.
   int pendingReadBacks() const;
   // The last frame shown (opaque), at the drawable size.
@@ -127,6 +132,11 @@ class ZoduvorIZOdar : public platform::view::View {
   bool needsRender();
   // Someone could see a render: the view is in a shown window, has an area and shows in its tree.
   bool couldBeSeen();
+  // Whether the view showed in its tree, and the layer change count it was found at.
+  struct Shows {
+    uint64_t layerChanges = 0;
+    bool shows = false;
+  };
   // Frames at the window's ticks: one frame, then asleep when nothing wants the next.
   void drawAtTick();
   void startTicks(platform::view::Window& window);
@@ -153,9 +163,11 @@ class ZoduvorIZOdar : public platform::view::View {
   // and whether frames were skipped since because nobody could see them.
   std::optional<uint64_t> renderedChanges_;
   bool unseen_ = false;
+  std::optional<Shows> shows_;
   uint64_t updates_ = 0;
   uint64_t renders_ = 0;
   uint64_t skips_ = 0;
+  uint64_t ticks_ = 0;
   int64_t madeAtMs_ = 0;
   // Counts the times the view left its superview, so that a frame sees a leave its scripts caused.
   uint64_t leaves_ = 0;

@@ -3,7 +3,8 @@
 // opens the example project, and the example's first button pushes its next screen; a double
 // click on the launcher's button leaves the example open; projects named on the command line
 // quit back to the launcher's home screen, with nothing of theirs left over it; clicks and keys made
-// while a project starts are not delivered to it.
+// while a project starts are not delivered to it; a back-out click or a close made while the
+// example's 3D scene starts takes effect.
 
 #include <gtest/gtest.h>
 
@@ -258,10 +259,11 @@ TEST_F(AppClicks, ADoubleClickAtAnyUsualPaceLeavesTheExampleOpen) {
   }
 }
 
-// The example is left with its "Back to the launcher" button while its 3D engine starts (the
-// main loop is held up then, so the click waits for it): that one click brings the launcher
-// back. How soon depends on the machine's pace, which a loaded machine stretches several times
-// over, so only the click's effect is checked.
+// The example is left with its "Back to the launcher" button as soon as its 3D engine is made,
+// while the driver still builds the shaders of its first frame: that one click brings the
+// launcher back, whose button then shows. How soon depends on the machine's pace, which a loaded
+// machine stretches several times over, so only the click's effect is checked (the bench
+// start_response_bench measures how soon).
 TEST_F(AppClicks, BackingOutWhileThe3DEngineStartsTakesOneClick) {
   ChildProcess app(VANTREL_APP_BINARY, {}, {"VANTREL_APP_RESOURCES=" VANTREL_BUILT_RESOURCES});
   ASSERT_TRUE(app.waitForLine("[launcher] home screen shown")) << app.transcript();
@@ -277,6 +279,19 @@ TEST_F(AppClicks, BackingOutWhileThe3DEngineStartsTakesOneClick) {
   std::this_thread::sleep_until(opened + kPastDoubleClick);
   click();
   EXPECT_TRUE(app.waitForCount("[launcher] home screen shown", 2, 30s)) << app.transcript();
+  EXPECT_TRUE(colourAtRest(*window, kFirstButtonBlue)) << "the launcher's button is on show";
+}
+
+// The window closed as soon as the example's 3D engine is made, its first frame's shaders still
+// building: the process ends, as after any close.
+TEST_F(AppClicks, AWindowClosedWhileThe3DEngineStartsEndsTheProcess) {
+  ChildProcess app(VANTREL_APP_BINARY, {VANTREL_BUILT_RESOURCES "/examples/showcase/app.js"},
+                   {"VANTREL_APP_RESOURCES=" VANTREL_BUILT_RESOURCES});
+  ASSERT_TRUE(app.waitForLine("Vantrel: createEngine took", 60s)) << app.transcript();
+  const std::optional<Window> window = display.windowOf(app.pid());
+  ASSERT_TRUE(window) << "no window of the application on the display";
+  display.requestClose(*window);
+  EXPECT_EQ(app.end(0, 30s), 0) << app.transcript();
 }
 
 TEST_F(AppClicks, AProjectNamedOnTheCommandLineQuitsToTheLauncherHome) {

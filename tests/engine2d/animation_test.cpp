@@ -166,20 +166,66 @@ TEST_F(Animation, StopThenPlayResumes) {
   EXPECT_TRUE(g_received.empty());
 }
 
-TEST_F(Animation, SpeedScalesTimeAndNegativeRunsBackwards) {
+TEST_F(Animation, SpeedScalesTime) {
   const int32_t clip = define(true);
   c2dPlayAnimation(entity, clip);
   c2dSetAnimationSpeed(entity, 2);
   run(1, 0.125f);  // 0.25 s into the clip
   EXPECT_EQ(c2dGetAnimationFrame(entity), 2);
-  c2dSetAnimationSpeed(entity, -1);
-  run(1, 0.5f);  // time -0.25 s
-  EXPECT_EQ(c2dGetAnimationFrame(entity), -2);
-  EXPECT_EQ(shownU0(), 0);  // the first frame is shown
-  EXPECT_TRUE(g_received.empty());
   c2dSetAnimationSpeed(entity, 0);
   run(3, 0.1f);
-  EXPECT_EQ(c2dGetAnimationFrame(entity), -2);
+  EXPECT_EQ(c2dGetAnimationFrame(entity), 2);
+  EXPECT_TRUE(g_received.empty());
+}
+
+// Played backwards, a clip runs its frames in reverse; past its first frame a looping clip goes
+// round to its last frame with a loop event, and a one-shot clip ends on its first frame with its
+// end event and stops, as each does past its last frame played forwards.
+TEST_F(Animation, ANegativeSpeedPlaysBackwardsToTheFirstFrame) {
+  struct Case {
+    const char* name;
+    bool loop;
+    int32_t frameAfter;  // after 0.25 s back from 0.25 s in, then 0.1 s more
+    float shownU0;
+    int32_t eventType;
+    bool playing;
+  };
+  const Case cases[] = {
+      {"looping", true, 3, 0.75f, C2D_ANIM_LOOPED, true},
+      {"one-shot", false, 0, 0, C2D_ANIM_ENDED, false},
+  };
+  for (const Case& c : cases) {
+    g_received.clear();
+    entity = c2dCreateEntity();
+    const int32_t clip = define(c.loop);
+    c2dPlayAnimation(entity, clip);
+    run(1, 0.25f);
+    ASSERT_EQ(c2dGetAnimationFrame(entity), 2) << c.name;
+    c2dSetAnimationSpeed(entity, -1);
+    run(1, 0.1f);
+    EXPECT_EQ(c2dGetAnimationFrame(entity), 1) << c.name << ": one frame back";
+    EXPECT_TRUE(g_received.empty()) << c.name;
+    run(1, 0.1f);
+    EXPECT_EQ(c2dGetAnimationFrame(entity), 0) << c.name << ": the first frame, not yet past it";
+    EXPECT_TRUE(g_received.empty()) << c.name;
+    run(1, 0.1f);  // 0.05 s before the start
+    EXPECT_EQ(c2dGetAnimationFrame(entity), c.frameAfter) << c.name;
+    EXPECT_EQ(shownU0(), c.shownU0) << c.name;
+    EXPECT_EQ(g_entities[entity].playing, c.playing) << c.name;
+    EXPECT_EQ(g_received, (std::vector<Delivered>{{entity, clip, c.eventType}})) << c.name;
+    run(5, 0.1f);
+    EXPECT_GE(c2dGetAnimationFrame(entity), 0) << c.name << ": never a frame the clip does not have";
+    EXPECT_LT(c2dGetAnimationFrame(entity), 4) << c.name;
+    if (!c.loop) {
+      EXPECT_EQ(g_received.size(), 1u) << c.name << ": ended once";
+      // Played again it stays at its start: the next frame ends it again, as forwards.
+      c2dPlayAnimation(entity, clip);
+      run(1, 0.01f);
+      EXPECT_EQ(g_received.size(), 2u) << c.name;
+      EXPECT_EQ(c2dGetAnimationFrame(entity), 0) << c.name;
+    }
+    c2dDestroyEntity(entity);
+  }
 }
 
 TEST_F(Animation, ClipsThatCannotAdvanceStayPut) {
@@ -206,7 +252,7 @@ TEST_F(Animation, ClipsThatCannotAdvanceStayPut) {
     c2dSetAnimationSpeed(entity, speed);
     run(2, 0.05f);
     const int32_t frame = c2dGetAnimationFrame(entity);
-    if (speed > 0) {
+    if (!std::isnan(speed)) {
       EXPECT_GE(frame, 0) << speed;
       EXPECT_LT(frame, 4) << speed;
     }

@@ -1,6 +1,6 @@
 // What changes a 2D frame: every call that changes the tables moves the change count, reads do
 // not; a frame's physics and animation move it only when they move something; and time moves
-// the scene while a body is awake, a clip plays or events wait.
+// the scene while a body is awake, a clip of the open scene plays or events wait.
 #include <functional>
 #include <string>
 
@@ -97,7 +97,10 @@ TEST_F(ChangeCount, ABodyMovesTheCountUntilItSleepsAndAnImpulseWakesIt) {
 }
 
 TEST_F(ChangeCount, APlayingClipAdvancesAndMovesTheCountOnlyWhenItsFrameChanges) {
+  const Scene2DId scene = c2dCreateScene();
+  c2dOpenScene(scene);
   const Entity2DId e = c2dCreateEntity();
+  c2dAddEntityToScene(scene, e);
   const float frames[8] = {0, 0, 0.5f, 1, 0.5f, 0, 1, 1};
   const int32_t clip = c2dDefineAnimation(e, frames, 2, 10, true, 8);
   EXPECT_FALSE(c2dAdvancesWithTime());
@@ -116,6 +119,64 @@ TEST_F(ChangeCount, APlayingClipAdvancesAndMovesTheCountOnlyWhenItsFrameChanges)
   c2dStopAnimation(e);
   EXPECT_FALSE(c2dAdvancesWithTime());
   flushAnimationEvents();
+}
+
+// Only clips of what the open scene shows keep frames going: a clip on an entity of another
+// scene, or of none, still advances with the frames that run, but needs none of its own. Whether
+// time moves the world is kept as state and follows every change that bears on it.
+TEST_F(ChangeCount, OnlyClipsOfTheOpenSceneAdvanceWithTime) {
+  const Scene2DId shown = c2dCreateScene();
+  const Scene2DId other = c2dCreateScene();
+  const float frames[8] = {0, 0, 0.5f, 1, 0.5f, 0, 1, 1};
+  const Entity2DId e = c2dCreateEntity();
+  const int32_t clip = c2dDefineAnimation(e, frames, 2, 10, true, 8);
+  c2dPlayAnimation(e, clip);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool advances;
+  };
+  const Step steps[] = {
+      {"a clip on an entity of no scene, none open", [] {}, false},
+      {"a scene opened without it", [&] { c2dOpenScene(shown); }, false},
+      {"the entity added to another scene", [&] { c2dAddEntityToScene(other, e); }, false},
+      {"the entity added to the open scene", [&] { c2dAddEntityToScene(shown, e); }, true},
+      {"the scene closed", [] { c2dCloseScene(); }, false},
+      {"the other scene opened", [&] { c2dOpenScene(other); }, true},
+      {"the entity taken out of it", [&] { c2dRemoveEntityFromScene(other, e); }, false},
+      {"the first scene opened again", [&] { c2dOpenScene(shown); }, true},
+      {"the clip stopped", [&] { c2dStopAnimation(e); }, false},
+      {"the clip played again", [&] { c2dPlayAnimation(e, clip); }, true},
+      {"the entity destroyed", [&] { c2dDestroyEntity(e); }, false},
+  };
+  double now = 1000;
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(c2dAdvancesWithTime(), step.advances) << step.name;
+    // Asked again after a frame, whatever that frame advanced.
+    renderFrame(now);
+    EXPECT_EQ(c2dAdvancesWithTime(), step.advances) << step.name << ", after a frame";
+  }
+}
+
+// A one-shot clip played backwards ends on its first frame: time no longer moves the scene.
+TEST_F(ChangeCount, AClipPlayedBackwardsEndsAndStopsAdvancing) {
+  const Scene2DId scene = c2dCreateScene();
+  c2dOpenScene(scene);
+  const Entity2DId e = c2dCreateEntity();
+  c2dAddEntityToScene(scene, e);
+  const float frames[8] = {0, 0, 0.5f, 1, 0.5f, 0, 1, 1};
+  c2dPlayAnimation(e, c2dDefineAnimation(e, frames, 2, 10, false, 8));
+  c2dSetAnimationSpeed(e, -1);
+  ASSERT_TRUE(c2dAdvancesWithTime());
+  double now = 1000;
+  int frameCount = 0;
+  while (c2dAdvancesWithTime() && frameCount < 100) {
+    renderFrame(now);
+    ++frameCount;
+  }
+  EXPECT_FALSE(c2dAdvancesWithTime()) << "the clip never ended";
+  EXPECT_EQ(c2dGetAnimationFrame(e), 0);
 }
 
 TEST_F(ChangeCount, AFrameDrawsTheCountBeforeItsEventsAndMeasuresFromTheTimeItIsGiven) {

@@ -18,6 +18,7 @@ namespace vantrel::testing {
 namespace {
 
 using namespace std::chrono_literals;
+namespace pv = platform::view;
 
 // A red square in front of the camera on a blue sky, its material in `red`.
 constexpr const char* kScene =
@@ -64,6 +65,34 @@ class Window3DFrames : public WindowPacing {
         << "the view's frames stopped";
   }
 };
+
+// The first frames of a new engine wait for its driver thread to build their shaders (hundreds of
+// milliseconds on software GL): the window's ticks go on meanwhile, each landing only what the
+// driver has finished, and the picture shows once it is done.
+TEST_F(WindowPacing, TheWindowTicksOnWhileTheFirst3DPictureIsBuilt) {
+  VantrelResources::registerFolder(testResourceFolder());
+  ASSERT_TRUE(VantrelResources::localAsset("test_unlit.filamat")) << "the square's material";
+  eval(kScene);
+  if (!creator3d::hasEngine()) GTEST_SKIP() << "no 3D engine on this display";
+  ZoduvorIZOdar* view = view3d();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return view->renderCount() > 0; }, 20000ms));
+  const uint64_t ticks = view->tickCount();
+  uint64_t ticksWhileOnItsWay = 0;
+  ASSERT_TRUE(platform::pumpMainLoopUntil(
+      [&] {
+        if (view->pendingReadBacks() > 0) ticksWhileOnItsWay = view->tickCount() - ticks;
+        return view->pendingReadBacks() == 0;
+      },
+      30000ms))
+      << "the first picture never landed";
+  EXPECT_GT(ticksWhileOnItsWay, 0u) << "every tick waited for the driver to finish the first picture";
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return window->lastFrame().pixel(320, 240) == pv::Image::Pixel{255, 0, 0, 255}; },
+                                          10000ms))
+      << "the square never showed";
+  eval("c.closeScene();");
+  VantrelResources::resetRegistrations();
+}
 
 // Nothing moves: the view renders once after each change, not 60 times a second, and between
 // changes its frames stop.

@@ -44,6 +44,20 @@ constexpr const char* kPhysics2D =
     "  _rezazad2o.physicsAddBox(_rezazad2o.physicsCreateBody(box, 2), 32, 32, 0, 0, 1, 0.6, 0, false);"
     "}";
 
+// A looping clip plays on a sprite of another scene: it is not seen, and keeps no frames going.
+constexpr const char* kClipElsewhere2D =
+    "var sheet = new Float32Array([0, 0, 0.5, 1, 0.5, 0, 1, 1]);"
+    "var elsewhere = _rezazad2o.createScene(), hidden = _rezazad2o.createEntity();"
+    "_rezazad2o.addEntityToScene(elsewhere, hidden); _rezazad2o.setSprite(hidden, texture);"
+    "_rezazad2o.playAnimation(hidden, _rezazad2o.defineAnimation(hidden, sheet, 10, true));";
+
+// The sprite plays a one-shot clip backwards: it ends on its first frame, with its end event.
+constexpr const char* kClipBackwards2D =
+    "var sheet = new Float32Array([0, 0, 0.5, 1, 0.5, 0, 1, 1]), ended = 0;"
+    "_rezazad2o.setOnAnimEvent(function (e) { if (e.entityId === still && e.type === 1) ended++; });"
+    "_rezazad2o.playAnimation(still, _rezazad2o.defineAnimation(still, sheet, 10, false));"
+    "_rezazad2o.setAnimationSpeed(still, -1);";
+
 // A red square in front of the camera on a blue sky, its material in `red`.
 constexpr const char* kSquare3D =
     "var c = _creator; c.createEngine([]);"
@@ -68,6 +82,7 @@ struct IdleScene {
   const char* name;
   std::string script;
   bool is3D;
+  const char* settled = "true";  // holds once the scene sleeps
 };
 
 void PrintTo(const IdleScene& scene, std::ostream* out) { *out << scene.name; }
@@ -116,7 +131,8 @@ class WindowIdleScenes : public WindowIdle, public ::testing::WithParamInterface
 
 // Left alone, a still or settled scene costs the process next to nothing: well under a
 // twentieth of a core and a few wake-ups a second, where drawing every frame cost a fifth of a
-// core and 60 wake-ups or more.
+// core and 60 wake-ups or more. So does a 2D scene while a clip plays on a sprite it does not
+// show, or after a clip played backwards has ended on its first frame.
 TEST_P(WindowIdleScenes, ASceneWhereNothingMovesSleeps) {
   const IdleScene& scene = GetParam();
   if (scene.is3D) {
@@ -126,6 +142,7 @@ TEST_P(WindowIdleScenes, ASceneWhereNothingMovesSleeps) {
     ASSERT_NE(view2d(), nullptr);
   }
   waitUntilAsleep();
+  EXPECT_EQ(number(std::string("(") + scene.settled + ") ? 1 : 0"), 1) << scene.name << ": " << scene.settled;
   runFor(300);
 
   constexpr double kSeconds = 3;
@@ -145,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
     Scenes, WindowIdleScenes,
     ::testing::Values(IdleScene{"Still2D", kSprite2D, false},
                       IdleScene{"SettledPhysics2D", std::string(kSprite2D) + kPhysics2D, false},
+                      IdleScene{"ClipElsewhere2D", std::string(kSprite2D) + kClipElsewhere2D, false},
+                      IdleScene{"ClipPlayedBackwards2D", std::string(kSprite2D) + kClipBackwards2D, false, "ended === 1"},
                       IdleScene{"Still3D", kSquare3D, true},
                       IdleScene{"SettledPhysics3D", std::string(kSquare3D) + kPhysics3D, true}),
     [](const ::testing::TestParamInfo<IdleScene>& scene) { return std::string(scene.param.name); });
@@ -156,6 +175,7 @@ TEST_F(WindowIdle, AChangeAfterSleepingIsDrawnAtOnce2D) {
   window->present();
   ASSERT_EQ(shown(20, 20), (pv::Image::Pixel{0, 0, 255, 255})) << "the blue scene";
   ASSERT_EQ(shown(320, 240), (pv::Image::Pixel{255, 0, 0, 255})) << "the red sprite";
+  const uint64_t draws = view2d()->frame().drawCount();
   const uint64_t renders = view2d()->frame().renderCount();
 
   eval("setTimeout(function () { _rezazad2o.sceneSetClearColor(scene, 0, 1, 0, 1);"
@@ -165,7 +185,8 @@ TEST_F(WindowIdle, AChangeAfterSleepingIsDrawnAtOnce2D) {
   EXPECT_EQ(shown(420, 240), (pv::Image::Pixel{255, 0, 0, 255})) << "the sprite moved";
   EXPECT_EQ(shown(320, 240), (pv::Image::Pixel{0, 255, 0, 255}));
   waitUntilAsleep();
-  EXPECT_LE(view2d()->frame().renderCount() - renders, 2u) << "one render for the change";
+  EXPECT_EQ(view2d()->frame().drawCount() - draws, 1u) << "the first frame after waking drew the change, the last";
+  EXPECT_EQ(view2d()->frame().renderCount() - renders, 1u) << "one render for the change";
 }
 
 TEST_F(WindowIdle, AChangeAfterSleepingIsDrawnAtOnce3D) {
@@ -193,8 +214,11 @@ TEST_F(WindowIdle, ALoopOrAnUpdateCallbackWakesASleepingScene) {
   waitUntilAsleep();
   eval("var updates = 0; function update() { updates++; } _rezazad2o.onUpdate(update);");
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return number("updates") >= 10; }, 10000ms)) << "no updates";
+  // Thirty frames more, however long a loaded machine takes to run them.
   const uint64_t renders = view2d()->frame().renderCount();
-  runFor(200);
+  const double updates = number("updates");
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return number("updates") >= updates + 30; }, 60000ms))
+      << "the updates stopped";
   EXPECT_EQ(view2d()->frame().renderCount(), renders) << "updates that change nothing render nothing";
   eval("_rezazad2o.offUpdate(update);");
   waitUntilAsleep();

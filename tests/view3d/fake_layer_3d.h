@@ -33,7 +33,9 @@ struct FakeLayer3D {
   // Called by destroySwapChain, to look at the state around it.
   std::function<void()> onDestroySwapChain;
   uint64_t changes = 0;  // what frameChangeCount answers
-  bool finishLands = false;  // finishPendingWork lands the read-backs (opaque black)
+  // The read-backs the driver has finished: landFinishedWork lands this many of the oldest
+  // (opaque black) and leaves the others on their way.
+  int finishedReadBacks = 0;
   bool advancing = false;    // what advancesWithTime answers
 
   static FakeLayer3D*& current() {
@@ -82,9 +84,9 @@ struct FakeLayer3D {
         [] { return current()->changes; },
         [] {
           FakeLayer3D& fake = *current();
-          fake.calls.push_back("finish");
-          if (fake.finishLands) {
-            while (!fake.readBacks.empty()) fake.land([](uint32_t, uint32_t) { return 0x000000ffu; });
+          fake.calls.push_back("land finished");
+          for (; fake.finishedReadBacks > 0 && !fake.readBacks.empty(); --fake.finishedReadBacks) {
+            fake.land([](uint32_t, uint32_t) { return 0x000000ffu; });
           }
         },
         [] { return current()->advancing; },

@@ -340,13 +340,13 @@ std::shared_ptr<pv::View> coloured(pv::Rect frame, pv::Color colour) {
 TEST_F(View3D, TickFramesRenderOnlyAPictureThatCanBeSeenAndHasChanged) {
   RootOnShow host;
   host.show(*root);
-  fake.finishLands = true;
+  fake.finishedReadBacks = 1000;
   auto view = makeView(false, pv::Rect(20, 10, 40, 30));
   const auto tick = [&](int64_t t) { return view->drawFrame(t, 1, 0, ZoduvorIZOdar::Render::WhenSeen); };
   EXPECT_EQ(tick(16), ZoduvorIZOdar::FrameResult::Drawn) << "the first frame renders";
   EXPECT_THAT(fake.take(), ElementsAre("update 16", "begin", "render 16"));
   EXPECT_EQ(tick(32), ZoduvorIZOdar::FrameResult::Skipped);
-  EXPECT_THAT(fake.take(), ElementsAre("update 32", "finish")) << "the last render's read-back lands";
+  EXPECT_THAT(fake.take(), ElementsAre("update 32", "land finished")) << "the last render's read-back lands";
   EXPECT_EQ(view->pendingReadBacks(), 0);
   EXPECT_EQ(view->layer().contents().surface(), view->image().surface()) << "the last picture stays";
   EXPECT_EQ(tick(48), ZoduvorIZOdar::FrameResult::Skipped);
@@ -427,6 +427,32 @@ TEST_F(View3D, TickFramesRenderOnlyAPictureThatCanBeSeenAndHasChanged) {
     EXPECT_EQ(tick(t += 16), c.seen ? ZoduvorIZOdar::FrameResult::Skipped : ZoduvorIZOdar::FrameResult::Drawn)
         << c.what << ": the first frame seen again renders";
   }
+  host.hide(*root);
+}
+
+// A read-back the driver has not finished (its shaders still building) never holds a frame: the
+// frames that follow land only what is finished, and the picture shows at the tick after the
+// driver is done with it.
+TEST_F(View3D, TickFramesNeverWaitForAReadBackOnItsWay) {
+  RootOnShow host;
+  host.show(*root);
+  auto view = makeView(false, pv::Rect(20, 10, 40, 30));
+  const auto tick = [&](int64_t t) { return view->drawFrame(t, 1, 0, ZoduvorIZOdar::Render::WhenSeen); };
+  EXPECT_EQ(tick(16), ZoduvorIZOdar::FrameResult::Drawn);
+  fake.take();
+  for (int64_t t = 32; t <= 96; t += 16) {
+    EXPECT_EQ(tick(t), ZoduvorIZOdar::FrameResult::Skipped);
+    EXPECT_THAT(fake.take(), ElementsAre("update " + std::to_string(t), "land finished"));
+    EXPECT_EQ(view->pendingReadBacks(), 1) << "still on its way at " << t;
+  }
+  EXPECT_EQ(view->layer().contents().surface(), nullptr) << "nothing shown yet";
+  fake.finishedReadBacks = 1;  // the driver is done with it
+  EXPECT_EQ(tick(112), ZoduvorIZOdar::FrameResult::Skipped);
+  EXPECT_EQ(view->pendingReadBacks(), 0);
+  EXPECT_EQ(view->layer().contents().surface(), view->image().surface()) << "the picture shows";
+  fake.take();
+  EXPECT_EQ(tick(128), ZoduvorIZOdar::FrameResult::Skipped);
+  EXPECT_THAT(fake.take(), ElementsAre("update 128")) << "nothing more to land";
   host.hide(*root);
 }
 

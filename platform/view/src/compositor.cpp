@@ -2,6 +2,8 @@
 
 #include "platform/view/animation_clock.h"
 
+#include "change_notice.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -301,6 +303,8 @@ bool layerShowsNothing(Layer& target) {
   searchCover(*target.rootLayer(), AffineTransform::identity(), everywhere, 1, false, search);
   return !search.reached || search.hidden;
 }
+
+std::uint64_t layerChangeCount() { return detail::layerChangeCount(); }
 
 void Compositor::setClearColor(Color color) {
   if (color == clearColor_) return;

@@ -53,11 +53,10 @@ Layer* Layer::rootLayer() {
 void Layer::detachChild(Layer* child) {
   auto it = std::find_if(sublayers_.begin(), sublayers_.end(), [child](const auto& l) { return l.get() == child; });
   if (it == sublayers_.end()) return;
-  // What the child showed must be painted over at the next composition.
-  if (child->drawRecord_.drawn) {
-    rootLayer()->pendingDamage_.push_back(child->drawRecord_.subtreeBox);
-    detail::noteLayerChange();
-  }
+  // What the child showed must be painted over at the next composition. Even one never drawn
+  // counts as a change: taking it away may uncover what it would have hidden.
+  if (child->drawRecord_.drawn) rootLayer()->pendingDamage_.push_back(child->drawRecord_.subtreeBox);
+  detail::noteLayerChange();
   child->superlayer_ = nullptr;
   sublayers_.erase(it);
   forgetExtents();

@@ -8,6 +8,7 @@
 #include "platform/view/image.h"
 #include "platform/view/layer.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace platform::view {
@@ -54,5 +55,10 @@ class Compositor {
 // in part, or only through their contents, count as letting it show. Reads the animation clock
 // at most once.
 bool layerShowsNothing(Layer& target);
+
+// A count that every change of any layer moves on (a property, its contents, a sublayer added or
+// taken away): while it stands still and no animation runs, what layerShowsNothing answered
+// still holds.
+std::uint64_t layerChangeCount();
 
 }  // namespace platform::view
