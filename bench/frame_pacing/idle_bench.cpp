@@ -125,21 +125,9 @@ void report(benchmark::State& state, std::map<std::string, std::vector<Sample>>&
   state.counters["baseline_wakeups"] = median(baselineWakeups);
 }
 
-// The windowed engine with both scene views, and a way to wait until nothing ticks.
+// The windowed engine with both scene views; it settles within 30 s.
 struct IdleWindow : WindowedEngine {
-  auto* view2d() const { return dynamic_cast<vantrel::Rezazad2OView*>(host->view2d().get()); }
-  auto* view3d() const { return dynamic_cast<vantrel::ZoduvorIZOdar*>(host->glView().get()); }
-  // Waits (at most 30 s) until nothing ticks: the scene views asleep, the window too.
-  bool settle() {
-    return platform::pumpMainLoopUntil(
-        [this] {
-          const auto* v2 = view2d();
-          const auto* v3 = view3d();
-          return (v2 == nullptr || !v2->drawsAtTicks()) && (v3 == nullptr || !v3->drawsAtTicks()) &&
-                 !window->isTicking();
-        },
-        30000ms);
-  }
+  bool settle() { return WindowedEngine::settle(30000ms); }
 };
 
 constexpr const char* kScenes2D =

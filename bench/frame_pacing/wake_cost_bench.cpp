@@ -41,19 +41,7 @@ double threadCpuSeconds() {
 }
 
 struct SleepingWindow : WindowedEngine {
-  auto* view2d() const { return dynamic_cast<vantrel::Rezazad2OView*>(host->view2d().get()); }
-  auto* view3d() const { return dynamic_cast<vantrel::ZoduvorIZOdar*>(host->glView().get()); }
-  // Waits (at most 60 s) until nothing ticks: the scene views asleep, the window too.
-  bool settle() {
-    return platform::pumpMainLoopUntil(
-        [this] {
-          const auto* v2 = view2d();
-          const auto* v3 = view3d();
-          return (v2 == nullptr || !v2->drawsAtTicks()) && (v3 == nullptr || !v3->drawsAtTicks()) &&
-                 !window->isTicking();
-        },
-        60000ms);
-  }
+  bool settle() { return WindowedEngine::settle(60000ms); }
   // Main-thread CPU seconds per motion event, each handled by turns of the main loop.
   double motionCost() {
     SDL_Event motion{};

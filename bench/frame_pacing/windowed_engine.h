@@ -3,6 +3,7 @@
 // store's screens and the scene views, over an engine on the system's clocks.
 
 #include "engine/script_world.h"
+#include "platform/main_loop.h"
 #include "platform/view/window.h"
 #include "runtime/vantrel_engine.h"
 #include "ui/creator_ui_store.h"
@@ -10,6 +11,7 @@
 #include "viewer/rezazad2o_view.h"
 #include "viewer/zoduvor_izodar.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -43,4 +45,18 @@ struct WindowedEngine {
     window.reset();
   }
   void eval(const std::string& code) { vantrel::evaluateScript(engine.currentContext(), code); }
+
+  auto* view2d() const { return dynamic_cast<vantrel::Rezazad2OView*>(host->view2d().get()); }
+  auto* view3d() const { return dynamic_cast<vantrel::ZoduvorIZOdar*>(host->glView().get()); }
+  // Waits (at most `bound`) until nothing ticks: the scene views asleep, the window too.
+  bool settle(std::chrono::milliseconds bound) {
+    return platform::pumpMainLoopUntil(
+        [this] {
+          const auto* v2 = view2d();
+          const auto* v3 = view3d();
+          return (v2 == nullptr || !v2->drawsAtTicks()) && (v3 == nullptr || !v3->drawsAtTicks()) &&
+                 !window->isTicking();
+        },
+        bound);
+  }
 };
