@@ -122,13 +122,12 @@ TEST_F(StoreFilesTest, AFileDamagedAgainIsKeptAsideBesideTheFirst) {
   EXPECT_EQ(kept, (std::vector<std::string>{"first damage", "second damage", "third damage"})) << printed;
 }
 
-// Makes renaming a file aside fail in this process, as on a file system that refuses it; plain
-// renames, which saves use, still work.
-void refuseRenamingAside() {
+// Makes one system call fail in this process with `error`, as on a file system that refuses it.
+void refuseSystemCall(int call, int error) {
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error)),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
   sock_fprog program{static_cast<unsigned short>(sizeof(filter) / sizeof(filter[0])), filter};
@@ -136,6 +135,9 @@ void refuseRenamingAside() {
     std::_Exit(2);
   }
 }
+
+// Renaming a file aside fails; plain renames, which saves use, still work.
+void refuseRenamingAside() { refuseSystemCall(__NR_renameat2, EACCES); }
 
 [[noreturn]] void useADamagedFileThatCannotBeKeptAside(const fs::path& folder) {
   refuseRenamingAside();
@@ -178,19 +180,8 @@ TEST_F(StoreFilesTest, ADamagedFileThatCannotBeKeptAsideIsNotSavedOverInThatRun)
   EXPECT_EQ(kept, 1);
 }
 
-// Makes every lock on a file fail in this process, as on a file system without locks.
-void refuseLocks() {
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog program{static_cast<unsigned short>(sizeof(filter) / sizeof(filter[0])), filter};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-    std::_Exit(2);
-  }
-}
+// Every lock on a file fails, as on a file system without locks.
+void refuseLocks() { refuseSystemCall(__NR_flock, ENOLCK); }
 
 [[noreturn]] void saveWithoutLocks(const fs::path& folder) {
   refuseLocks();
