@@ -22,25 +22,27 @@ namespace {
 namespace fs = std::filesystem;
 using vantrel::testing::GuideExample;
 
-// After 90 frames (about a second and a half of the fountain), counts the pixels of the area
-// above the emitter that are warm (orange to yellow) and those of the sky, prints both on a line
-// of their own and ends the run.
+// Counts the pixels of the area above the emitter that are warm (orange to yellow) and those of
+// the sky, five times a second until both show (the first pictures wait for the driver's shader
+// builds, longer on a loaded machine) or for at most 20 seconds; then prints both on a line of
+// their own and ends the run.
 constexpr const char* kPixelCheck = R"JS(
 (function () {
-  var frames = 0;
-  var loop = setLoop(function () {
-    frames += 1;
-    if (frames < 90) return;
-    clearLoop(loop);
+  var looks = 0;
+  var watch = setInterval(function () {
+    looks += 1;
     var area = test.pixels(300, 100, 200, 400), warm = 0, sky = 0;
     for (var i = 0; i < area.length; i += 3) {
       var r = area[i], g = area[i + 1], b = area[i + 2];
       if (r > 150 && r > b + 80 && g > 40) warm += 1;
       if (Math.abs(r - 0x1d) < 4 && Math.abs(g - 0x22) < 4 && Math.abs(b - 0x30) < 4) sky += 1;
     }
-    console.log("[pixels] " + warm + " " + sky);
-    test.exit(0);
-  });
+    if ((warm > 2000 && sky > 10000) || looks >= 100) {
+      clearInterval(watch);
+      console.log("[pixels] " + warm + " " + sky);
+      test.exit(0);
+    }
+  }, 200);
 })();
 )JS";
 
