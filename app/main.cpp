@@ -7,7 +7,6 @@
 #include "command_line.h"
 #include "platform/main_loop.h"
 #include "platform/print_line.h"
-#include "services/system/share_files.h"
 
 #include <glib-unix.h>
 
@@ -46,8 +45,7 @@ int main(int argc, char** argv) {
   }
   // The shell's teardown wrote the stores and closed the window. The end does not wait for the
   // libraries' own exit work (a 3D driver finishing its shaders, GL and X teardown): the system
-  // frees what they hold. Only what would outlive the process goes first.
-  vantrel::removeShareFolder();
+  // frees what they hold.
   std::fflush(nullptr);
   std::_Exit(status);
 }

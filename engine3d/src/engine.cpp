@@ -1,5 +1,6 @@
 // The engine's start and teardown.
 #include "display_probe.h"
+#include "engine_lines_aside.h"
 #include "layer_state.h"
 #include "output_encoding.h"
 #include "warm_up.h"
@@ -87,13 +88,19 @@ void init() {
   }
   filament::Engine* engine = nullptr;
   if (noopBackendChosen()) {
-    if (engineLibrariesLoad(false)) engine = filament::Engine::create(filament::Engine::Backend::NOOP);
+    if (engineLibrariesLoad(false)) {
+      const EngineLinesAside aside;
+      engine = filament::Engine::create(filament::Engine::Backend::NOOP);
+    }
     state.postProcessing = true;
   } else {
     // The probe's connection stays open until Engine::create has returned, by which time the
     // driver thread has opened its own.
     const DisplayProbe probe;
-    if (probe.opens()) engine = filament::Engine::create(filament::Engine::Backend::OPENGL);
+    if (probe.opens()) {
+      const EngineLinesAside aside;
+      engine = filament::Engine::create(filament::Engine::Backend::OPENGL);
+    }
     state.postProcessing = !probe.softwareRenderer();
   }
   if (engine == nullptr) {

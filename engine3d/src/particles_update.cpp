@@ -197,13 +197,14 @@ uint32_t updateRibbon(ParticleSystem& emitter, const Motion& motion, const Drawi
   return static_cast<uint32_t>(count + 1);
 }
 
-void updateEmitter(ParticleSystem& emitter, float dt) {
+// Whether the step changed what the emitter draws or whether it goes on moving: an emitter with
+// nothing alive, nothing owed and nothing drawn leaves the picture as it was, so that a scene
+// holding it can rest.
+bool updateEmitter(ParticleSystem& emitter, float dt) {
   if (!emitter.visible) {
     emitter.previousPositionValid = false;
-    return;
+    return false;
   }
-  // A visible emitter counts as moving, spawning or not.
-  noteFrameChange();
   ensureGeometry(emitter);
 
   const mat4f M = worldMatrixOf(emitter.entity);
@@ -219,6 +220,8 @@ void updateEmitter(ParticleSystem& emitter, float dt) {
 
   emit(emitter, M, delta, dt);
   if (emitter.noiseOn) emitter.noiseTime += dt * emitter.noiseSpeed;
+  if (emitter.particles.empty() && !emitter.shown && !geometryBehind(emitter)) return false;
+  noteFrameChange();
 
   Drawing drawing;
   if (emitter.worldSpace) {
@@ -231,12 +234,13 @@ void updateEmitter(ParticleSystem& emitter, float dt) {
   if (emitter.builtRenderMode == kRenderRibbon) {
     const uint32_t points = updateRibbon(emitter, motion, drawing, emitter.worldSpace ? position : float3{});
     uploadVertices(emitter, 2 * points, points > 0 ? 6 * (points - 1) : 0);
-    return;
+    return true;
   }
   const bool points = emitter.builtRenderMode == kRenderPoints;
   const uint32_t sprites =
       points ? updateSprites<true>(emitter, motion, drawing) : updateSprites<false>(emitter, motion, drawing);
   uploadVertices(emitter, points ? sprites : 4 * sprites, points ? sprites : 6 * sprites);
+  return true;
 }
 
 }  // namespace
@@ -257,9 +261,10 @@ void updateParticles(float dt) {
   if (state.engine == nullptr || state.currentScene == nullptr) return;
   // A clock that cannot be read moves nothing.
   if (!std::isfinite(dt) || dt < 0) dt = 0;
-  for (auto& [entity, emitter] : state.currentScene->particleSystems) updateEmitter(emitter, dt);
-  // Particles were born and died.
-  noteWakeChange();
+  bool changed = false;
+  for (auto& [entity, emitter] : state.currentScene->particleSystems) changed |= updateEmitter(emitter, dt);
+  // Particles were born and died, or owed spawns were paid.
+  if (changed) noteWakeChange();
 }
 
 }  // namespace creator3d

@@ -78,6 +78,16 @@ constexpr const char* kPhysics3D =
     "var box3d = c.createEntity(); c.addEntityToScene(scene3d, box3d); c.setPosition(box3d, 0, 0, -6);"
     "c.physicsCreateBody(box3d, c.physicsBuildBox(0.5, 0.5, 0.5), 2, 0, false, false);";
 
+// An emitter that spawns nothing by itself (rate 0) in front of the camera.
+constexpr const char* kEmitter3D =
+    "var sparks = c.createEntity(); c.addEntityToScene(scene3d, sparks); c.setPosition(sparks, 0, 0, -2);"
+    "var points = c.createMaterial(_creatorUtils.fetchLocal('test_particle_points.filamat'));"
+    "c.createParticleSystem(sparks, points, 100); c.setParticleSystemConfig(sparks, new Float32Array([3, 1, 0]));";
+
+// A burst of particles that live a fifth of a second.
+constexpr const char* kBurst3D =
+    "c.setParticleSystemConfig(sparks, new Float32Array([2, 2, 0.2, 0.2])); c.spawnParticles(sparks, 20);";
+
 struct IdleScene {
   const char* name;
   std::string script;
@@ -97,7 +107,8 @@ class WindowIdle : public WindowPacing {
     VantrelResources::registerFolder(testResourceFolder());
   }
   void TearDown() override {
-    eval("if (typeof c !== 'undefined') c.closeScene(); _rezazad2o.closeScene();");
+    // The update functions are the process's, as the engine is: none is left for the next test.
+    eval("if (typeof c !== 'undefined') { c.setLateUpdate(null); c.closeScene(); } _rezazad2o.closeScene();");
     WindowPacing::TearDown();
     VantrelResources::resetRegistrations();
   }
@@ -132,7 +143,8 @@ class WindowIdleScenes : public WindowIdle, public ::testing::WithParamInterface
 // Left alone, a still or settled scene costs the process next to nothing: well under a
 // twentieth of a core and a few wake-ups a second, where drawing every frame cost a fifth of a
 // core and 60 wake-ups or more. So does a 2D scene while a clip plays on a sprite it does not
-// show, or after a clip played backwards has ended on its first frame.
+// show, or after a clip played backwards has ended on its first frame; and a 3D scene with a
+// particle emitter that has nothing alive: none spawned, or all expired.
 TEST_P(WindowIdleScenes, ASceneWhereNothingMovesSleeps) {
   const IdleScene& scene = GetParam();
   if (scene.is3D) {
@@ -165,7 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                       IdleScene{"ClipElsewhere2D", std::string(kSprite2D) + kClipElsewhere2D, false},
                       IdleScene{"ClipPlayedBackwards2D", std::string(kSprite2D) + kClipBackwards2D, false, "ended === 1"},
                       IdleScene{"Still3D", kSquare3D, true},
-                      IdleScene{"SettledPhysics3D", std::string(kSquare3D) + kPhysics3D, true}),
+                      IdleScene{"SettledPhysics3D", std::string(kSquare3D) + kPhysics3D, true},
+                      IdleScene{"EmptyEmitter3D", std::string(kSquare3D) + kEmitter3D, true},
+                      IdleScene{"ExpiredParticles3D", std::string(kSquare3D) + kEmitter3D + kBurst3D, true}),
     [](const ::testing::TestParamInfo<IdleScene>& scene) { return std::string(scene.param.name); });
 
 // A change made while the scene sleeps is drawn at once, and the scene sleeps again after it.
@@ -202,6 +216,32 @@ TEST_F(WindowIdle, AChangeAfterSleepingIsDrawnAtOnce3D) {
       << "the new colour never showed";
   waitUntilAsleep();
   EXPECT_EQ(view3d()->renderCount() - renders, 1u) << "one render for the change";
+}
+
+// An update function keeps a 3D scene's frames coming, but an emitter with nothing alive beside
+// it renders nothing: neither one that never spawned nor one whose particles have expired. Its
+// live particles render at every frame.
+TEST_F(WindowIdle, UpdatesBesideAnEmitterWithNothingAliveRenderNothing3D) {
+  if (!open3D(std::string(kSquare3D) + kEmitter3D + "var updates = 0; c.setLateUpdate(function () { updates++; });")) {
+    GTEST_SKIP() << "no 3D engine on this display";
+  }
+  // Thirty frames, however long a loaded machine takes to run them.
+  const auto thirtyUpdates = [&] {
+    const double from = number("updates");
+    return platform::pumpMainLoopUntil([&] { return number("updates") >= from + 30; }, 60000ms);
+  };
+  ASSERT_TRUE(thirtyUpdates()) << "no updates";
+  uint64_t renders = view3d()->renderCount();
+  ASSERT_TRUE(thirtyUpdates()) << "the updates stopped";
+  EXPECT_EQ(view3d()->renderCount() - renders, 0u) << "an emitter that never spawned";
+
+  eval(kBurst3D);
+  ASSERT_TRUE(thirtyUpdates()) << "the updates stopped";
+  EXPECT_GT(view3d()->renderCount() - renders, 1u) << "live particles render";
+  // They lived a fifth of a second: gone after thirty frames, and their last picture drawn.
+  renders = view3d()->renderCount();
+  ASSERT_TRUE(thirtyUpdates()) << "the updates stopped";
+  EXPECT_EQ(view3d()->renderCount() - renders, 0u) << "an emitter whose particles expired";
 }
 
 // A loop of the frame clock keeps a sleeping scene's frames going; so does an update callback.

@@ -40,13 +40,19 @@ TEST_F(Motion, AccelerationThenDragThenPosition) {
   EXPECT_FLOAT_EQ(s.ages[0], 0.3f);
 }
 
-// A visible emitter changes the picture at every update, whether or not it spawns; a hidden
-// one does not.
+// A visible emitter with live particles changes the picture at every update; one that has
+// nothing alive yet does not (see particle_wake_test.cpp), nor does a hidden one.
 TEST_F(Motion, VisibleEmittersCountAsPictureChanges) {
   const EntityId entity = makeEmitter(10);
   uint64_t before = frameChangeCount();
   updateParticles(0.1f);
-  EXPECT_GT(frameChangeCount(), before) << "visible";
+  EXPECT_EQ(frameChangeCount(), before) << "half a particle owed, none alive";
+  spawnParticles(entity, 1);
+  updateParticles(0.1f);
+  EXPECT_GT(frameChangeCount(), before) << "visible, one alive";
+  before = frameChangeCount();
+  updateParticles(0.1f);
+  EXPECT_GT(frameChangeCount(), before) << "visible, alive and moving";
   setVisible(entity, false);
   before = frameChangeCount();
   updateParticles(0.1f);

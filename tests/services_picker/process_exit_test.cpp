@@ -1,6 +1,7 @@
 // The application and the runner with a stand-in portal on a private bus: a file picked in the
-// application reaches the script and its share is shown through OpenDirectory; the share folder
-// is gone once the process has ended, however it ended.
+// application reaches the script and its share is shown through OpenDirectory; the shared file
+// and its text stay in the user's data folder once the process has ended, however it ended, and
+// nothing is left in the temporary folder.
 
 #include "fake_portal.h"
 #include "platform/main_loop.h"
@@ -13,10 +14,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,13 +162,25 @@ class ProcessExit : public ::testing::Test {
     return {"DBUS_SESSION_BUS_ADDRESS=" + bus->address(), "TMPDIR=" + (folder / "tmp").string(),
             "VANTREL_APP_RESOURCES=" + (folder / "resources").string(), "XDG_DATA_HOME=" + (folder / "data").string()};
   }
-  // While the child runs: one share folder holding one file.
-  void expectOneShareFile() const {
-    const std::vector<std::string> entries = entriesOf(folder / "tmp");
+  fs::path sharedFolder() const { return folder / "data" / "Vantrel" / "shared"; }
+  // One shared file, the picked text, with its caption beside it; then none, for the next run.
+  void expectOneSharedFileAndTakeIt() const {
+    ASSERT_TRUE(fs::is_directory(sharedFolder())) << "no " << sharedFolder();
+    const std::vector<std::string> entries = entriesOf(sharedFolder());
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].rfind("vantrel-share-", 0), 0u) << entries[0];
-    EXPECT_EQ(entries[1].rfind(entries[0] + "/share-", 0), 0u) << entries[1];
-    EXPECT_EQ(entries[1].substr(entries[1].size() - 4), ".txt");
+    EXPECT_EQ(entries[0].rfind("share-", 0), 0u) << entries[0];
+    EXPECT_EQ(entries[0].substr(entries[0].size() - 4), ".txt");
+    EXPECT_EQ(entries[1], entries[0] + ".txt");
+    EXPECT_EQ(contents(sharedFolder() / entries[0]), "note text");
+    EXPECT_EQ(contents(sharedFolder() / entries[1]), "caption");
+    std::error_code ignored;
+    fs::remove_all(sharedFolder(), ignored);
+  }
+  static std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
 
   static TestBus* bus;
@@ -175,7 +190,7 @@ class ProcessExit : public ::testing::Test {
 
 TestBus* ProcessExit::bus = nullptr;
 
-TEST_F(ProcessExit, TheApplicationPicksFromThePortalShowsTheShareAndCleansUpOnSignals) {
+TEST_F(ProcessExit, TheApplicationPicksFromThePortalShowsTheShareAndKeepsItAfterSignals) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs the test display";
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
@@ -188,18 +203,18 @@ TEST_F(ProcessExit, TheApplicationPicksFromThePortalShowsTheShareAndCleansUpOnSi
     EXPECT_EQ(portal.calls[0].parentWindow.rfind("x11:", 0), 0u);
     EXPECT_GT(portal.calls[0].parentWindow.size(), 4u);
     EXPECT_TRUE(child.has("[fixture] picked [\"picked note.txt\",9] note text")) << child.all();
-    expectOneShareFile();
     if (!portal.directories.empty()) {
       EXPECT_EQ(portal.directories[0].parentWindow, portal.calls[0].parentWindow);
-      EXPECT_EQ(fs::path(portal.directories[0].path).parent_path().parent_path(), folder / "tmp");
+      EXPECT_EQ(fs::path(portal.directories[0].path).parent_path(), sharedFolder());
     }
     kill(child.pid, signal);
     EXPECT_EQ(waitForExit(child), 0);
+    expectOneSharedFileAndTakeIt();
     EXPECT_TRUE(entriesOf(folder / "tmp").empty());
   }
 }
 
-TEST_F(ProcessExit, TheRunnerCleansUpAtItsEndAndOnExit) {
+TEST_F(ProcessExit, TheRunnerKeepsTheShareAfterItsEndAndAfterAnError) {
   const std::pair<const char*, int> endings[] = {{"test.exit(0);", 0}, {"throw new Error('ending');", 1}};
   for (const auto& [ending, status] : endings) {
     SCOPED_TRACE(ending);
@@ -210,9 +225,9 @@ TEST_F(ProcessExit, TheRunnerCleansUpAtItsEndAndOnExit) {
     ASSERT_TRUE(runUntil(child, portal, pick, [&] { return child.has("[fixture] shared"); })) << child.all();
     EXPECT_EQ(portal.calls.at(0).parentWindow, "");
     EXPECT_TRUE(child.has("[fixture] picked [\"picked note.txt\",9] note text")) << child.all();
-    expectOneShareFile();
     EXPECT_EQ(waitForExit(child), status);
     EXPECT_TRUE(portal.directories.empty());  // no window: nothing shown
+    expectOneSharedFileAndTakeIt();
     EXPECT_TRUE(entriesOf(folder / "tmp").empty());
   }
 }

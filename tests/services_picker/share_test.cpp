@@ -1,6 +1,6 @@
-// `_creatorUtils.shareMedia` through the desktop picker: the private folder and its files, their
-// names, extensions, modes and bytes, the text that goes with them, the host's hook, the window
-// and removal.
+// `_creatorUtils.shareMedia` through the desktop picker: the lasting share folder of the user's
+// data and its files, their names, extensions, modes and bytes, the text written beside them and
+// handed on, the host's hook and the window.
 
 #include "picker_world.h"
 #include "services/system/share_files.h"
@@ -17,6 +17,24 @@ namespace vantrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The user's data folder of this test process: a private one, set before anything reads it.
+const fs::path kDataHome = [] {
+  gchar* made = g_dir_make_tmp("vantrel-share-data-XXXXXX", nullptr);
+  const fs::path folder = made != nullptr ? made : "";
+  g_free(made);
+  g_setenv("XDG_DATA_HOME", folder.c_str(), TRUE);
+  return folder;
+}();
+
+class RemoveDataHome : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(kDataHome, ignored);
+  }
+};
+const auto* const kRemoveDataHome = ::testing::AddGlobalTestEnvironment(new RemoveDataHome);
 
 struct Shared {
   std::string path;
@@ -48,7 +66,7 @@ class Share : public PickerWorld {
   std::vector<Shared> shares;
 };
 
-TEST_F(Share, FilesGoToOnePrivateFolderWithTheirSniffedExtension) {
+TEST_F(Share, FilesGoToTheLastingShareFolderWithTheirSniffedExtension) {
   hook();
   const std::pair<std::string, const char*> cases[] = {
       {std::string("\x89PNG\r\n\x1a\n....", 12), ".png"},
@@ -67,9 +85,8 @@ TEST_F(Share, FilesGoToOnePrivateFolderWithTheirSniffedExtension) {
   }
   ASSERT_TRUE(waitForShares(std::size(cases)));
   const fs::path shareFolder = fs::path(shares[0].path).parent_path();
-  EXPECT_EQ(shareFolder.parent_path(), fs::path(g_get_tmp_dir()));
-  EXPECT_TRUE(std::regex_match(shareFolder.filename().string(), std::regex("vantrel-share-[A-Za-z0-9]{6}")))
-      << shareFolder;
+  EXPECT_EQ(shareFolder, kDataHome / "Vantrel" / "shared");
+  EXPECT_EQ(fs::path(g_get_user_data_dir()), kDataHome);
   EXPECT_EQ(modeOf(shareFolder), 0700u);
   EXPECT_EQ(shareFolder.string(), shareFolderPath());
   const std::regex name("share-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}(\\.[a-z0-9]+)");
@@ -86,6 +103,9 @@ TEST_F(Share, FilesGoToOnePrivateFolderWithTheirSniffedExtension) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
     EXPECT_EQ(contents(path), cases[i].first);
     EXPECT_EQ(shares[i].text, "caption");
+    const fs::path caption = path.string() + ".txt";
+    EXPECT_EQ(modeOf(caption), 0600u);
+    EXPECT_EQ(contents(caption), "caption");
     paths.insert(shares[i].path);
   }
   EXPECT_EQ(paths.size(), std::size(cases));  // two shares, two files
@@ -103,6 +123,8 @@ TEST_F(Share, TheTextGoesWithTheFileUnlessEmptyOrUndefined) {
   EXPECT_EQ(shares[1].text, std::nullopt);
   EXPECT_EQ(shares[2].text, std::nullopt);
   EXPECT_EQ(shares[3].text, std::nullopt);
+  EXPECT_EQ(contents(shares[0].path + ".txt"), "a name");
+  for (size_t i = 1; i < 4; ++i) EXPECT_FALSE(fs::exists(shares[i].path + ".txt")) << i;
   EXPECT_TRUE(shown->empty());  // the hook replaces the desktop
 }
 
@@ -131,25 +153,31 @@ TEST_F(Share, AStaleIdSaysSoAndSharesNothing) {
   EXPECT_TRUE(shares.empty());
 }
 
-TEST_F(Share, RemovingTheFolderTakesItsFilesAndTheNextShareMakesANewOne) {
+TEST_F(Share, AFolderRemovedBetweenSharesIsMadeAgainAndALinkInItsPlaceIsRefused) {
   hook();
   eval("_creatorUtils.shareMedia(" + std::to_string(store("one")) + ", 'x');");
   ASSERT_TRUE(waitForShares(1));
-  const fs::path first = fs::path(shares[0].path).parent_path();
-  ASSERT_TRUE(fs::exists(shares[0].path));
-  removeShareFolder();
-  EXPECT_FALSE(fs::exists(first));
+  const fs::path folder = fs::path(shares[0].path).parent_path();
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
   eval("_creatorUtils.shareMedia(" + std::to_string(store("two")) + ", 'x');");
   ASSERT_TRUE(waitForShares(2));
-  EXPECT_NE(fs::path(shares[1].path).parent_path(), first);
+  EXPECT_EQ(fs::path(shares[1].path).parent_path(), folder);
   EXPECT_EQ(contents(shares[1].path), "two");
 
-  // A folder removed behind the process's back is made again.
-  std::error_code ignored;
-  fs::remove_all(fs::path(shares[1].path).parent_path(), ignored);
+  // A symbolic link where the folder was is never followed: nothing is written through it.
+  fs::remove_all(folder, ignored);
+  const fs::path elsewhere = kDataHome / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directory_symlink(elsewhere, folder);
+  ::testing::internal::CaptureStdout();
   eval("_creatorUtils.shareMedia(" + std::to_string(store("three")) + ", 'x');");
-  ASSERT_TRUE(waitForShares(3));
-  EXPECT_EQ(contents(shares[2].path), "three");
+  pump();
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed.rfind("[FilePicker] cannot share: cannot open the folder " + folder.string(), 0), 0u) << printed;
+  EXPECT_EQ(shares.size(), 2u);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  fs::remove(folder, ignored);
 }
 
 }  // namespace

@@ -88,14 +88,14 @@ class DesktopFilePicker final : public FilePicker {
   }
 
   void share(const std::vector<uint8_t>& data, const std::optional<std::string>& name) {
+    std::optional<std::string> text;
+    if (name && !name->empty() && *name != "undefined") text = name;
     std::string error;
-    std::optional<std::string> path = writeShareFile(data, &error);
+    std::optional<std::string> path = writeShareFile(data, text, &error);
     if (!path) {
       platform::printLine("[FilePicker] cannot share: " + error);
       return;
     }
-    std::optional<std::string> text;
-    if (name && !name->empty() && *name != "undefined") text = name;
     if (shareHook_) {
       shareHook_(*path, text);
       return;

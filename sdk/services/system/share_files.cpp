@@ -7,29 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string_view>
-#include <vector>
 
 namespace vantrel {
 namespace {
-
-struct ShareFolder {
-  std::mutex lock;
-  std::string path;
-  int fd = -1;
-  pid_t owner = 0;  // a forked child leaves its parent's folder alone
-  std::vector<std::string> files;
-};
-
-ShareFolder& folder() {
-  static auto* shared = new ShareFolder();
-  return *shared;
-}
-
-void removeAtExit() { removeShareFolder(); }
 
 bool startsWith(std::span<const uint8_t> bytes, std::string_view magic, size_t at = 0) {
   return bytes.size() >= at + magic.size() && std::memcmp(bytes.data() + at, magic.data(), magic.size()) == 0;
@@ -45,28 +27,17 @@ bool isText(std::span<const uint8_t> bytes) {
   return true;
 }
 
-// Makes the folder (lock held); false with the reason.
-bool makeFolder(ShareFolder& shared, std::string* error) {
-  gchar* path = g_build_filename(g_get_tmp_dir(), "vantrel-share-XXXXXX", nullptr);
-  if (g_mkdtemp_full(path, 0700) == nullptr) {
-    *error = std::string("cannot make a folder in ") + g_get_tmp_dir() + ": " + g_strerror(errno);
-    g_free(path);
-    return false;
+// Opens the share folder, made when missing; -1 with the reason. The folder itself is never
+// reached through a symbolic link.
+int openFolder(std::string* error) {
+  const std::string path = shareFolderPath();
+  if (g_mkdir_with_parents(path.c_str(), 0700) != 0) {
+    *error = "cannot make the folder " + path + ": " + g_strerror(errno);
+    return -1;
   }
-  const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    *error = std::string("cannot open ") + path + ": " + g_strerror(errno);
-    ::rmdir(path);
-    g_free(path);
-    return false;
-  }
-  static const bool registered = [] { return std::atexit(removeAtExit) == 0; }();
-  (void)registered;
-  shared.path = path;
-  shared.fd = fd;
-  shared.owner = ::getpid();
-  g_free(path);
-  return true;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) *error = "cannot open the folder " + path + ": " + g_strerror(errno);
+  return fd;
 }
 
 bool writeAll(int fd, std::span<const uint8_t> bytes) {
@@ -82,28 +53,21 @@ bool writeAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
-// One attempt in the current folder; `folderGone` when the folder no longer exists.
-std::optional<std::string> writeIn(ShareFolder& shared, std::span<const uint8_t> bytes, std::string* error,
-                                   bool* folderGone) {
-  gchar* uuid = g_uuid_string_random();
-  const std::string name = std::string("share-") + uuid + shareExtension(bytes);
-  g_free(uuid);
-  const int fd = ::openat(shared.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+// A new file `name` in the folder holding `bytes`; false with the reason (and no file).
+bool writeNew(int folderFd, const std::string& name, std::span<const uint8_t> bytes, std::string* error) {
+  const int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    *folderGone = errno == ENOENT;
-    *error = std::string("cannot create ") + name + ": " + g_strerror(errno);
-    return std::nullopt;
+    *error = "cannot create " + name + ": " + g_strerror(errno);
+    return false;
   }
-  shared.files.push_back(name);
   const bool written = writeAll(fd, bytes);
   const int writeErrno = errno;
   if (::close(fd) != 0 || !written) {
-    *error = std::string("cannot write ") + name + ": " + g_strerror(written ? errno : writeErrno);
-    ::unlinkat(shared.fd, name.c_str(), 0);
-    shared.files.pop_back();
-    return std::nullopt;
+    *error = "cannot write " + name + ": " + g_strerror(written ? errno : writeErrno);
+    ::unlinkat(folderFd, name.c_str(), 0);
+    return false;
   }
-  return shared.path + "/" + name;
+  return true;
 }
 
 }  // namespace
@@ -118,37 +82,30 @@ std::string shareExtension(std::span<const uint8_t> bytes) {
   return ".bin";
 }
 
-std::optional<std::string> writeShareFile(std::span<const uint8_t> bytes, std::string* error) {
-  ShareFolder& shared = folder();
-  std::lock_guard<std::mutex> guard(shared.lock);
-  if (shared.fd < 0 && !makeFolder(shared, error)) return std::nullopt;
-  bool folderGone = false;
-  std::optional<std::string> path = writeIn(shared, bytes, error, &folderGone);
-  if (path || !folderGone) return path;
-  // Something removed the folder (a cleaner of the temporary directory): make a new one.
-  ::close(shared.fd);
-  shared.fd = -1;
-  shared.files.clear();
-  if (!makeFolder(shared, error)) return std::nullopt;
-  return writeIn(shared, bytes, error, &folderGone);
+std::optional<std::string> writeShareFile(std::span<const uint8_t> bytes, const std::optional<std::string>& text,
+                                          std::string* error) {
+  // Each share opens the folder anew: the user may have moved or deleted it since the last.
+  const int folderFd = openFolder(error);
+  if (folderFd < 0) return std::nullopt;
+  gchar* uuid = g_uuid_string_random();
+  const std::string name = std::string("share-") + uuid + shareExtension(bytes);
+  g_free(uuid);
+  bool written = writeNew(folderFd, name, bytes, error);
+  if (written && text) {
+    const auto* characters = reinterpret_cast<const uint8_t*>(text->data());
+    written = writeNew(folderFd, name + ".txt", std::span<const uint8_t>(characters, text->size()), error);
+    if (!written) ::unlinkat(folderFd, name.c_str(), 0);
+  }
+  ::close(folderFd);
+  if (!written) return std::nullopt;
+  return shareFolderPath() + "/" + name;
 }
 
 std::string shareFolderPath() {
-  ShareFolder& shared = folder();
-  std::lock_guard<std::mutex> guard(shared.lock);
-  return shared.path;
-}
-
-void removeShareFolder() {
-  ShareFolder& shared = folder();
-  std::lock_guard<std::mutex> guard(shared.lock);
-  if (shared.fd < 0 || shared.owner != ::getpid()) return;
-  for (const std::string& name : shared.files) ::unlinkat(shared.fd, name.c_str(), 0);
-  ::close(shared.fd);
-  ::rmdir(shared.path.c_str());
-  shared.fd = -1;
-  shared.path.clear();
-  shared.files.clear();
+  gchar* path = g_build_filename(g_get_user_data_dir(), "Vantrel", "shared", nullptr);
+  std::string folder = path;
+  g_free(path);
+  return folder;
 }
 
 }  // namespace vantrel
