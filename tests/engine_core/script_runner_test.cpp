@@ -6,11 +6,14 @@
 
 #include <glib.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -116,6 +119,31 @@ TEST_F(ScriptRunner, AnOpenedProjectQuitsBackToTheScript) {
   const RunResult result = run("--timeout 5 " + path, "XDG_DATA_HOME=" + folder_ + "/data");
   EXPECT_EQ(result.output.substr(0, 100), "start 1\nproject\nstart 2\n");
   EXPECT_EQ(result.status, 0);
+}
+
+// A command that cannot start (no descriptor left for its output pipe) leaves no file behind in
+// the temporary folder.
+TEST_F(ScriptRunner, ACommandThatCannotStartLeavesNoFileBehind) {
+  const char* given = std::getenv("TMPDIR");
+  const std::string tmpdir = given != nullptr ? given : "";
+  ASSERT_EQ(setenv("TMPDIR", folder_.c_str(), 1), 0);
+  const int lowest = open("/dev/null", O_RDONLY);  // the lowest free descriptor
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit one = saved;
+  one.rlim_cur = static_cast<rlim_t>(lowest) + 1;  // room for the file, none for the pipe
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &one), 0);
+  const RunResult result = runCommand("true");
+  setrlimit(RLIMIT_NOFILE, &saved);
+  if (given != nullptr) {
+    setenv("TMPDIR", tmpdir.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(result.status, -1);
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
 }
 
 TEST_F(ScriptRunner, AnUncaughtExceptionIsFatal) {
