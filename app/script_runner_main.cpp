@@ -1,8 +1,10 @@
 // vantrel-script [--timeout SECONDS] [--frames] FILE.js
 // Runs FILE.js as the boot script of a headless engine, wired as the application wires its own,
 // hosting the UI in an offscreen root (800 x 600 until test.resize) and offering the test
-// interface of runner_test_functions.h, until the script calls test.exit(code) or the timeout passes
-// (default 10 s). Exits with the script's code, 124 on timeout, 2 on a usage or file error.
+// interface of runner_test_functions.h, until the script calls test.exit(code) or
+// _creatorUtils.quit(), or the timeout passes (default 10 s). Exits with the script's code (0 for
+// quit), 124 on timeout, 2 on a usage or file error. A project the script opens with
+// _creatorUtils.run quits back to the script, as to a launcher.
 // fetchLocal finds files in the resource folders and beside FILE.js, as the application does for
 // the project it launches; errors name FILE.js as their source. The application's resource folder
 // is VANTREL_APP_RESOURCES, else "resources" beside the runner, else the application's of the
@@ -10,6 +12,7 @@
 // unless --frames makes them draw 60 times a second as in a window.
 
 #include "runtime/vantrel_engine.h"
+#include "bridges/creator_utils_handler.h"
 #include "engine_wiring.h"
 #include "local_asset.h"
 #include "offscreen_root.h"
@@ -64,6 +67,24 @@ std::optional<double> parseSeconds(const char* text) {
   return value < kMaxTimeoutSeconds ? value : kMaxTimeoutSeconds;
 }
 
+// There is no launcher to go back to: the world of the runner's own script ends the run when it
+// quits, with status 0 (rebuilding it would start the script again, and its quit again, until the
+// timeout). Worlds it opened quit back to it as the engine does. The runner names no trusted
+// launchers, so its trusted world is the one its script runs in.
+void endRunOnQuit(vantrel::VantrelEngine& engine, vantrel::RunnerTest& test) {
+  vantrel::CreatorUtilsHandler::OnQuit backToScript = engine.creatorUtilsHandler().onQuit;
+  engine.creatorUtilsHandler().onQuit = [&engine, &test, backToScript](JSContextRef caller) {
+    const bool current = caller != nullptr && JSContextGetGlobalContext(caller) == engine.currentContext();
+    if (!current || !engine.currentWorldTrusted()) {
+      if (backToScript) backToScript(caller);
+      return;
+    }
+    if (test.exitStatus) return;  // the first exit wins
+    test.exitStatus = 0;
+    platform::quitMainLoop();
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +134,7 @@ int main(int argc, char** argv) {
     if (frames) sceneFrames.emplace(engine, offscreenRoot);
     vantrel::RunnerTest test{engine, offscreenRoot, std::nullopt};
     vantrel::registerRunnerTestFunctions(test);
+    endRunOnQuit(engine, test);
 
     bool timedOut = false;
     const guint timeout = g_timeout_add_full(

@@ -1,16 +1,15 @@
 // What scenes where nothing moves cost in a 960 x 640 window (needs an X display; run under
 // Xvfb): CPU time of the whole process per second of wall time (all threads, the software
 // renderer's included) and wake-ups of its main thread per second (voluntary context switches),
-// each against the same scene driven at every frame as the views used to drive any scene,
-// measured in the same run with rounds alternating.
+// each against the same scene driven at every frame (a render at every tick, whether or not the
+// picture changed), measured in the same run with rounds alternating.
 // - BM_Idle2D: a 2D scene of one sprite, against the same scene whose update callback puts the
 //   sprite where it already is (a change by count, the same picture: a render every frame):
 //   - still: no update callback (aims: <= 0.01 of a core, cpu ratio <= 0.05);
 //   - settled: boxes at rest on a floor, asleep (same aims);
 //   - moving: the sprite moved at every frame (aim: frames rendered per second ratio >= 0.95).
 // - BM_ExampleIdle: the example project (resources/examples/showcase/app.js), against the same
-//   project with an update callback that does nothing (its 3D frames then run at every tick, as
-//   they always did):
+//   project with an update callback that does nothing (its 3D frames then run at every tick):
 //   - idle: left alone (aims: <= 0.005 of a core, <= 2 wake-ups a second);
 //   - covered: under a screen pushed on the router (same aims);
 //   - moving: the sky's colour changed at every frame (aim: frames rendered per second >= 0.95 of

@@ -1,7 +1,7 @@
 // CPU time of the 3D view in a 960 x 640 window (needs an X display; run under Xvfb), per second
 // of wall time, all threads of the process (the engine's and the software renderer's included),
-// each against the same lit scene rendering every frame as the view always did (its update
-// sets the cube's pose to what it already is: a change by count, the same picture), measured in
+// each against the same lit scene rendering every frame (its update sets the cube's pose to
+// what it already is: a change by count, the same picture), measured in
 // the same run with rounds alternating:
 // - static: the scene left alone (aim: <= 0.05 of rendering every frame);
 // - covered: the scene turning, under an opaque screen (aim: <= 0.05);

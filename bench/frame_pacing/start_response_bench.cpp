@@ -5,7 +5,8 @@
 // - BM_BackOutDuringThe3DStart: "Back to the launcher" clicked (XTest) as soon as the example
 //   prints that its 3D engine was made, while the first 3D frame is being built; the time from the
 //   click to the launcher's "home screen shown" line. Baseline: the same click in the same
-//   process's next round once the 3D band shows and the scene is at rest.
+//   process's next round once the 3D band shows and the scene is at rest (its 3D view ran no frame
+//   between two of the application's once-a-second frame count lines).
 // - BM_CloseDuringThe3DStart: the window manager's close request at the same moment; the time
 //   until the process has ended. Baseline: the same request once the 3D band shows.
 // Counters "start_ms_{min,median,max}" and "baseline_ms_{min,median,max}" (milliseconds),
@@ -78,6 +79,21 @@ struct Round {
   std::optional<double> ms;  // none: lost
 };
 
+// Waits (at most `bound`) until the 3D scene sleeps: two frame count lines in a row with the same
+// 3D updates and renders.
+bool waitForTheSceneAtRest(ChildProcess& app, std::chrono::seconds bound) {
+  std::string last;
+  for (const auto deadline = Clock::now() + bound; Clock::now() < deadline;) {
+    if (!app.waitForCount("[frames] ", app.count("[frames] ") + 1, 5s)) return false;
+    const std::string counts = app.after("[frames] ");
+    const size_t scene = counts.find(" updates3d ");
+    if (scene == std::string::npos) return false;
+    if (counts.substr(scene) == last) return true;
+    last = counts.substr(scene);
+  }
+  return false;
+}
+
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -86,7 +102,7 @@ double millisecondsSince(Clock::time_point start) {
 // has just been made (`atStart`) or once its 3D band shows; how long until it took effect.
 Round runOnce(TestDisplay& display, bool close, bool atStart) {
   ChildProcess app(VANTREL_APP_BINARY, {VANTREL_BUILT_RESOURCES "/examples/showcase/app.js"},
-                   {"VANTREL_APP_RESOURCES=" VANTREL_BUILT_RESOURCES});
+                   {"VANTREL_APP_RESOURCES=" VANTREL_BUILT_RESOURCES, "VANTREL_FRAME_COUNTS=1"});
   if (!app.waitForLine("[example] home screen shown", 60s)) return {};
   const std::optional<Window> window = display.windowOf(app.pid());
   if (!window) return {};
@@ -104,7 +120,7 @@ Round runOnce(TestDisplay& display, bool close, bool atStart) {
       if (Clock::now() > deadline) return {};
       std::this_thread::sleep_for(50ms);
     }
-    std::this_thread::sleep_for(500ms);  // at rest
+    if (!waitForTheSceneAtRest(app, 60s)) return {};
   }
   const Clock::time_point start = Clock::now();
   if (close) {

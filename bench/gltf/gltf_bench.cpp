@@ -6,7 +6,8 @@
 //    an exporter writes it ("asset" first, indented), against the same model written compact
 //    with sorted keys, and against gltfio's loaders called directly on the compact one: the peak
 //    and what stays once the load is done, each load in a process of its own.
-// All on the no-op backend. Counters: "ratio_min" and "ratio_median" are layer (or bridge) time
+// All on the no-op backend; each side starts with the engine's command queue run (the layer's
+// loads leave it so, the bare ones are followed by a flush outside the measure). Counters: "ratio_min" and "ratio_median" are layer (or bridge) time
 // (or memory) over bare time (or memory) across rounds, each round measuring every side.
 
 #include "creator3d.h"
@@ -184,6 +185,9 @@ void BM_Load1MBModel(benchmark::State& state) {
       start = Clock::now();
       for (int i = 0; i < kLoadsPerRound; ++i) bare.load(model);
       ratios.push_back(bridgeSeconds / since(start));
+      // The bare loads leave their commands queued; the layer's next load would wait for the
+      // driver to run them first.
+      creator3d::layer().engine->flushAndWait();
     }
   }
   report(state, ratios);

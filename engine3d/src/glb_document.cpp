@@ -168,11 +168,39 @@ std::optional<GlbDecodedImage> decodeImage(EncodedImage encoded, PixelBudget& bu
   }
 }
 
-// Every image decoded at once, as the loader would decode them, one per core; once the budget
-// is spent the rest are left.
+// The image with the size its header gives and its share of the budget taken, its pixels left for
+// the loader to ask for; nothing when it is no PNG or JPEG whose header reads with a size the
+// decoder takes, or its pixels are past the budget.
+std::optional<GlbDecodedImage> readHeader(EncodedImage encoded, PixelBudget& budget) {
+  if (!isPngOrJpeg(encoded.bytes)) return std::nullopt;
+  std::optional<std::pair<int, int>> size;
+  bool taken = false;
+  // Asked for the header's size before any pixel: answered no, it decodes none.
+  platform::image::decodeRGBA(encoded.bytes, [&size, &taken, &budget](int width, int height) {
+    size = std::pair{width, height};
+    taken = budget.take(width, height);
+    return false;
+  });
+  if (!size || !taken) return std::nullopt;
+  GlbDecodedImage image{encoded.bytes, std::move(encoded.owned), {}};
+  image.pixels.width = size->first;
+  image.pixels.height = size->second;
+  image.decodeWhenAsked = true;
+  return image;
+}
+
+// Every image decoded at once, as the loader would decode them, one per core (or only their
+// headers read); once the budget is spent the rest are left.
 std::vector<std::optional<GlbDecodedImage>> decodeImages(const std::vector<ImageSource>& sources,
-                                                         std::span<const uint8_t> glb, PixelBudget& budget) {
+                                                         std::span<const uint8_t> glb, PixelBudget& budget,
+                                                         GlbImageCheck check) {
   std::vector<std::optional<GlbDecodedImage>> decoded(sources.size());
+  if (check == GlbImageCheck::Header) {
+    for (size_t i = 0; i < sources.size() && !budget.exceeded; ++i) {
+      decoded[i] = readHeader(encodedBytes(sources[i], glb), budget);
+    }
+    return decoded;
+  }
   std::atomic<size_t> next{0};
   const auto work = [&] {
     for (size_t i = next++; i < sources.size() && !budget.exceeded; i = next++) {
@@ -264,13 +292,13 @@ DistinctImages distinctImages(const json& images, GlbBuffers& buffers) {
 // Drops the images it cannot decode, and the textures left without an image; true when the
 // document changed. False in `withinBudget` when the images decode to more than `pixelLimit`.
 bool dropUndecodableImages(json& document, GlbBuffers& buffers, std::span<const uint8_t> glb, uint64_t pixelLimit,
-                           GlbDocument& prepared, bool& withinBudget) {
+                           GlbImageCheck check, GlbDocument& prepared, bool& withinBudget) {
   bool changed = false;
   std::vector<long> imageMap;
   if (document.contains("images") && document["images"].is_array()) {
     const DistinctImages distinct = distinctImages(document["images"], buffers);
     PixelBudget budget(pixelLimit);
-    std::vector<std::optional<GlbDecodedImage>> images = decodeImages(distinct.sources, glb, budget);
+    std::vector<std::optional<GlbDecodedImage>> images = decodeImages(distinct.sources, glb, budget, check);
     if (budget.exceeded) {
       withinBudget = false;
       return false;
@@ -462,7 +490,7 @@ ParsedJson parseJson(std::span<const uint8_t> text) {
 }  // namespace
 
 namespace {
-std::optional<GlbDocument> prepareChecked(std::span<const uint8_t> bytes, bool copyWhenUnchanged);
+std::optional<GlbDocument> prepareChecked(std::span<const uint8_t> bytes, bool copyWhenUnchanged, GlbImageCheck images);
 }  // namespace
 
 uint64_t glbPixelLimit(uint64_t glbSize) {
@@ -473,9 +501,9 @@ uint64_t glbPixelLimit(uint64_t glbSize) {
 
 void refuseGlb(const std::string& reason) { platform::printLine("[GLB] model refused: " + reason); }
 
-std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyWhenUnchanged) {
+std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyWhenUnchanged, GlbImageCheck images) {
   try {
-    return prepareChecked(bytes, copyWhenUnchanged);
+    return prepareChecked(bytes, copyWhenUnchanged, images);
   } catch (const nlohmann::json::exception& error) {
     // A value of a kind no check foresaw: the loader is not given what was not checked.
     refuseGlb(std::string("its JSON holds a value of the wrong kind (") + error.what() + ")");
@@ -485,7 +513,7 @@ std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyW
 
 namespace {
 
-std::optional<GlbDocument> prepareChecked(std::span<const uint8_t> bytes, bool copyWhenUnchanged) {
+std::optional<GlbDocument> prepareChecked(std::span<const uint8_t> bytes, bool copyWhenUnchanged, GlbImageCheck images) {
   const std::optional<Chunks> chunks = splitGlb(bytes);
   if (!chunks) {
     refuseGlb("not a GLB 2.0 file");
@@ -514,7 +542,7 @@ std::optional<GlbDocument> prepareChecked(std::span<const uint8_t> bytes, bool c
   GlbDocument prepared;
   bool withinBudget = true;
   const uint64_t pixelLimit = glbPixelLimit(readU32(bytes.data() + 8));
-  bool changed = dropUndecodableImages(document, buffers, bytes, pixelLimit, prepared, withinBudget);
+  bool changed = dropUndecodableImages(document, buffers, bytes, pixelLimit, images, prepared, withinBudget);
   if (!withinBudget) {
     refuseGlb("its images decode to more than " + std::to_string(pixelLimit >> 20) + " MiB of pixels");
     return std::nullopt;

@@ -28,12 +28,19 @@ struct GlbDocument {
   size_t droppedTextureSets = 0;
   // Primitives dropped because they have too few indices or vertices to draw anything.
   size_t droppedPrimitives = 0;
-  // The images kept, decoded, for the loader (GlbImageHandover); their encoded bytes may lie in
-  // those given to prepareGlb.
+  // The images kept for the loader (GlbImageHandover), decoded or, checked by their headers, to
+  // be decoded when it asks; their encoded bytes may lie in those given to prepareGlb.
   std::vector<GlbDecodedImage> images;
   // What one instance of the model takes from the engine.
   GlbEngineNeeds needs;
 };
+
+// How prepareGlb checks a model's images: each decoded before the loader sees the model, or only
+// its header read (PNG or JPEG, a size the decoder takes, within glbPixelLimit) and its pixels
+// decoded when the loader asks for them. A model whose images pass the header check but do not
+// decode is one that prepareGlb with Decode changes: the loader must not keep what it made of it
+// with Header (GlbImageHandover::decodeFailed).
+enum class GlbImageCheck { Decode, Header };
 
 // Texture coordinate sets a material of the loader can name.
 inline constexpr uint64_t kGlbTextureSets = 8;
@@ -41,7 +48,7 @@ inline constexpr uint64_t kGlbTextureSets = 8;
 // The GLB as the loader may see it: every image that is not a decodable PNG or JPEG (KTX2 and
 // other formats, broken files, files outside the GLB) is dropped with the textures and texture
 // references that use it, and extensions naming such images go; each distinct image is decoded
-// once; texture references to sets the loader cannot hold go; a document without scenes gets one
+// once (with GlbImageCheck::Header, when the loader asks for it); texture references to sets the loader cannot hold go; a document without scenes gets one
 // of its root nodes; meshes and skins are made into what the loader takes (repairGeometry).
 // Nothing when the bytes are not a well-formed GLB 2.0 holding a JSON object, a buffer lies
 // outside the GLB, the JSON nests deeper than kGlbNestingLimit, a range it names reaches past its
@@ -53,7 +60,8 @@ inline constexpr uint64_t kGlbTextureSets = 8;
 // compares keys and strings as written), no key twice in an object, UTF-8. Any other is written
 // out again from what the checks read. A model going as it was is copied into `bytes` only with
 // copyWhenUnchanged.
-std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyWhenUnchanged = true);
+std::optional<GlbDocument> prepareGlb(std::span<const uint8_t> bytes, bool copyWhenUnchanged = true,
+                                      GlbImageCheck images = GlbImageCheck::Decode);
 
 // Most bytes of RGBA pixels the images of a GLB of glbSize bytes may decode to, each distinct
 // image counted once: 32 times its size and 64 MiB (a 4096 x 4096 texture), at most 1 GiB. The

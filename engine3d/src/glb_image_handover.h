@@ -1,12 +1,17 @@
 #pragma once
-// Images decoded by the GLB check, handed to gltfio 1.9 so that it does not decode them again.
+// Images checked by the GLB check, handed to gltfio 1.9 so that it does not decode them itself.
 // Internal.
 //
 // gltfio 1.9 has no texture providers: its ResourceLoader decodes every image itself with the
 // copy of stb_image it carries, calling stbi_load_from_memory through its procedure linkage
-// table. The layer defines that function in the executable (exported, so it comes first): while
-// a GlbImageHandover lives, a call for bytes equal to an image it holds, at the size gltfio read
-// from their header, answers that image's pixels; every other call goes on to stb_image.
+// table, on its job system, one job per image. The layer defines that function in the executable
+// (exported, so it comes first): while a GlbImageHandover lives, a call for bytes equal to an
+// image it holds, at the size gltfio read from their header, answers that image's pixels; every
+// other call goes on to stb_image. An image the check only read the header of is decoded there
+// and then, in the loader's job, by the layer's own decoder: each image is decoded once, in
+// parallel as the loader would. Should that decode fail, the loader gets blank pixels of the
+// header's size (it never sees a failed decode) and the handover says so afterwards: that load
+// is not kept, and the model is checked and loaded again with its images decoded beforehand.
 
 #include "platform/image/decode_rgba.h"
 
@@ -20,7 +25,9 @@ namespace creator3d {
 struct GlbDecodedImage {
   std::span<const uint8_t> encoded;  // the image's bytes, in the checked GLB or in `owned`
   std::vector<uint8_t> owned;        // those of images the GLB holds otherwise (data URIs)
+  // The decoded pixels; or, when `decodeWhenAsked`, none yet and the size read from the header.
   platform::image::DecodedRGBA pixels;
+  bool decodeWhenAsked = false;
 };
 
 // Offers its images to the loader from construction to destruction; pixels the loader did not
@@ -31,6 +38,9 @@ class GlbImageHandover {
   ~GlbImageHandover();
   GlbImageHandover(const GlbImageHandover&) = delete;
   GlbImageHandover& operator=(const GlbImageHandover&) = delete;
+
+  // Whether an image decoded when the loader asked failed to decode (the loader got blank pixels).
+  bool decodeFailed() const;
 };
 
 // How the loader's image decodes went since the process started: answered from a handover, or

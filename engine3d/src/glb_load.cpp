@@ -107,9 +107,28 @@ gltfio::Animator* glbAnimatorOf(EntityId root) {
 
 namespace {
 
+bool dropsAnything(const GlbDocument& document) {
+  return document.droppedImages != 0 || document.droppedPrimitives != 0 || document.droppedTextureSets != 0;
+}
+
+// Lets go of a load that is not kept, as if it had never been made.
+void forgetLoad(const LoadedInstance& loaded, const GlbEngineNeeds& held) {
+  GlbState& glb = glbState();
+  glb.glbInstances.erase(loaded.root);
+  glb.glbAssets.erase(loaded.root);
+  glb.glbSources.erase(loaded.asset);
+  glb.held = held;
+  glb.assetsLoader->destroyAsset(loaded.asset);
+  flushEngine();
+}
+
 // The model in `bytes` (owned by `shared` when the caller shares them) checked, loaded and
-// recorded.
-EntityId loadChecked(std::span<const uint8_t> bytes, std::shared_ptr<const std::vector<uint8_t>> shared) {
+// recorded. Its images are checked by their headers first and decoded in the loader's own jobs,
+// in parallel as the loader decodes them. Should one of them not decode, or the model have
+// anything dropped or no room (lines that depend on what decodes), it is checked again with its
+// images decoded beforehand, and what the loader made before is not kept.
+EntityId loadChecked(std::span<const uint8_t> bytes, std::shared_ptr<const std::vector<uint8_t>> shared,
+                     GlbImageCheck images = GlbImageCheck::Header) {
   GlbState& glb = glbState();
   if (glb.assetsLoader == nullptr || layer().engine == nullptr) {
     refuseGlb("no glTF support (createEngine without \"uberarchive\")");
@@ -119,8 +138,14 @@ EntityId loadChecked(std::span<const uint8_t> bytes, std::shared_ptr<const std::
     refuseGlb("no bytes");
     return 0;
   }
-  std::optional<GlbDocument> document = prepareGlb(bytes, shared == nullptr);
+  std::optional<GlbDocument> document = prepareGlb(bytes, shared == nullptr, images);
   if (!document) return 0;
+  const bool undecoded = images == GlbImageCheck::Header && !document->images.empty();
+  if (undecoded && (dropsAnything(*document) || glbRoomFault(document->needs, glb.held))) {
+    document.reset();
+    return loadChecked(bytes, std::move(shared), GlbImageCheck::Decode);
+  }
+  const std::shared_ptr<const std::vector<uint8_t>> given = shared;  // for a second check
   reportDropped(*document);
   if (const std::optional<std::string> fault = glbRoomFault(document->needs, glb.held)) {
     refuseGlb(*fault);
@@ -147,10 +172,18 @@ EntityId loadChecked(std::span<const uint8_t> bytes, std::shared_ptr<const std::
     glbBytes = *source.bytes;
   }
   LoadedInstance loaded;
+  bool decodeFailed = false;
   {
-    // The loader takes the images decoded by the check instead of decoding them again.
+    // The loader takes the check's images instead of decoding them with its own decoder.
     const GlbImageHandover handover(std::move(document->images));
+    const GlbEngineNeeds held = glb.held;
     loaded = loadPreparedGlb(glbBytes, source, "[GLB] model refused: ");
+    decodeFailed = loaded.root != 0 && handover.decodeFailed();
+    if (decodeFailed) forgetLoad(loaded, held);
+  }
+  if (decodeFailed) {
+    document.reset();
+    return loadChecked(bytes, given, GlbImageCheck::Decode);
   }
   if (loaded.root == 0) return 0;
   glb.glbAssetsVec.push_back(loaded.asset);

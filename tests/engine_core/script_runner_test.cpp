@@ -6,11 +6,15 @@
 
 #include <glib.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,24 +33,23 @@ class ScriptRunner : public ::testing::Test {
     folder_ = pattern;
   }
   void TearDown() override {
-    for (const std::string& file : files_) std::remove(file.c_str());
-    std::remove(folder_.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
   }
 
   std::string writeScript(const std::string& name, const std::string& code) {
     const std::string path = folder_ + "/" + name;
     std::ofstream(path) << code;
-    files_.push_back(path);
     return path;
   }
 
   // Standard output only.
-  static RunResult run(const std::string& arguments) {
-    return runCommand(scriptRunnerBinary() + " " + arguments + " 2>/dev/null");
+  static RunResult run(const std::string& arguments, const std::string& environment = "") {
+    return runCommand((environment.empty() ? "" : "env '" + environment + "' ") + scriptRunnerBinary() + " " +
+                      arguments + " 2>/dev/null");
   }
 
   std::string folder_;
-  std::vector<std::string> files_;
 };
 
 TEST_F(ScriptRunner, RunsAFileAndExitsWithItsCode) {
@@ -78,6 +81,69 @@ TEST_F(ScriptRunner, TimesOutWith124) {
   const RunResult result = run("--timeout 0.2 " + path);
   EXPECT_EQ(result.output, "waiting\n");
   EXPECT_EQ(result.status, 124);
+}
+
+// The runner's script ends the run with status 0 when it quits: there is no launcher to go back
+// to. Each run prints "start" once per start of the script.
+TEST_F(ScriptRunner, QuitEndsTheRun) {
+  struct Case {
+    const char* code;
+    const char* output;
+    int status;
+  };
+  const Case cases[] = {
+      {"_creatorUtils.quit(); console.log('asked');", "start\nasked\n", 0},
+      {"setTimeout(function () { _creatorUtils.quit(); }, 1);", "start\n", 0},
+      {"_creatorUtils.quit(); test.exit(3);", "start\n", 3},  // the first exit wins
+  };
+  for (const Case& c : cases) {
+    const std::string path = writeScript("quit.js", std::string("console.log('start');\n") + c.code);
+    const RunResult result = run("--timeout 5 " + path);
+    EXPECT_EQ(result.output.substr(0, 100), c.output) << c.code;
+    EXPECT_EQ(result.status, c.status) << c.code;
+  }
+}
+
+// A project the script opens quits back to the script, started again in a new world, as to a
+// launcher; the script's own quit then ends the run. The script counts its starts in a store.
+TEST_F(ScriptRunner, AnOpenedProjectQuitsBackToTheScript) {
+  writeScript("project.js", "console.log('project'); _creatorUtils.quit();");
+  const std::string path = writeScript("launcher.js", R"JS(
+    var u = _creatorUtils;
+    u.localStorageSetStorage("runner");
+    var starts = Number(u.localStorageGetValue("starts") || "0") + 1;
+    u.localStorageSetValue("starts", String(starts));
+    console.log("start " + starts);
+    if (starts === 1) u.run(u.fetchLocal("project.js"), null, "project.js"); else u.quit();
+  )JS");
+  const RunResult result = run("--timeout 5 " + path, "XDG_DATA_HOME=" + folder_ + "/data");
+  EXPECT_EQ(result.output.substr(0, 100), "start 1\nproject\nstart 2\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+// A command that cannot start (no descriptor left for its output pipe) leaves no file behind in
+// the temporary folder.
+TEST_F(ScriptRunner, ACommandThatCannotStartLeavesNoFileBehind) {
+  const char* given = std::getenv("TMPDIR");
+  const std::string tmpdir = given != nullptr ? given : "";
+  ASSERT_EQ(setenv("TMPDIR", folder_.c_str(), 1), 0);
+  const int lowest = open("/dev/null", O_RDONLY);  // the lowest free descriptor
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit one = saved;
+  one.rlim_cur = static_cast<rlim_t>(lowest) + 1;  // room for the file, none for the pipe
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &one), 0);
+  const RunResult result = runCommand("true");
+  setrlimit(RLIMIT_NOFILE, &saved);
+  if (given != nullptr) {
+    setenv("TMPDIR", tmpdir.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(result.status, -1);
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
 }
 
 TEST_F(ScriptRunner, AnUncaughtExceptionIsFatal) {
@@ -127,7 +193,6 @@ TEST_F(ScriptRunner, BadCommandLinesAreRefused) {
 TEST_F(ScriptRunner, FileProblemsAreNamedAtOnce) {
   const std::string pipePath = folder_ + "/pipe.js";
   ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
-  files_.push_back(pipePath);
   const std::string locked = writeScript("locked.js", "test.exit(0);");
   chmod(locked.c_str(), 0);
   struct Case {

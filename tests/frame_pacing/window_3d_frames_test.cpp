@@ -67,8 +67,10 @@ class Window3DFrames : public WindowPacing {
 };
 
 // The first frames of a new engine wait for its driver thread to build their shaders (hundreds of
-// milliseconds on software GL): the window's ticks go on meanwhile, each landing only what the
-// driver has finished, and the picture shows once it is done.
+// milliseconds on software GL): the frame that renders returns with its picture still on its way
+// (pictures land only when a later tick lets the engine hand them over, however fast the driver),
+// the window's ticks go on meanwhile, each landing only what the driver has finished, and the
+// picture shows once it is done.
 TEST_F(WindowPacing, TheWindowTicksOnWhileTheFirst3DPictureIsBuilt) {
   VantrelResources::registerFolder(testResourceFolder());
   ASSERT_TRUE(VantrelResources::localAsset("test_unlit.filamat")) << "the square's material";
@@ -77,16 +79,11 @@ TEST_F(WindowPacing, TheWindowTicksOnWhileTheFirst3DPictureIsBuilt) {
   ZoduvorIZOdar* view = view3d();
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return view->renderCount() > 0; }, 20000ms));
+  ASSERT_GT(view->pendingReadBacks(), 0) << "the tick that rendered waited for the driver to finish its picture";
   const uint64_t ticks = view->tickCount();
-  uint64_t ticksWhileOnItsWay = 0;
-  ASSERT_TRUE(platform::pumpMainLoopUntil(
-      [&] {
-        if (view->pendingReadBacks() > 0) ticksWhileOnItsWay = view->tickCount() - ticks;
-        return view->pendingReadBacks() == 0;
-      },
-      30000ms))
+  ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return view->pendingReadBacks() == 0; }, 30000ms))
       << "the first picture never landed";
-  EXPECT_GT(ticksWhileOnItsWay, 0u) << "every tick waited for the driver to finish the first picture";
+  EXPECT_GT(view->tickCount(), ticks) << "the picture landed without a tick after the one that rendered";
   ASSERT_TRUE(platform::pumpMainLoopUntil([&] { return window->lastFrame().pixel(320, 240) == pv::Image::Pixel{255, 0, 0, 255}; },
                                           10000ms))
       << "the square never showed";
@@ -111,7 +108,7 @@ TEST_F(Window3DFrames, AMaterialChangedOnceASecondRendersOncePerChange) {
   EXPECT_EQ(to.skips3d - from.skips3d, to.updates3d - from.updates3d - 3) << "every other frame skipped its render";
 }
 
-// A scene moved at every frame renders every frame, as it always did.
+// A scene moved at every frame renders every frame.
 TEST_F(Window3DFrames, ASceneMovedEveryFrameRendersEveryFrame) {
   eval("var x = 0; c.setEarlyUpdate(function () { x += 0.001; c.setPosition(square, x, 0, -1); });");
   const Mark from = mark();

@@ -67,8 +67,8 @@ TEST(GlbEngineLimits, ModelsPastWhatTheEngineTakesAreRefusedWithTheirLine) {
 }
 
 // The same model written by an exporter ("asset" first, indented) and compact with sorted keys:
-// before, the exporter's was written out again with a copy of its binary chunk, which it kept
-// while it lived, and the runner peaked about the model's size higher.
+// the exporter's costs no copy of its binary chunk while it lives, so the runner peaks less than a
+// quarter of the model's size higher than for the compact one.
 TEST(GlbModelCopies, AModelAsAnExporterWritesItCostsWhatItCostsWrittenCompact) {
   constexpr size_t kTriangles = 560000;  // 32 MiB of vertices
   const std::vector<uint8_t> compact = gltf_fixture::build({.extraTriangles = kTriangles});

@@ -14,8 +14,8 @@ using gltf_fixture::HostileFile;
 using namespace gltf_fixture::runs;
 
 // One mesh of 1,000 one-triangle primitives (about 43 KB) loaded four times, each load cloned:
-// before, the third load ended the application, its handles past the pool of small ones. The
-// first load and its clone fit; the rest are refused with a line naming the count and the limit.
+// the handles stay within the pool of small ones and the application goes on. The first load
+// and its clone fit; the rest are refused with a line naming the count and the limit.
 TEST(GlbEngineLimitsOnGl, AThousandPrimitivesLoadedFourTimesAndClonedStayWithinTheHandlePools) {
   const std::string room = "it needs 3001 index and attribute buffers, the models and clones loaded since "
                            "createEngine hold 6002, and together they may hold 6144";

@@ -32,6 +32,15 @@ std::optional<std::string> readFile(const std::string& path) {
   return text.str();
 }
 
+// A file that goes when its owner does, on every path out.
+struct RemovedAtEnd {
+  std::filesystem::path path;
+  ~RemovedAtEnd() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+};
+
 }  // namespace
 
 std::string scriptRunnerBinary() { return VANTREL_SCRIPT_BINARY; }
@@ -44,6 +53,7 @@ ScriptRun runCommand(const std::string& commandLine) {
   const int peakFd = mkstemp(peakFile.data());
   if (peakFd < 0) return result;
   close(peakFd);
+  const RemovedAtEnd peakFileGoes{peakFile};
   int ends[2];
   if (pipe(ends) != 0) return result;
   posix_spawn_file_actions_t actions;
@@ -72,8 +82,6 @@ ScriptRun runCommand(const std::string& commandLine) {
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream(peakFile) >> result.peakKiB;
   }
-  std::error_code ignored;
-  std::filesystem::remove(peakFile, ignored);
   return result;
 }
 
