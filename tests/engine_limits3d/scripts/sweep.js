@@ -61,16 +61,25 @@ function sweep(make) {
   return {made, refused};
 }
 
-// Textures answer on later turns: all asked at once, counted as they answer.
+// Textures answer on later turns: asked 500 at a time, counted as they answer, until a batch has
+// a refusal or COUNT were asked.
 function textures() {
-  return new Promise(resolve => {
-    const png = _creatorUtils.fetchLocal("one.png");
-    let made = 0, refused = 0;
-    const answered = () => { if (made + refused === COUNT) resolve({made: new Array(made), refused}); };
-    for (let i = 0; i < COUNT; i++) {
+  const png = _creatorUtils.fetchLocal("one.png");
+  let made = 0, refused = 0;
+  const batch = size => new Promise(resolve => {
+    let answers = 0;
+    const answered = () => { if (++answers === size) resolve(); };
+    for (let i = 0; i < size; i++) {
       c.createTexture(png, () => { made++; answered(); }, () => { refused++; answered(); });
     }
   });
+  const next = async asked => {
+    if (asked >= COUNT || refused > 0) return {made: new Array(made), refused};
+    const size = Math.min(500, COUNT - asked);
+    await batch(size);
+    return next(asked + size);
+  };
+  return next(0);
 }
 
 async function main() {
