@@ -55,7 +55,10 @@ EngineCost without(EngineCost held, const EngineCost& given) {
   return held;
 }
 
+// A cost rounded up, what is held rounded down: a refusal never reads as fitting.
 std::string kib(uint64_t bytes) { return std::to_string((bytes + 1023) >> 10) + " KiB"; }
+std::string costBytes(uint64_t bytes) { return bytes < 10240 ? std::to_string(bytes) + " bytes" : kib(bytes); }
+std::string heldKib(uint64_t bytes) { return std::to_string(bytes >> 10) + " KiB"; }
 
 std::optional<std::string> faultBeside(const EngineCost& cost, const EngineCost& held) {
   if (cost.loadBytes > kEngineBounds.loadBytes) {
@@ -76,8 +79,8 @@ std::optional<std::string> faultBeside(const EngineCost& cost, const EngineCost&
   }
   const uint64_t frame = kEngineBounds.frameBytes;
   if (cost.frameBytes > frame || held.frameBytes > frame - cost.frameBytes) {
-    return "each frame would record " + kib(cost.frameBytes) + " more for it, the engine's frames record " +
-           kib(held.frameBytes) + ", and a frame may record " + kib(frame);
+    return "each frame would record " + costBytes(cost.frameBytes) + " more for it, the engine's frames record " +
+           heldKib(held.frameBytes) + ", and a frame may record " + kib(frame);
   }
   return std::nullopt;
 }
