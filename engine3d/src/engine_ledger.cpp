@@ -7,6 +7,7 @@
 
 #include <filament/Engine.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -46,12 +47,12 @@ Ledger& ledger() {
 
 uint64_t keyOf(LedgerKind kind, uint64_t id) { return (uint64_t{static_cast<uint8_t>(kind)} << 56) | id; }
 
+// Saturating: what was given back may have been drained already.
 EngineCost without(EngineCost held, const EngineCost& given) {
-  held.entities -= given.entities;
-  held.smallHandles -= given.smallHandles;
-  held.mediumHandles -= given.mediumHandles;
-  held.largeHandles -= given.largeHandles;
-  held.frameBytes -= given.frameBytes;
+  for (uint64_t EngineCost::*field : {&EngineCost::entities, &EngineCost::smallHandles, &EngineCost::mediumHandles,
+                                      &EngineCost::largeHandles, &EngineCost::frameBytes}) {
+    held.*field -= std::min(held.*field, given.*field);
+  }
   return held;
 }
 
@@ -131,12 +132,17 @@ bool ledgerTakeFor(std::string_view who, LedgerKind kind, uint64_t id, const Eng
   const uint64_t key = keyOf(kind, id);
   const auto old = table.keyed.find(key);
   const EngineCost before = old == table.keyed.end() ? EngineCost{} : old->second;
-  if (const auto fault = faultNow(table, cost, without(table.held, before))) {
+  // What the key held before is destroyed once this is made: the driver frees it later, so it
+  // counts as being given back.
+  table.held = without(table.held, before);
+  table.returning = plus(table.returning, before);
+  if (const auto fault = faultNow(table, cost, table.held)) {
+    table.held = plus(table.held, before);
+    table.returning = without(table.returning, before);
     refuse(who, *fault);
     return false;
   }
-  table.held = without(table.held, before);
-  table.held += EngineCost{cost.entities, cost.smallHandles, cost.mediumHandles, cost.largeHandles, cost.frameBytes};
+  table.held = plus(table.held, cost);
   table.keyed[key] = cost;
   return true;
 }

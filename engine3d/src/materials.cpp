@@ -138,12 +138,9 @@ std::optional<MaterialId> tryCreateMaterial(const uint8_t* package, size_t size)
     platform::printLine("[creator-gl] createMaterial: refused package (" + problem + ")");
     return std::nullopt;
   }
+  if (ledgerRefuses("createMaterial", kMaterialHandles)) return std::nullopt;
   // Filament 1.9 throws its own panic types (not std::exceptions, and no header for them is
   // installed) for what it finds wrong while building; any throw refuses the package.
-  if (const auto fault = ledgerFault(kMaterialHandles)) {
-    platform::printLine("[creator-gl] createMaterial refused: " + *fault);
-    return std::nullopt;
-  }
   filament::Material* material = nullptr;
   try {
     material = filament::Material::Builder().package(package, size).build(*state.engine);

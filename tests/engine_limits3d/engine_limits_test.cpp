@@ -22,7 +22,7 @@ struct Sweep {
   const char* name;
   const char* method;  // the value of CASE
   int count;
-  // What the refusal line starts with.
+  // What the refusal line starts with (empty: nothing is refused).
   std::string refusal;
   // A model loaded first (none: empty), and whether its animations are asked for.
   std::vector<uint8_t> model;
@@ -93,11 +93,16 @@ TEST_P(EngineLimitsOnGl, CallsPastTheRoomAreRefusedAndTheFramesStillDraw) {
   const Sweep& sweep = GetParam();
   const vantrel::testing::ScriptRun run = runSweep(sweep);
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(hasLineStarting(run.output, sweep.refusal)) << sweep.refusal << "\n" << run.output;
   const Counts counts = countsOf(run.output);
-  if (sweep.count > 0) {
+  if (sweep.refusal.empty()) {
+    EXPECT_EQ(run.output.find(" refused: "), std::string::npos) << run.output;
+    EXPECT_EQ(counts.made, sweep.count) << run.output;
+  } else if (sweep.count > 0) {
+    EXPECT_TRUE(hasLineStarting(run.output, sweep.refusal)) << sweep.refusal << "\n" << run.output;
     EXPECT_GT(counts.made, 0) << run.output;
     EXPECT_GT(counts.refused, 0) << run.output;
+  } else {
+    EXPECT_TRUE(hasLineStarting(run.output, sweep.refusal)) << sweep.refusal << "\n" << run.output;
   }
   // What the engine frees comes back: as many made again after the destruction.
   if (counts.again >= 0) {
@@ -114,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Sweep{"Materials", "createMaterial", 11000, kScript + "createMaterial refused: "},
         Sweep{"Meshes", "setMesh", 5000, kScript + "setMesh refused: "},
+        Sweep{"OneEntitysMeshMadeAgain", "setMeshOnOne", 6000, ""},
         Sweep{"Textures", "createTexture", 20000, kScript + "createTexture refused: it needs 1 vertex buffers and textures"},
         Sweep{"Scenes", "createScene", 4000, kScript + "createScene refused: "},
         Sweep{"ParticleSystems", "createParticleSystem", 7000, kScript + "createParticleSystem refused: "},

@@ -40,6 +40,12 @@ const makers = {
     c.destroyEntity(e);
     return 0;
   },
+  // One entity's mesh made again each call: the meshes before are destroyed as it goes.
+  setMeshOnOne: () => {
+    if (!makers.one) makers.one = entityIn();
+    c.setMesh(makers.one, material, positions, normals, indices, uvs, 0);
+    return c.hasMesh(makers.one) ? makers.one : 0;
+  },
   createParticleSystem: () => {
     const e = entityIn();
     c.createParticleSystem(e, material, 8);
