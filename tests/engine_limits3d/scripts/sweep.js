@@ -12,10 +12,12 @@ let scene = 0;
 let material = 0;
 
 // Updates (particles, animations) with their frames, and a frame drawn for sure after them: the
-// engine may skip a frame while the last is still being drawn.
+// engine may skip a frame while the last is still being drawn (on a busy machine, for a while).
 function frames() {
   for (let i = 0; i < 3; i++) test.frame3d(time += 40);
-  check(test.renderFrame3d(time += 40) === true, "a frame drawn");
+  let drawn = false;
+  for (let tries = 0; tries < 10 && !drawn; tries++) drawn = test.renderFrame3d(time += 40) === true;
+  check(drawn, "a frame drawn");
 }
 
 function loadGlb(name) {
