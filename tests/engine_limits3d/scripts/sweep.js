@@ -10,6 +10,8 @@ const uvs = new Float32Array([0, 0, 1, 0, 0, 1]);
 let time = 1000;
 let scene = 0;
 let material = 0;
+const packages = {unlit: _creatorUtils.fetchLocal("test_unlit.filamat"),
+                  quads: _creatorUtils.fetchLocal("test_particle_quads.filamat")};
 
 // Updates (particles, animations) with their frames, and a frame drawn for sure after them: the
 // engine may skip a frame while the last is still being drawn (on a busy machine, for a while).
@@ -33,7 +35,8 @@ function entityIn() {
 const makers = {
   createEntity: () => c.createEntity(),
   none: () => 0,
-  createMaterial: () => c.createMaterial(_creatorUtils.fetchLocal("test_unlit.filamat")),
+  // One package: each call makes an instance of the material made at the first.
+  createMaterial: () => c.createMaterial(packages.unlit),
   createScene: () => c.createScene(),
   setMesh: () => {
     const e = entityIn();
@@ -96,8 +99,7 @@ async function main() {
   scene = c.createScene();
   c.attachCameraToAR(scene, c.createEntity());
   c.openScene(scene);
-  material = c.createMaterial(_creatorUtils.fetchLocal(CASE === "createParticleSystem" ? "test_particle_quads.filamat"
-                                                                                          : "test_unlit.filamat"));
+  material = c.createMaterial(CASE === "createParticleSystem" ? packages.quads : packages.unlit);
   if (typeof MODEL !== "undefined") {
     const root = await loadGlb(MODEL);
     console.log("MODEL " + root);
