@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 namespace creator3d {
 namespace {
@@ -144,10 +145,13 @@ void destroyEngine() {
   state.textures.clear();
   state.scenes.clear();
   state.lastAddedScene.clear();
+  const std::unordered_set<EntityId> entities = std::move(state.scriptEntities);
   state.scriptEntities.clear();
   state.ncm.reset();
   filament::Engine::destroy(&state.engine);
   state.engine = nullptr;
+  // The entity manager serves the whole process: the next engine finds these free again.
+  for (const EntityId id : entities) utils::EntityManager::get().destroy(toEntity(id));
 }
 
 void abandonEngine() {

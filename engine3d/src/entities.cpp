@@ -1,4 +1,5 @@
 // Entities: creation, clones, names and destruction with everything kept about them.
+#include "engine_ledger.h"
 #include "entity_access.h"
 #include "glb_state.h"
 
@@ -66,7 +67,9 @@ void destroyOne(utils::Entity entity) {
   if (state.ncm != nullptr && state.ncm->hasComponent(entity)) state.ncm->removeComponent(entity);
   if (engine.getCameraComponent(entity) != nullptr) engine.destroyCameraComponent(entity);
   engine.destroy(entity);
+  releaseMeshOf(id);
   utils::EntityManager::get().destroy(entity);
+  ledgerGiveBack(LedgerKind::Entity, id);
 }
 
 }  // namespace
@@ -133,7 +136,11 @@ std::vector<utils::Entity> preorder(utils::Entity root) {
 EntityId createEntity() {
   LayerState& state = layer();
   if (state.engine == nullptr) return 0;
+  constexpr EngineCost kEntity = {.entities = 1};
+  if (ledgerRefuses("createEntity", kEntity)) return 0;
   const utils::Entity entity = utils::EntityManager::get().create();
+  if (entity.isNull()) return 0;
+  ledgerTakeFor("createEntity", LedgerKind::Entity, entity.getId(), kEntity);
   state.engine->getTransformManager().create(entity);
   state.scriptEntities.insert(entity.getId());
   return entity.getId();

@@ -61,4 +61,8 @@ void visibilityAfterMove(EntityId entity, EntityId oldParent, EntityId newParent
 void updateVisibleChild(utils::Entity entity, bool visible, SceneStruct& scene);
 void forgetHidden(EntityId entity);
 
+// Destroys the buffers of the entity's script mesh, once its renderable is gone, and gives their
+// room back.
+void releaseMeshOf(EntityId entity);
+
 }  // namespace creator3d

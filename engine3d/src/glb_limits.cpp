@@ -26,6 +26,13 @@ using nlohmann::json;
 constexpr uint64_t kPrimitiveCommands = 256, kBufferCommands = 128, kDrawnCommands = 96, kRenderableCommands = 64,
                    kMaterialCommands = 96, kTextureCommands = 512;
 
+// Bytes each frame records, counted from above: the uniform block of a renderable and the draw
+// commands of a primitive in the passes that draw it; a material instance of gltfio's ubershaders
+// (its uniform block, when dirty); the bones of a skinned renderable (one block of 64 bytes per
+// joint); the morph weights of a morphed one.
+constexpr uint64_t kRenderableFrameBytes = 256, kDrawnFrameBytes = 128, kMaterialFrameBytes = 512,
+                   kBoneFrameBytes = 64, kMorphWeightFrameBytes = 16;
+
 constexpr uint64_t kNoParent = UINT64_MAX;
 
 std::string node(uint64_t index) { return "node " + std::to_string(index); }
@@ -102,7 +109,11 @@ void textureReferences(const json& value, std::set<std::pair<std::string, uint64
 // What every instance of the asset holds once, whatever its scene reaches: a vertex buffer, an
 // index buffer and the vertex buffers of each primitive of every mesh, a material instance for
 // each material (and whether the primitive has colours), a texture for each reference.
-std::optional<std::string> assetNeeds(const json& document, GlbEngineNeeds& needs, std::vector<uint64_t>& meshPrimitives) {
+// The animator, made once the model is accepted, adds a buffer object for every morph target of
+// every primitive; `meshTargets` gets each mesh's most targets, whose weights its renderables
+// take every frame.
+std::optional<std::string> assetNeeds(const json& document, GlbEngineNeeds& needs, std::vector<uint64_t>& meshPrimitives,
+                                      std::vector<uint64_t>& meshTargets) {
   const json* meshes = objectsOf(document, "meshes");
   const json* materials = objectsOf(document, "materials");
   if (meshes == nullptr || materials == nullptr) return "meshes or materials are no list of objects";
@@ -111,6 +122,7 @@ std::optional<std::string> assetNeeds(const json& document, GlbEngineNeeds& need
     const json* primitives = objectsOf((*meshes)[m], "primitives");
     if (primitives == nullptr) return "mesh " + std::to_string(m) + " has no list of primitives";
     meshPrimitives.push_back(primitives->size());
+    meshTargets.push_back(0);
     for (const json& primitive : *primitives) {
       int64_t material = -1;  // gltfio's default material is unlit
       bool lit = false;
@@ -126,9 +138,12 @@ std::optional<std::string> assetNeeds(const json& document, GlbEngineNeeds& need
                " vertex buffers, and the engine takes " + std::to_string(kGlbMaxVertexBuffers);
       }
       instances.emplace(material, hasColours(primitive));
-      needs.smallHandles += 1 + buffers;
+      const auto targets = primitive.find("targets");
+      const uint64_t morphs = targets != primitive.end() && targets->is_array() ? targets->size() : 0;
+      meshTargets.back() = std::max(meshTargets.back(), morphs);
+      needs.smallHandles += 1 + buffers + morphs;
       needs.largeHandles += 1;
-      needs.commandBytes += kPrimitiveCommands + kBufferCommands * buffers;
+      needs.loadBytes += kPrimitiveCommands + kBufferCommands * (buffers + morphs);
     }
   }
   std::set<std::pair<std::string, uint64_t>> textures;
@@ -138,7 +153,8 @@ std::optional<std::string> assetNeeds(const json& document, GlbEngineNeeds& need
   needs.smallHandles += instances.size();
   needs.mediumHandles += instances.size();
   needs.largeHandles += textures.size();
-  needs.commandBytes += kMaterialCommands * instances.size() + kTextureCommands * textures.size();
+  needs.loadBytes += kMaterialCommands * instances.size() + kTextureCommands * textures.size();
+  needs.frameBytes += kMaterialFrameBytes * instances.size();
   return std::nullopt;
 }
 
@@ -149,13 +165,31 @@ struct Subtree {
   uint64_t drawn = 0;        // primitives of renderables
   uint64_t renderables = 0;  // each with a uniform buffer, and one more for its bones
   uint64_t bones = 0;
+  uint64_t boneBytes = 0;   // of the skinned renderables' bones, each frame
+  uint64_t morphBytes = 0;  // of the morphed renderables' weights, each frame
+
+  Subtree& operator+=(const Subtree& more) {
+    entities += more.entities;
+    drawn += more.drawn;
+    renderables += more.renderables;
+    bones += more.bones;
+    boneBytes += more.boneBytes;
+    morphBytes += more.morphBytes;
+    return *this;
+  }
 };
+
+uint64_t jointsOf(const json& skin) {
+  const auto joints = skin.find("joints");
+  return joints != skin.end() && joints->is_array() ? joints->size() : 0;
+}
 
 class Hierarchy {
  public:
-  Hierarchy(const json& nodes, const json& skins, const std::vector<uint64_t>& meshPrimitives)
-      : nodes_(nodes), skins_(skins), meshPrimitives_(meshPrimitives), parent_(nodes.size(), kNoParent),
-        subtrees_(nodes.size()) {}
+  Hierarchy(const json& nodes, const json& skins, const std::vector<uint64_t>& meshPrimitives,
+            const std::vector<uint64_t>& meshTargets)
+      : nodes_(nodes), skins_(skins), meshPrimitives_(meshPrimitives), meshTargets_(meshTargets),
+        parent_(nodes.size(), kNoParent), subtrees_(nodes.size()) {}
 
   std::optional<std::string> fault() {
     if (auto found = parents()) return found;
@@ -194,8 +228,7 @@ class Hierarchy {
       if (!at.contains("skin")) continue;
       const std::optional<uint64_t> skin = whole(at, "skin");
       if (!skin || *skin >= skins_.size()) return node(i) + " names no skin";
-      const auto joints = skins_[*skin].find("joints");
-      const uint64_t count = joints != skins_[*skin].end() && joints->is_array() ? joints->size() : 0;
+      const uint64_t count = jointsOf(skins_[*skin]);
       if (mesh && count > kGlbMaxSkinJoints) {
         return "skin " + std::to_string(*skin) + " has " + std::to_string(count) + " joints, and the engine takes " +
                std::to_string(kGlbMaxSkinJoints) + " per mesh";
@@ -237,15 +270,13 @@ class Hierarchy {
       if (const auto mesh = whole(nodes_[*at], "mesh")) {
         own.drawn += meshPrimitives_[*mesh];
         own.renderables += 1;
-        if (nodes_[*at].contains("skin")) own.bones += 1;
+        if (const auto skin = whole(nodes_[*at], "skin")) {
+          own.bones += 1;
+          own.boneBytes += kBoneFrameBytes * (1 + jointsOf(skins_[*skin]));
+        }
+        if (meshTargets_[*mesh] != 0) own.morphBytes += kMorphWeightFrameBytes * (1 + meshTargets_[*mesh]);
       }
-      if (parent_[*at] != kNoParent) {
-        Subtree& up = subtrees_[parent_[*at]];
-        up.entities += own.entities;
-        up.drawn += own.drawn;
-        up.renderables += own.renderables;
-        up.bones += own.bones;
-      }
+      if (parent_[*at] != kNoParent) subtrees_[parent_[*at]] += own;
     }
     return std::nullopt;
   }
@@ -253,30 +284,23 @@ class Hierarchy {
   const json& nodes_;
   const json& skins_;
   const std::vector<uint64_t>& meshPrimitives_;
+  const std::vector<uint64_t>& meshTargets_;
   std::vector<uint64_t> parent_;
   std::vector<Subtree> subtrees_;
 };
 
 }  // namespace
 
-GlbEngineNeeds& GlbEngineNeeds::operator+=(const GlbEngineNeeds& more) {
-  entities += more.entities;
-  smallHandles += more.smallHandles;
-  mediumHandles += more.mediumHandles;
-  largeHandles += more.largeHandles;
-  commandBytes += more.commandBytes;
-  return *this;
-}
-
 std::optional<std::string> glbEngineNeeds(const json& document, GlbEngineNeeds& needs) {
   needs = {};
   std::vector<uint64_t> meshPrimitives;
-  if (auto fault = assetNeeds(document, needs, meshPrimitives)) return fault;
+  std::vector<uint64_t> meshTargets;
+  if (auto fault = assetNeeds(document, needs, meshPrimitives, meshTargets)) return fault;
   const json* nodes = objectsOf(document, "nodes");
   const json* skins = objectsOf(document, "skins");
   const json* scenes = objectsOf(document, "scenes");
   if (nodes == nullptr || skins == nullptr || scenes == nullptr) return "nodes, skins or scenes are no list of objects";
-  Hierarchy hierarchy(*nodes, *skins, meshPrimitives);
+  Hierarchy hierarchy(*nodes, *skins, meshPrimitives, meshTargets);
   if (auto fault = hierarchy.fault()) return fault;
   // The loader builds one scene, each of its nodes with everything below it as often as the
   // scene names it; which scene it builds is read as the loader reads numbers, so the one that
@@ -292,40 +316,19 @@ std::optional<std::string> glbEngineNeeds(const json& document, GlbEngineNeeds& 
       const std::optional<uint64_t> index = root.is_number_unsigned() ? root.get<uint64_t>() : std::optional<uint64_t>();
       if (!index || *index >= nodes->size()) return "scene " + std::to_string(s) + " names no node";
       if (hierarchy.hasParent(*index)) return "scene " + std::to_string(s) + " names " + node(*index) + ", which has a parent";
-      const Subtree& below = hierarchy.subtree(*index);
-      made.entities += below.entities;
-      made.drawn += below.drawn;
-      made.renderables += below.renderables;
-      made.bones += below.bones;
+      made += hierarchy.subtree(*index);
     }
     most.entities = std::max(most.entities, made.entities);
     most.mediumHandles = std::max(most.mediumHandles, made.drawn + made.renderables + made.bones);
-    most.commandBytes = std::max(most.commandBytes, kDrawnCommands * made.drawn +
-                                                        kRenderableCommands * (made.renderables + made.bones));
+    most.loadBytes = std::max(most.loadBytes, kDrawnCommands * made.drawn +
+                                                  kRenderableCommands * (made.renderables + made.bones));
+    most.frameBytes = std::max(most.frameBytes, kDrawnFrameBytes * made.drawn + kRenderableFrameBytes * made.renderables +
+                                                    made.boneBytes + made.morphBytes);
   }
   needs.entities += std::max<uint64_t>(most.entities, 1);
   needs.mediumHandles += most.mediumHandles;
-  needs.commandBytes += most.commandBytes;
-  return std::nullopt;
-}
-
-std::optional<std::string> glbRoomFault(const GlbEngineNeeds& needs, const GlbEngineNeeds& held) {
-  if (needs.commandBytes > kGlbEngineRoom.commandBytes) {
-    return "loading it would record " + std::to_string(needs.commandBytes >> 10) + " KiB of engine commands, past the " +
-           std::to_string(kGlbEngineRoom.commandBytes >> 10) + " KiB one load may";
-  }
-  const std::pair<const char*, uint64_t GlbEngineNeeds::*> kinds[] = {
-      {"entities", &GlbEngineNeeds::entities},
-      {"index and attribute buffers", &GlbEngineNeeds::smallHandles},
-      {"drawn primitives and uniform buffers", &GlbEngineNeeds::mediumHandles},
-      {"vertex buffers and textures", &GlbEngineNeeds::largeHandles},
-  };
-  for (const auto& [what, field] : kinds) {
-    const uint64_t room = kGlbEngineRoom.*field;
-    if (needs.*field <= room && held.*field <= room - needs.*field) continue;
-    return "it needs " + std::to_string(needs.*field) + " " + what + ", the models and clones loaded since createEngine hold " +
-           std::to_string(held.*field) + ", and together they may hold " + std::to_string(room);
-  }
+  needs.loadBytes += most.loadBytes;
+  needs.frameBytes += most.frameBytes;
   return std::nullopt;
 }
 

@@ -66,13 +66,16 @@ LoadedInstance loadPreparedGlb(std::span<const uint8_t> bytes, const GlbSource& 
     } else if (!glb.resourceLoader->loadResources(asset) || instance == nullptr || instance->getRoot().isNull()) {
       failure = "the glTF loader cannot load its resources";
     } else {
+      // The animator's objects (a buffer object per morph target) are made now, within the load's
+      // flushes and counted with it, not at the first animation call.
+      instance->getAnimator();
       recordMaterialInstances(nullptr);
       flushEngine();
       const EntityId root = instance->getRoot().getId();
       glb.glbInstances[root] = instance;
       glb.glbAssets[root] = asset;
       glb.glbSources.emplace(asset, source);
-      glb.held += source.needs;
+      ledgerHold(source.needs);
       return {asset, root};
     }
   } catch (const std::exception& error) {
@@ -147,7 +150,7 @@ EntityId loadChecked(std::span<const uint8_t> bytes, std::shared_ptr<const std::
   }
   const std::shared_ptr<const std::vector<uint8_t>> given = shared;  // for a second check
   reportDropped(*document);
-  if (const std::optional<std::string> fault = glbRoomFault(document->needs, glb.held)) {
+  if (const std::optional<std::string> fault = ledgerFault(document->needs)) {
     refuseGlb(*fault);
     return 0;
   }
@@ -217,7 +220,7 @@ EntityId cloneGlb(EntityId root) {
   // instance added later by createInstance draws nothing. A clone is therefore a new asset made
   // from the same bytes, with its own resources and animator, and takes as much of the engine.
   const GlbSource source = kept->second;
-  if (const std::optional<std::string> fault = glbRoomFault(source.needs, glb.held)) {
+  if (const std::optional<std::string> fault = ledgerFault(source.needs)) {
     refuseClone(*fault);
     return 0;
   }

@@ -56,9 +56,6 @@ struct GlbState {
   // The assets that clones are instances of (see cloneGlb), destroyed with the others.
   std::vector<gltfio::FilamentAsset*> cloneAssets;
   std::unordered_map<const gltfio::FilamentAsset*, GlbSource> glbSources;
-  // What the assets of this engine (clones included) hold of it: never given back before the
-  // teardown, since an asset keeps its buffers, materials and textures until then.
-  GlbEngineNeeds held;
   AnimationCompleteFunc animationCompleteFunc = nullptr;
   // Counts teardowns: records and scenes met before one are gone after it.
   uint64_t generation = 0;
@@ -67,7 +64,8 @@ struct GlbState {
 GlbState& glbState();
 
 // An asset with its one instance made from GLB bytes that prepareGlb gave, resources loaded,
-// recorded under its root and kept with `source`, its needs counted as held. Nothing, and a line
+// recorded under its root and kept with `source`, its needs held in the ledger until the teardown
+// (an asset keeps its buffers, materials and textures until then). Nothing, and a line
 // starting with `refusal`, when gltfio fails; whatever it made before failing is destroyed, so that
 // no material instance outlives its material at the teardown.
 struct LoadedInstance {

@@ -105,7 +105,6 @@ void destroyGlbResources() {
   glb.glbAssetsVec.clear();
   glb.cloneAssets.clear();
   glb.glbSources.clear();
-  glb.held = {};
   glb.glbInstances.clear();
   glb.glbAssets.clear();
   glb.materialProvider->destroyMaterials();

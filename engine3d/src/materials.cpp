@@ -1,4 +1,5 @@
 // Materials from compiled packages, their instances, and which instance draws a primitive.
+#include "engine_ledger.h"
 #include "entity_access.h"
 #include "material_package.h"
 #include "material_tables.h"
@@ -12,6 +13,7 @@
 #include <filament/Texture.h>
 #include <utils/EntityManager.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -55,6 +57,28 @@ void giveDefaults(filament::MaterialInstance& instance) {
       }
     }
   }
+}
+
+// The uniform block an instance of the material copies into a frame when it changed, counted
+// from above (every value in a slot of 16 bytes, matrices in 3 or 4), with the command.
+uint64_t uniformFrameBytes(const filament::Material& material) {
+  using Type = filament::Material::ParameterType;
+  std::vector<filament::Material::ParameterInfo> parameters(material.getParameterCount());
+  parameters.resize(material.getParameters(parameters.data(), parameters.size()));
+  uint64_t bytes = 64 + 16;  // the command, the block's own values
+  for (const filament::Material::ParameterInfo& parameter : parameters) {
+    if (parameter.isSampler || parameter.isSubpass) continue;
+    const uint64_t slots = parameter.type == Type::MAT3 ? 3 : parameter.type == Type::MAT4 ? 4 : 1;
+    bytes += 16 * slots * std::max<uint64_t>(parameter.count, 1);
+  }
+  return bytes;
+}
+
+// A material: its default instance's uniform buffer and sampler group, and programs.
+constexpr EngineCost kMaterialHandles = {.smallHandles = 1, .mediumHandles = 4};
+
+EngineCost instanceCost(const filament::Material& material) {
+  return {.smallHandles = 1, .mediumHandles = 1, .frameBytes = uniformFrameBytes(material)};
 }
 
 }  // namespace
@@ -114,6 +138,7 @@ std::optional<MaterialId> tryCreateMaterial(const uint8_t* package, size_t size)
     platform::printLine("[creator-gl] createMaterial: refused package (" + problem + ")");
     return std::nullopt;
   }
+  if (ledgerRefuses("createMaterial", kMaterialHandles)) return std::nullopt;
   // Filament 1.9 throws its own panic types (not std::exceptions, and no header for them is
   // installed) for what it finds wrong while building; any throw refuses the package.
   filament::Material* material = nullptr;
@@ -126,6 +151,13 @@ std::optional<MaterialId> tryCreateMaterial(const uint8_t* package, size_t size)
     platform::printLine("[creator-gl] createMaterial: refused package (Filament could not build it)");
     return std::nullopt;
   }
+  EngineCost cost = kMaterialHandles;
+  cost.frameBytes = uniformFrameBytes(*material);
+  if (!ledgerTake("createMaterial", cost)) {
+    state.engine->destroy(material);
+    return std::nullopt;
+  }
+  ledgerRecorded(512);
   state.materials.push_back(material);
   return static_cast<MaterialId>(state.materials.size() - 1);
 }
@@ -134,7 +166,8 @@ MaterialId createMaterial(const uint8_t* package, size_t size) { return tryCreat
 
 MaterialInstanceId createMaterialInstance(MaterialId materialId) {
   filament::Material* material = materialAt(materialId);
-  if (material == nullptr) return 0;
+  if (material == nullptr || !ledgerTake("createMaterial", instanceCost(*material))) return 0;
+  ledgerRecorded(128);
   filament::MaterialInstance* instance = material->createInstance();
   giveDefaults(*instance);
   return adoptMaterialInstance(instance);

@@ -1,5 +1,6 @@
 // Meshes the script builds: interleaved vertices with tangent frames, 16-bit indices, a bounding
 // box, and the renderable's own switches.
+#include "engine_ledger.h"
 #include "entity_access.h"
 #include "mesh_math.h"
 
@@ -18,6 +19,10 @@ namespace creator3d {
 namespace {
 
 constexpr uint32_t kMaxVertices = 65536;
+
+// A mesh: its index buffer and the buffer object of its vertices, its primitive and the
+// renderable's uniform buffer, its vertex buffer; each frame its uniform block and draws.
+constexpr EngineCost kMeshCost = {.smallHandles = 2, .mediumHandles = 2, .largeHandles = 1, .frameBytes = 256 + 128};
 
 struct MeshBuffers {
   filament::VertexBuffer* vertices = nullptr;
@@ -62,6 +67,7 @@ void sweepDestroyed(filament::Engine& engine, MeshTable& table) {
       ++mesh;
     } else {
       release(engine, mesh->second);
+      ledgerGiveBack(LedgerKind::Mesh, mesh->first);
       mesh = table.meshes.erase(mesh);
     }
   }
@@ -101,6 +107,8 @@ void createMesh(EntityId entity, MaterialInstanceId instanceId, const float* pos
   for (uint32_t i = 0; i < 3 * n; ++i) {
     if (!std::isfinite(positions[i])) return;
   }
+  if (!ledgerTakeFor("setMesh", LedgerKind::Mesh, entity, kMeshCost)) return;
+  ledgerRecorded(512);
   filament::Engine& engine = *state.engine;
   auto* vertices = new MeshVertex[n];
   const filament::Box box = buildVertices(positions, normals, uvs, n, vertices);
@@ -153,6 +161,15 @@ void createMesh(EntityId entity, MaterialInstanceId instanceId, const float* pos
   if (auto old = table.meshes.find(entity); old != table.meshes.end()) release(engine, old->second);
   table.meshes[entity] = MeshBuffers{vb, ib};
   sweepDestroyed(engine, table);
+}
+
+void releaseMeshOf(EntityId entity) {
+  MeshTable& table = meshTable();
+  const auto found = table.meshes.find(entity);
+  if (found == table.meshes.end()) return;
+  release(*layer().engine, found->second);
+  table.meshes.erase(found);
+  ledgerGiveBack(LedgerKind::Mesh, entity);
 }
 
 void setCastShadowsGlobal(bool on) { shadowsGlobal().cast = on; }

@@ -1,5 +1,6 @@
 // The scene table, the open scene, the shared viewport and pixel density.
 #include "camera.h"
+#include "engine_ledger.h"
 #include "layer_state.h"
 #include "output_encoding.h"
 
@@ -22,11 +23,16 @@ filament::Viewport sharedViewport() {
   return {0, 0, state.currentViewportWidth, state.currentViewportHeight};
 }
 
+// A scene and its view: the view's uniform buffers, sampler groups and targets, the skybox's
+// entity, material instance and primitive, and room for an image-based light's textures.
+constexpr EngineCost kSceneCost = {.entities = 1, .smallHandles = 4, .mediumHandles = 5, .largeHandles = 3};
+
 }  // namespace
 
 SceneId createScene() {
   LayerState& state = layer();
-  if (state.engine == nullptr) return 0;
+  if (state.engine == nullptr || !ledgerTake("createScene", kSceneCost)) return 0;
+  ledgerRecorded(1024);
   filament::Engine& engine = *state.engine;
   auto record = std::make_unique<SceneStruct>();
   record->scene = engine.createScene();

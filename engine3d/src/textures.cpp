@@ -1,5 +1,6 @@
 // Textures from straight RGBA pixels (images, canvases, video frames), the white placeholder,
 // and the sampler bindings that follow a texture id when its texture is replaced.
+#include "engine_ledger.h"
 #include "material_tables.h"
 
 #include <filament/Engine.h>
@@ -14,6 +15,10 @@ namespace {
 // Nearest and clamp to edge: what the placeholder is shown with.
 const filament::TextureSampler kPlaceholderSampler(filament::TextureSampler::MinFilter::NEAREST,
                                                    filament::TextureSampler::MagFilter::NEAREST);
+
+// A texture; its creation and upload, recorded outside any frame.
+constexpr EngineCost kTextureCost = {.largeHandles = 1};
+constexpr uint64_t kTextureCommands = 256;
 
 bool acceptable(const uint8_t* pixels, size_t length, uint32_t width, uint32_t height) {
   if (pixels == nullptr || width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
@@ -75,6 +80,7 @@ void sizedUpdate(TextureId id, const uint8_t* pixels, size_t length, uint32_t wi
 filament::Texture* placeholderTexture() {
   MaterialTables& tables = materialTables();
   if (tables.placeholder == nullptr) {
+    ledgerHold(kTextureCost);
     tables.placeholder = buildTexture(1, 1, filament::Texture::InternalFormat::RGBA8);
     static constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
     if (tables.placeholder != nullptr) upload(*tables.placeholder, kWhite, 1, 1);
@@ -108,6 +114,8 @@ std::optional<TextureId> tryCreateTextureFromRGBA(const uint8_t* pixels, size_t 
                                                   uint32_t height) {
   LayerState& state = layer();
   if (state.engine == nullptr || !acceptable(pixels, length, width, height)) return std::nullopt;
+  if (!ledgerTake("createTexture", kTextureCost)) return std::nullopt;
+  ledgerRecorded(kTextureCommands);
   filament::Texture* texture = buildTexture(width, height);
   if (texture == nullptr) return std::nullopt;
   upload(*texture, pixels, width, height);
@@ -125,7 +133,7 @@ void updateTextureFromRGBA(TextureId id, const uint8_t* pixels, size_t length, u
 
 std::optional<TextureId> tryCreateExternalTexture() {
   LayerState& state = layer();
-  if (state.engine == nullptr) return std::nullopt;
+  if (state.engine == nullptr || !ledgerTake("createMediaPlayerTexture", kTextureCost)) return std::nullopt;
   state.textures.push_back(nullptr);
   return static_cast<TextureId>(state.textures.size() - 1);
 }

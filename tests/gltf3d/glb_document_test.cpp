@@ -612,7 +612,7 @@ TEST(GlbEngineNeeds, AreCountedAsTheLoaderMakesThem) {
   EXPECT_EQ(thousand.largeHandles, 1000u);
   EXPECT_EQ(thousand.entities, 2u);
   EXPECT_GE(thousand.mediumHandles, 1001u);
-  EXPECT_LT(thousand.commandBytes, kGlbEngineRoom.commandBytes);
+  EXPECT_LT(thousand.loadBytes, kEngineBounds.loadBytes);
   // A chain of 40 nodes: an entity each.
   EXPECT_EQ(needsOf(gltf_fixture::nodeChain(40)).entities, 41u);
   // A scene naming a root a thousand times builds it a thousand times.
@@ -636,19 +636,23 @@ TEST(GlbEngineNeeds, PrimitivesPastTheEnginesVertexBuffersAreRefused) {
   EXPECT_EQ(glbEngineNeeds(document, needs), "mesh 0 has a primitive of 17 vertex buffers, and the engine takes 16");
 }
 
-TEST(GlbEngineNeeds, TheRoomLeftIsNamedWithTheCountAndTheLimit) {
-  GlbEngineNeeds needs{.entities = 10, .smallHandles = 3001, .mediumHandles = 1001, .largeHandles = 1000};
-  EXPECT_EQ(glbRoomFault(needs, {}), std::nullopt);
-  EXPECT_EQ(glbRoomFault(needs, {.smallHandles = 3143}), std::nullopt) << "exactly full";
-  EXPECT_EQ(glbRoomFault(needs, {.smallHandles = 3144}),
-            "it needs 3001 index and attribute buffers, the models and clones loaded since createEngine hold 3144, "
-            "and together they may hold 6144");
-  EXPECT_EQ(glbRoomFault({.entities = 70000}, {}),
-            "it needs 70000 entities, the models and clones loaded since createEngine hold 0, and together they may "
-            "hold 65536");
-  EXPECT_EQ(glbRoomFault({.commandBytes = 3u << 20}, {}),
-            "loading it would record 3072 KiB of engine commands, past the 2048 KiB one load may");
-  EXPECT_EQ(glbRoomFault({.largeHandles = 1}, {.largeHandles = UINT64_MAX}).has_value(), true) << "no wrapping";
+// The animator's buffer object for each morph target, made once the model is accepted, and what
+// a frame records for the bones of each skinned renderable.
+TEST(GlbEngineNeeds, CountTheAnimatorsMorphBuffersAndTheFramesBones) {
+  const auto needsOf = [](const std::vector<uint8_t>& glb) {
+    const std::optional<GlbDocument> prepared = prepareGlb(glb, false);
+    EXPECT_TRUE(prepared.has_value());
+    return prepared ? prepared->needs : GlbEngineNeeds{};
+  };
+  // An index buffer, six vertex buffers (positions, the made-up data, four targets), 9,000 buffer
+  // objects; and the material instance.
+  EXPECT_EQ(needsOf(gltf_fixture::morphTargets(1, 9000)).smallHandles, 9008u);
+  EXPECT_EQ(needsOf(gltf_fixture::morphTargets(100, 100)).smallHandles, 10701u);
+  const GlbEngineNeeds skinned = needsOf(gltf_fixture::skinnedNodes(400, 256));
+  EXPECT_EQ(skinned.mediumHandles, 1201u) << "a drawn primitive, a uniform buffer and bones per node";
+  EXPECT_GE(skinned.frameBytes, 400u * 256 * 64) << "each node's 256 joints of bones";
+  EXPECT_GT(skinned.frameBytes, kEngineBounds.frameBytes);
+  EXPECT_LT(needsOf(gltf_fixture::skinOfJoints(256)).frameBytes, kEngineBounds.frameBytes / 16);
 }
 
 }  // namespace

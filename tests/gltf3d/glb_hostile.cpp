@@ -266,6 +266,34 @@ std::vector<uint8_t> skinOfJoints(size_t joints, bool onMesh) {
   }});
 }
 
+std::vector<uint8_t> morphTargets(size_t primitives, size_t targets) {
+  return build({.edit = [primitives, targets](json& d) {
+    json primitive = firstPrimitive(d);
+    primitive["attributes"].erase("TEXCOORD_0");
+    primitive["targets"] = json::array();
+    for (size_t t = 0; t < targets; ++t) primitive["targets"].push_back({{"POSITION", 0}});
+    d["meshes"][0]["primitives"] = json::array();
+    for (size_t i = 0; i < primitives; ++i) d["meshes"][0]["primitives"].push_back(primitive);
+  }});
+}
+
+std::vector<uint8_t> skinnedNodes(size_t nodes, size_t joints) {
+  return build({.edit = [nodes, joints](json& d) {
+    json list = json::array();
+    for (size_t i = 0; i < joints; ++i) {
+      list.push_back(d["nodes"].size());
+      d["scenes"][0]["nodes"].push_back(d["nodes"].size());
+      d["nodes"].push_back({{"name", "joint" + std::to_string(i)}});
+    }
+    d["skins"] = {{{"joints", list}}};
+    d["nodes"][0]["skin"] = 0;
+    for (size_t i = 1; i < nodes; ++i) {
+      d["scenes"][0]["nodes"].push_back(d["nodes"].size());
+      d["nodes"].push_back({{"mesh", 0}, {"skin", 0}});
+    }
+  }});
+}
+
 std::vector<uint8_t> nodeChain(size_t depth) { return build({.nodes = static_cast<int>(depth)}); }
 
 std::vector<uint8_t> colourSets(size_t colours) {
@@ -317,6 +345,24 @@ std::vector<HostileFile> engineLimitModels() {
       {"a scene naming a child", notATree(NotATree::SceneNamesAChild), "scene 0 names node 2, which has a parent", ""},
       {"a child past the nodes", notATree(NotATree::ChildPastTheNodes), "node 2 names a child that is no node", ""},
   };
+}
+
+std::vector<HostileFile> morphAndSkinModels() {
+  // Each primitive: its index buffer, six vertex buffers (positions, the made-up data, the first
+  // four targets) and a buffer object per target; and the model's material instance.
+  std::vector<HostileFile> files = {
+      {"9,000 morph targets on one triangle", morphTargets(1, 9000),
+       "it needs 9008 index and attribute buffers, the engine holds ", ""},
+      {"100 primitives of 100 morph targets", morphTargets(100, 100),
+       "it needs 10701 index and attribute buffers, the engine holds ", ""},
+  };
+  const std::vector<uint8_t> fifty = morphTargets(50, 64);
+  for (int n = 0; n < 17; ++n) {
+    files.push_back({"50 primitives of 64 morph targets, load " + std::to_string(n + 1), fifty,
+                     n < 2 ? "" : "it needs 3551 index and attribute buffers, the engine holds ", ""});
+  }
+  files.push_back({"400 nodes of one 256-joint skin", skinnedNodes(400, 256), "each frame would record ", ""});
+  return files;
 }
 
 std::vector<HostileFile> damagedModelSweep(const std::filesystem::path& outsideFile) {
@@ -426,6 +472,7 @@ std::vector<HostileFile> damagedModelSweep(const std::filesystem::path& outsideF
   for (RefusedFile& file : refusedFiles()) add(file.name, std::move(file.bytes));
   // Past what the engine takes: counts, joints, depths, vertex buffers, hierarchies no trees.
   for (HostileFile& file : engineLimitModels()) add(file.name, std::move(file.bytes));
+  for (HostileFile& file : morphAndSkinModels()) add(file.name, std::move(file.bytes));
   // Bytes changed at random, in a textured walking model and in models changed for the loader.
   std::vector<std::vector<uint8_t>> bases = {build({.nodes = 3, .animations = {{"Walk", 1}}, .image = Image::Png})};
   for (const Damage& oddity : repairedOddities()) bases.push_back(build(oddity.model));

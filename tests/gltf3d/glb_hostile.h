@@ -43,15 +43,25 @@ std::vector<uint8_t> manyPrimitives(size_t primitives);
 std::vector<uint8_t> skinOfJoints(size_t joints, bool onMesh = true);
 std::vector<uint8_t> nodeChain(size_t depth);
 std::vector<uint8_t> colourSets(size_t colours);
+// `primitives` one-triangle primitives of one mesh, each with `targets` morph targets moving its
+// positions (each target names the positions again: 9,000 in about 150 KB); `nodes` nodes drawing
+// one triangle, all skinned by one skin of `joints` joints.
+std::vector<uint8_t> morphTargets(size_t primitives, size_t targets);
+std::vector<uint8_t> skinnedNodes(size_t nodes, size_t joints);
 enum class NotATree { TwoNodeCycle, TwoParents, SceneNamesAChild, ChildPastTheNodes };
 std::vector<uint8_t> notATree(NotATree kind);
 
 // The models above at and past each limit, with what each refusal says.
 std::vector<HostileFile> engineLimitModels();
 
+// Models whose animator or frames ask more than the engine has, loaded one after another into
+// one engine: 9,000 morph targets on one triangle; 100 primitives of 100 targets; 50 primitives of
+// 64 targets loaded 17 times (two fit); 400 nodes skinned by one skin of 256 joints.
+std::vector<HostileFile> morphAndSkinModels();
+
 // Every kind of damaged model: escaped keys over every field with every lie, and the lie under
 // the escape; short primitives of every mode, count and material; shared images; the damage,
-// oddities and refusals of glb_damage.h; the engine limit models; bytes changed at random. Refusals are not predicted.
+// oddities and refusals of glb_damage.h; the engine limit models, morph and skin models; bytes changed at random. Refusals are not predicted.
 std::vector<HostileFile> damagedModelSweep(const std::filesystem::path& outsideFile);
 
 // A small grey PNG of the given side compressed with zlib, grey level `level`.

@@ -17,8 +17,7 @@ using namespace gltf_fixture::runs;
 // the handles stay within the pool of small ones and the application goes on. The first load
 // and its clone fit; the rest are refused with a line naming the count and the limit.
 TEST(GlbEngineLimitsOnGl, AThousandPrimitivesLoadedFourTimesAndClonedStayWithinTheHandlePools) {
-  const std::string room = "it needs 3001 index and attribute buffers, the models and clones loaded since "
-                           "createEngine hold 6002, and together they may hold 6144";
+  const std::string room = "it needs 3001 index and attribute buffers, the engine holds 6006, and may hold 7680";
   const HostileRun result = loadAll(
       "thousand_primitives",
       [&room](const std::filesystem::path&) {
@@ -36,6 +35,19 @@ TEST(GlbEngineLimitsOnGl, AThousandPrimitivesLoadedFourTimesAndClonedStayWithinT
   EXPECT_GT(first.clone, 0) << result.run.output;
   EXPECT_FALSE(hasLine(first.cloneLines, "[GLB] clone refused: ")) << result.run.output;
   EXPECT_NE(result.run.output.find("FEngine resolved backend: OpenGL"), std::string::npos) << result.run.output;
+}
+
+// Models whose animator or frames ask more than the engine has: 9,000 morph targets on one
+// triangle, 100 primitives of 100, 50 of 64 loaded 17 times, 400 nodes of one 256-joint skin.
+// Before, the animator's buffer objects filled the pool of small handles at the first animation
+// call (the load now makes it), and the first frame of the skinned nodes ran past the command
+// queue; now each is refused with its line and the rest draw.
+TEST(GlbEngineLimitsOnGl, MorphTargetsAndSkinnedNodesPastTheRoomAreRefusedAndTheRestDraw) {
+  const HostileRun result = loadAll(
+      "morph_and_skin", [](const std::filesystem::path&) { return gltf_fixture::morphAndSkinModels(); },
+      {.timeoutSeconds = 120, .onGl = true});
+  expectAsTheFilesSay(result);
+  ASSERT_NE(result.run.output.find("ALL LOADED"), std::string::npos) << result.run.output;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Loads every model FILES names, one after another, each printing "LOADING <n>" before and
-// "LOADED <n> <root>" after; a loaded model is put in the scene and drawn for a frame, and with
+// "LOADED <n> <root>" after; a loaded model is put in the scene, its animations listed (which
+// makes its animator) and drawn for a frame, and with
 // CLONE_EACH cloned between "CLONING <n>" and "CLONED <n> <clone>". A new engine every
 // RENEW_EVERY models lets the ones before go; with HEADLESS it draws into a swap chain of its own.
 // The test reads what was printed.
@@ -22,6 +23,7 @@ async function main() {
     console.log("LOADED " + n + " " + root);
     if (root > 0) {
       c.addEntityToScene(scene, root);
+      check(Array.isArray(c.getGlbAnimations(root)), "a list of animations");
       time += 40;
       test.frame3d(time);
       if (cloneEach) {
