@@ -12,6 +12,7 @@
 
 #include "creator3d.h"
 #include "creator_bench_world.h"
+#include "engine_ledger.h"
 #include "engine/script_value.h"
 #include "engine/script_world.h"
 #include "glb_builder.h"
@@ -148,9 +149,9 @@ struct BareLoaders {
 void forgetLoadedAssets() {
   creator3d::GlbState& glb = creator3d::glbState();
   for (gltfio::FilamentAsset* asset : glb.glbAssetsVec) glb.assetsLoader->destroyAsset(asset);
+  for (const auto& [asset, source] : glb.glbSources) creator3d::ledgerRelease(source.needs);
   glb.glbAssetsVec.clear();
   glb.glbSources.clear();
-  glb.held = {};
   glb.glbInstances.clear();
   glb.glbAssets.clear();
 }

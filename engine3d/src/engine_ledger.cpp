@@ -160,6 +160,13 @@ void ledgerGiveBack(LedgerKind kind, uint64_t id) {
   table.keyed.erase(found);
 }
 
+void ledgerRelease(const EngineCost& cost) {
+  Ledger& table = ledger();
+  const EngineCost held{cost.entities, cost.smallHandles, cost.mediumHandles, cost.largeHandles, cost.frameBytes};
+  table.held = without(table.held, held);
+  table.returning = plus(table.returning, held);
+}
+
 EngineCost ledgerHeld() { return ledger().held; }
 
 void ledgerRecorded(uint64_t bytes) {

@@ -67,6 +67,8 @@ bool ledgerTakeFor(std::string_view who, LedgerKind kind, uint64_t id, const Eng
 void ledgerHold(const EngineCost& cost);
 // Gives back what the key holds, if anything.
 void ledgerGiveBack(LedgerKind kind, uint64_t id);
+// Gives back a cost held with ledgerHold whose objects were destroyed (a load that is not kept).
+void ledgerRelease(const EngineCost& cost);
 
 // What the engine holds now.
 EngineCost ledgerHeld();

@@ -120,8 +120,8 @@ void forgetLoad(const LoadedInstance& loaded, const GlbEngineNeeds& held) {
   glb.glbInstances.erase(loaded.root);
   glb.glbAssets.erase(loaded.root);
   glb.glbSources.erase(loaded.asset);
-  glb.held = held;
   glb.assetsLoader->destroyAsset(loaded.asset);
+  ledgerRelease(held);
   flushEngine();
 }
 
@@ -144,7 +144,7 @@ EntityId loadChecked(std::span<const uint8_t> bytes, std::shared_ptr<const std::
   std::optional<GlbDocument> document = prepareGlb(bytes, shared == nullptr, images);
   if (!document) return 0;
   const bool undecoded = images == GlbImageCheck::Header && !document->images.empty();
-  if (undecoded && (dropsAnything(*document) || glbRoomFault(document->needs, glb.held))) {
+  if (undecoded && (dropsAnything(*document) || ledgerFault(document->needs))) {
     document.reset();
     return loadChecked(bytes, std::move(shared), GlbImageCheck::Decode);
   }
@@ -179,10 +179,9 @@ EntityId loadChecked(std::span<const uint8_t> bytes, std::shared_ptr<const std::
   {
     // The loader takes the check's images instead of decoding them with its own decoder.
     const GlbImageHandover handover(std::move(document->images));
-    const GlbEngineNeeds held = glb.held;
     loaded = loadPreparedGlb(glbBytes, source, "[GLB] model refused: ");
     decodeFailed = loaded.root != 0 && handover.decodeFailed();
-    if (decodeFailed) forgetLoad(loaded, held);
+    if (decodeFailed) forgetLoad(loaded, source.needs);
   }
   if (decodeFailed) {
     document.reset();

@@ -3,6 +3,7 @@
 // the load made before that was known is not kept.
 #include "glb_layer.h"
 
+#include "engine_ledger.h"
 #include "glb_document.h"
 #include "glb_state.h"
 
@@ -26,7 +27,7 @@ TEST_F(GlbImageCheckLoad, ImagesDecodeOnceAndOnesThatDoNotAreDroppedWithTheirLin
     const std::vector<uint8_t> model = gltf_fixture::build({.nodes = 2, .image = c.image});
     const std::optional<GlbDocument> decoded = prepareGlb(model);
     ASSERT_TRUE(decoded.has_value());
-    const GlbEngineNeeds heldBefore = glb.held;
+    const EngineCost heldBefore = ledgerHeld();
     const size_t assets = glb.glbAssetsVec.size(), sources = glb.glbSources.size(), instances = glb.glbInstances.size();
     const GlbLoaderDecodes before = glbLoaderDecodes();
     testing::internal::CaptureStdout();
@@ -40,9 +41,10 @@ TEST_F(GlbImageCheckLoad, ImagesDecodeOnceAndOnesThatDoNotAreDroppedWithTheirLin
     EXPECT_EQ(glb.glbAssetsVec.size(), assets + 1) << static_cast<int>(c.image);
     EXPECT_EQ(glb.glbSources.size(), sources + 1) << static_cast<int>(c.image);
     EXPECT_EQ(glb.glbInstances.size(), instances + 1) << static_cast<int>(c.image);
-    EXPECT_EQ(glb.held.largeHandles - heldBefore.largeHandles, decoded->needs.largeHandles) << static_cast<int>(c.image);
-    EXPECT_EQ(glb.held.commandBytes - heldBefore.commandBytes, decoded->needs.commandBytes) << static_cast<int>(c.image);
-    EXPECT_EQ(glb.held.entities - heldBefore.entities, decoded->needs.entities) << static_cast<int>(c.image);
+    const EngineCost held = ledgerHeld();
+    EXPECT_EQ(held.largeHandles - heldBefore.largeHandles, decoded->needs.largeHandles) << static_cast<int>(c.image);
+    EXPECT_EQ(held.frameBytes - heldBefore.frameBytes, decoded->needs.frameBytes) << static_cast<int>(c.image);
+    EXPECT_EQ(held.entities - heldBefore.entities, decoded->needs.entities) << static_cast<int>(c.image);
     addEntityToScene(scene, root);
     EXPECT_EQ(getChildCount(root), 1u) << static_cast<int>(c.image);
     EXPECT_NE(cloneEntity(root), 0u) << static_cast<int>(c.image);
