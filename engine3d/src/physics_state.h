@@ -96,10 +96,20 @@ struct TouchingPair {
   BodyId b = 0;
 };
 
+// Bullet keeps a pair, and makes a contact manifold for it, for every two overlapping boxes the
+// layers let meet: bodies heaped on one spot make pairs with the square of their number (3,000
+// boxes take 18 GB). The pair cache holds at most this many pairs per body of the world's
+// capacity: a pile of boxes keeps three to six pairs per body (its touching neighbours, each pair
+// counted once), so eight leaves ordinary piles and stacks whole, and a world at the bound keeps
+// its manifolds (about 4 KB each while bodies overlap deeply) near 130 MB at the default capacity.
+inline constexpr uint32_t kPairsPerBody = 8;
+
 // Which broad-phase pairs are considered: the layer table, and at least one dynamic body (or a
-// kinematic body meeting a sensor).
+// kinematic body meeting a sensor); past the pair budget, none.
 struct LayerPairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+  btOverlappingPairCache* pairs = nullptr;
+  size_t budget = 0;
 };
 
 struct PhysicsWorld {
