@@ -47,6 +47,7 @@ class DeclineLine {
   explicit DeclineLine(std::string what) : what_(std::move(what)) {}
   void note() {
     ++count_;
+    if (told_ && count_ % 4096 != 0) return;  // the clock only every so many
     const auto now = std::chrono::steady_clock::now();
     if (told_ && now - last_ < std::chrono::seconds(1)) return;
     told_ = true;

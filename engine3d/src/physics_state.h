@@ -103,12 +103,16 @@ struct TouchingPair {
 // counted once), so eight leaves ordinary piles and stacks whole, and a world at the bound keeps
 // its manifolds (about 4 KB each while bodies overlap deeply) near 130 MB at the default capacity.
 inline constexpr uint32_t kPairsPerBody = 8;
+// Bodies whose boxes may cover one spot (physics_crowding.cpp). A point inside an ordinary pile
+// lies in a few boxes, a few dozen for centimetre spheres (their boxes reach 2 cm past them);
+// 512 leaves room for those and keeps the pairs a heap on one spot offers each step near 130,000.
+inline constexpr int kBodiesPerSpot = 512;
 
 // Which broad-phase pairs are considered: the layer table, and at least one dynamic body (or a
 // kinematic body meeting a sensor); past the pair budget, none.
 struct LayerPairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
-  btOverlappingPairCache* pairs = nullptr;
+  const btOverlappingPairCache* pairs = nullptr;
   size_t budget = 0;
 };
 
@@ -180,6 +184,11 @@ EntityPose entityPose(EntityId entity);
 // parent; an entity without a transform is skipped.
 void writeWorldTransform(EntityId entity, const btVector3& position, const btQuaternion& rotation,
                          const btVector3& scale);
+
+// Whether more than kBodiesPerSpot bodies' boxes, `own` not counted, cover the position; and the
+// line telling that a body was not put there.
+bool spotCrowded(PhysicsWorld& w, const btVector3& position, const btCollisionObject* own);
+void noteDeclinedPlacement();
 
 // Steps of the frame's physics that live in their own files.
 void removeBodyNow(PhysicsWorld& w, BodyId id);

@@ -94,18 +94,19 @@ bool layersMeet(btBroadphaseProxy* a, btBroadphaseProxy* b) {
 
 // Declined pairs are told in a line: the first at once, then at most one a second with the count
 // so far (a heap declines millions of pairs a step, and the broad phase offers each again
-// whenever one of its bodies moves).
+// whenever one of its bodies moves). The clock is read only every so many declines.
 void noteDeclinedPair(size_t budget) {
   static int64_t declined = 0;
   static bool told = false;
   static std::chrono::steady_clock::time_point last;
   ++declined;
+  if (told && declined % 65536 != 0) return;
   const auto now = std::chrono::steady_clock::now();
   if (told && now - last < std::chrono::seconds(1)) return;
   told = true;
   last = now;
   platform::printErrorLine("3D physics: declined touching pairs past the bound of " + std::to_string(budget) +
-                           " pairs: " + std::to_string(declined) + " so far");
+                           " pairs: " + std::to_string(declined) + " offers so far");
 }
 
 }  // namespace
@@ -113,8 +114,8 @@ void noteDeclinedPair(size_t budget) {
 bool LayerPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
   if (!layersMeet(a, b)) return false;
   if (pairs == nullptr || static_cast<size_t>(pairs->getNumOverlappingPairs()) < budget) return true;
-  // The broad phase offers a held pair again while its boxes still overlap: that is no new pair.
-  if (pairs->findPair(a, b) != nullptr) return true;
+  // A pair already held, offered again while its boxes overlap, stays held: declining the offer
+  // only spares the cache a lookup. Such offers count with the declined ones.
   noteDeclinedPair(budget);
   return false;
 }
