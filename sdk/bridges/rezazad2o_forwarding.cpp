@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -34,10 +35,9 @@ bool argument<bool>(const ScriptCall& call, size_t i) { return call.boolean(i); 
 
 bool finiteFloat(const ScriptCall& call, size_t i) { return std::isfinite(argument<float>(call, i)); }
 
-template <class... A, size_t... I>
-bool floatsFinite(const ScriptCall& call, std::index_sequence<I...>) {
-  return ((!std::is_same_v<A, float> || finiteFloat(call, I)) && ...);
-}
+bool finite(float value) { return std::isfinite(value); }
+bool finite(int32_t) { return true; }
+bool finite(bool) { return true; }
 
 // The first `count` floats of a typed array the engine reads (fewer when it holds fewer).
 bool elementsFinite(const float* values, int64_t count, int64_t held) {
@@ -46,20 +46,22 @@ bool elementsFinite(const float* values, int64_t count, int64_t held) {
   return true;
 }
 
+// Each argument is converted once (a script object's valueOf runs once), in order.
 template <class R, class... A, size_t... I>
-JSValueRef invoke(R (*function)(A...), const ScriptCall& call, std::index_sequence<I...> indexes) {
-  if (!floatsFinite<A...>(call, indexes)) {
+JSValueRef invoke(R (*function)(A...), const ScriptCall& call, std::index_sequence<I...>) {
+  const std::tuple<A...> arguments{argument<A>(call, I)...};
+  if (!(finite(std::get<I>(arguments)) && ...)) {
     if constexpr (std::is_void_v<R>) return call.undefined();
     else if constexpr (std::is_same_v<R, bool>) return call.result(false);
     else return call.result(0.0);
   }
   if constexpr (std::is_void_v<R>) {
-    function(argument<A>(call, I)...);
+    std::apply(function, arguments);
     return call.undefined();
   } else if constexpr (std::is_same_v<R, bool>) {
-    return call.result(function(argument<A>(call, I)...));
+    return call.result(std::apply(function, arguments));
   } else {
-    return call.result(static_cast<double>(function(argument<A>(call, I)...)));
+    return call.result(static_cast<double>(std::apply(function, arguments)));
   }
 }
 
