@@ -4,6 +4,7 @@
 
 #include "c2d.h"
 #include "change_count.h"
+#include "physics_crowding.h"
 #include "physics_events.h"
 #include "physics_frame.h"
 #include "physics_state.h"
@@ -147,6 +148,10 @@ void c2dPhysicsSetTransform(Body2DId body, float x, float y, float degrees) {
   const float angle = degrees * kDegreesToRadians;
   if (!areSane({x, y, angle}) || !withinHuge(toMeters(x, y))) return;
   PhysBody& b = g_physics.bodies[body];
+  if (b.body->IsEnabled() && bodyCrowdedAt(b.body, b2Transform(toMeters(x, y), b2Rot(angle)))) {
+    noteDeclinedMove();
+    return;
+  }
   b.body->SetTransform(toMeters(x, y), angle);
   // A sleeping body would keep the touches of the place it left.
   if (b.moving) b.body->SetAwake(true);
@@ -181,7 +186,13 @@ void c2dPhysicsSetBullet(Body2DId body, bool bullet) {
 
 void c2dPhysicsSetEnabled(Body2DId body, bool enabled) {
   noteChange();
-  if (b2Body* b = liveBody(body)) b->SetEnabled(enabled);
+  b2Body* b = liveBody(body);
+  if (b == nullptr) return;
+  if (enabled && !b->IsEnabled() && bodyCrowdedAt(b, b->GetTransform())) {
+    noteDeclinedMove();
+    return;
+  }
+  b->SetEnabled(enabled);
 }
 
 }  // extern "C"

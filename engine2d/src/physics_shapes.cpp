@@ -9,6 +9,7 @@
 
 #include "c2d.h"
 #include "change_count.h"
+#include "physics_crowding.h"
 #include "physics_hull.h"
 #include "physics_state.h"
 
@@ -107,6 +108,10 @@ void addShapes(int32_t bodyId, const b2Shape* const* shapes, const float* densit
                const Material& mat) {
   PhysBody& b = g_physics.bodies[bodyId];
   if (!massStaysValid(b.body, shapes, densities, count)) return;
+  if (placementCrowded(b.body, shapes, count, b.body->GetTransform())) {
+    noteDeclinedShape();
+    return;
+  }
   const int32_t logical = allocLogicalShape(bodyId, b.entity, mat.sensor);
   for (int i = 0; i < count; ++i) {
     b2FixtureDef def;

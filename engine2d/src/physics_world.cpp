@@ -4,6 +4,7 @@
 
 #include "c2d.h"
 #include "change_count.h"
+#include "physics_crowding.h"
 #include "physics_events.h"
 #include "physics_frame.h"
 #include "physics_state.h"
@@ -135,6 +136,7 @@ void c2dPhysicsConfigure(float gx, float gy, float unitsPerMeter, int32_t subSte
   const b2Vec2 gravity = areSane({gx, gy}) ? toMeters(gx, gy) : b2Vec2(0, 0);
   p.world = std::make_unique<b2World>(gravity);
   p.world->SetContactListener(physicsContactListener());
+  p.world->SetContactFilter(physicsContactFilter());
   p.world->SetAutoClearForces(false);  // cleared after each fixed step's last Box2D step
   p.subSteps = subSteps >= 1 ? subSteps : 4;
   p.accumulator = 0;

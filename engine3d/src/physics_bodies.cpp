@@ -32,6 +32,10 @@ BodyId createBody(EntityId entity, const ShapeRef& shape, int32_t motionType, fl
   PhysicsWorld* w = ensureWorld();
   if (w == nullptr || w->bodies.size() >= w->capacity) return 0;
   const EntityPose pose = entityPose(entity);
+  if (spotCrowded(*w, pose.position, nullptr)) {
+    noteDeclinedPlacement();
+    return 0;
+  }
   const MotionType motion = queryOnly ? kStatic : static_cast<MotionType>(motionType);
   btScalar bodyMass = 0;
   btVector3 inertia(0, 0, 0);
@@ -166,6 +170,10 @@ void physicsSetBodyPosition(BodyId id, float x, float y, float z) {
   Body* body = bodyAt(id);
   if (body == nullptr || !allFinite({x, y, z})) return;
   btRigidBody& rigid = *body->rigid;
+  if (spotCrowded(*world(), btVector3(x, y, z), &rigid)) {
+    noteDeclinedPlacement();
+    return;
+  }
   btTransform moved = rigid.getWorldTransform();
   moved.setOrigin(btVector3(x, y, z));
   rigid.setWorldTransform(moved);

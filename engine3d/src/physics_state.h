@@ -96,10 +96,24 @@ struct TouchingPair {
   BodyId b = 0;
 };
 
+// Bullet keeps a pair, and makes a contact manifold for it, for every two overlapping boxes the
+// layers let meet: bodies heaped on one spot make pairs with the square of their number (3,000
+// boxes take 18 GB). The pair cache holds at most this many pairs per body of the world's
+// capacity: a pile of boxes keeps three to six pairs per body (its touching neighbours, each pair
+// counted once), so eight leaves ordinary piles and stacks whole, and a world at the bound keeps
+// its manifolds (about 4 KB each while bodies overlap deeply) near 130 MB at the default capacity.
+inline constexpr uint32_t kPairsPerBody = 8;
+// Bodies whose boxes may cover one spot (physics_crowding.cpp). A point inside an ordinary pile
+// lies in a few boxes, a few dozen for centimetre spheres (their boxes reach 2 cm past them);
+// 512 leaves room for those and keeps the pairs a heap on one spot offers each step near 130,000.
+inline constexpr int kBodiesPerSpot = 512;
+
 // Which broad-phase pairs are considered: the layer table, and at least one dynamic body (or a
-// kinematic body meeting a sensor).
+// kinematic body meeting a sensor); past the pair budget, none.
 struct LayerPairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+  const btOverlappingPairCache* pairs = nullptr;
+  size_t budget = 0;
 };
 
 struct PhysicsWorld {
@@ -170,6 +184,11 @@ EntityPose entityPose(EntityId entity);
 // parent; an entity without a transform is skipped.
 void writeWorldTransform(EntityId entity, const btVector3& position, const btQuaternion& rotation,
                          const btVector3& scale);
+
+// Whether more than kBodiesPerSpot bodies' boxes, `own` not counted, cover the position; and the
+// line telling that a body was not put there.
+bool spotCrowded(PhysicsWorld& w, const btVector3& position, const btCollisionObject* own);
+void noteDeclinedPlacement();
 
 // Steps of the frame's physics that live in their own files.
 void removeBodyNow(PhysicsWorld& w, BodyId id);

@@ -2,11 +2,14 @@
 // put physics into the engine's start, teardown, frame and entity destruction.
 #include "entity_access.h"
 #include "physics_state.h"
+#include "platform/print_line.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <string>
 
 namespace creator3d {
 namespace physics {
@@ -32,6 +35,8 @@ void buildWorld(PhysicsState& s) {
   w->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   w->world = makeSpeedLimitedWorld(w->dispatcher.get(), w->broadphase.get(), w->solver.get(), w->configuration.get());
   w->world->getPairCache()->setOverlapFilterCallback(&w->filter);
+  w->filter.pairs = w->world->getPairCache();
+  w->filter.budget = static_cast<size_t>(kPairsPerBody) * w->capacity;
   w->world->setGravity(s.gravity);
   gCalculateCombinedFrictionCallback = &combinedFriction;
   gCalculateCombinedRestitutionCallback = &combinedRestitution;
@@ -74,7 +79,9 @@ void destroyBodiesOf(EntityId entity) {
 
 }  // namespace
 
-bool LayerPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+namespace {
+
+bool layersMeet(btBroadphaseProxy* a, btBroadphaseProxy* b) {
   if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0) return false;
   if ((b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0) return false;
   const Body* first = bodyOf(static_cast<const btCollisionObject*>(a->m_clientObject));
@@ -83,6 +90,34 @@ bool LayerPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphase
   if (first->motion == kDynamic || second->motion == kDynamic) return true;
   // Without a dynamic body only a kinematic body meeting a sensor counts.
   return (first->motion == kKinematic && second->sensor) || (second->motion == kKinematic && first->sensor);
+}
+
+// Declined pairs are told in a line: the first at once, then at most one a second with the count
+// so far (a heap declines millions of pairs a step, and the broad phase offers each again
+// whenever one of its bodies moves). The clock is read only every so many declines.
+void noteDeclinedPair(size_t budget) {
+  static int64_t declined = 0;
+  static bool told = false;
+  static std::chrono::steady_clock::time_point last;
+  ++declined;
+  if (told && declined % 65536 != 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (told && now - last < std::chrono::seconds(1)) return;
+  told = true;
+  last = now;
+  platform::printErrorLine("3D physics: declined touching pairs past the bound of " + std::to_string(budget) +
+                           " pairs: " + std::to_string(declined) + " offers so far");
+}
+
+}  // namespace
+
+bool LayerPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  if (!layersMeet(a, b)) return false;
+  if (pairs == nullptr || static_cast<size_t>(pairs->getNumOverlappingPairs()) < budget) return true;
+  // A pair already held, offered again while its boxes overlap, stays held: declining the offer
+  // only spares the cache a lookup. Such offers count with the declined ones.
+  noteDeclinedPair(budget);
+  return false;
 }
 
 PhysicsState& state() {

@@ -7,8 +7,13 @@
 #include "c2d.h"
 #include "engine/typed_array.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <initializer_list>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace vantrel {
 namespace {
@@ -16,7 +21,9 @@ namespace {
 using Entry = Rezazad2OHandler::Entry;
 
 // Script values as the engine's parameter types: the script's ToInt32 for integers, its number
-// conversion for floats (NaN when missing), its truth value for Booleans.
+// conversion for floats (NaN when missing), its truth value for Booleans. A float argument that is
+// not finite as a float (NaN, an infinity, a missing one, or beyond the float range) is refused as
+// other wrong arguments are: the call does nothing and answers what it answers for a bad id.
 template <class T>
 T argument(const ScriptCall& call, size_t i);
 template <>
@@ -26,15 +33,35 @@ float argument<float>(const ScriptCall& call, size_t i) { return static_cast<flo
 template <>
 bool argument<bool>(const ScriptCall& call, size_t i) { return call.boolean(i); }
 
+bool finiteFloat(const ScriptCall& call, size_t i) { return std::isfinite(argument<float>(call, i)); }
+
+bool finite(float value) { return std::isfinite(value); }
+bool finite(int32_t) { return true; }
+bool finite(bool) { return true; }
+
+// The first `count` floats of a typed array the engine reads (fewer when it holds fewer).
+bool elementsFinite(const float* values, int64_t count, int64_t held) {
+  for (int64_t i = 0; i < std::min(count, held); ++i)
+    if (!std::isfinite(values[i])) return false;
+  return true;
+}
+
+// Each argument is converted once (a script object's valueOf runs once), in order.
 template <class R, class... A, size_t... I>
 JSValueRef invoke(R (*function)(A...), const ScriptCall& call, std::index_sequence<I...>) {
+  const std::tuple<A...> arguments{argument<A>(call, I)...};
+  if (!(finite(std::get<I>(arguments)) && ...)) {
+    if constexpr (std::is_void_v<R>) return call.undefined();
+    else if constexpr (std::is_same_v<R, bool>) return call.result(false);
+    else return call.result(0.0);
+  }
   if constexpr (std::is_void_v<R>) {
-    function(argument<A>(call, I)...);
+    std::apply(function, arguments);
     return call.undefined();
   } else if constexpr (std::is_same_v<R, bool>) {
-    return call.result(function(argument<A>(call, I)...));
+    return call.result(std::apply(function, arguments));
   } else {
-    return call.result(static_cast<double>(function(argument<A>(call, I)...)));
+    return call.result(static_cast<double>(std::apply(function, arguments)));
   }
 }
 
@@ -53,11 +80,15 @@ JSValueRef makeArray(const ScriptCall& call, const std::array<float, N>& values)
 }
 
 // A method whose engine function writes N floats into `out`: fill gets the call and the buffer.
+// Its float arguments are `floats`; one of them not finite leaves `out` as it starts.
 template <size_t N, class Fill>
-Entry vector(const char* name, Fill fill, std::array<float, N> initial = {}) {
-  return {name, [fill, initial](Rezazad2OHandler&, const ScriptCall& call) {
+Entry vector(const char* name, Fill fill, std::array<float, N> initial = {},
+             std::initializer_list<size_t> floats = {}) {
+  const std::vector<size_t> checked(floats);
+  return {name, [fill, initial, checked](Rezazad2OHandler&, const ScriptCall& call) {
             std::array<float, N> out = initial;
-            fill(call, out.data());
+            if (std::all_of(checked.begin(), checked.end(), [&call](size_t i) { return finiteFloat(call, i); }))
+              fill(call, out.data());
             return makeArray(call, out);
           }};
 }
@@ -80,8 +111,8 @@ std::vector<Entry> rezazad2oEngineMethods() {
       forward("cameraSetPosition", &c2dCameraSetPosition),
       forward("cameraSetZoom", &c2dCameraSetZoom),
       forward("cameraSetRotation", &c2dCameraSetRotation),
-      vector<2>("cameraScreenToWorld", [](const ScriptCall& c, float* out) { c2dCameraScreenToWorld(n(c, 0), out, f(c, 1), f(c, 2)); }),
-      vector<2>("cameraWorldToScreen", [](const ScriptCall& c, float* out) { c2dCameraWorldToScreen(n(c, 0), out, f(c, 1), f(c, 2)); }),
+      vector<2>("cameraScreenToWorld", [](const ScriptCall& c, float* out) { c2dCameraScreenToWorld(n(c, 0), out, f(c, 1), f(c, 2)); }, {}, {1, 2}),
+      vector<2>("cameraWorldToScreen", [](const ScriptCall& c, float* out) { c2dCameraWorldToScreen(n(c, 0), out, f(c, 1), f(c, 2)); }, {}, {1, 2}),
       forward("createEntity", &c2dCreateEntity),
       forward("destroyEntity", &c2dDestroyEntity),
       forward("setPosition", &c2dSetPosition),
@@ -97,8 +128,8 @@ std::vector<Entry> rezazad2oEngineMethods() {
       forward("getChild", &c2dGetChild),
       vector<2>("getWorldPosition", [](const ScriptCall& c, float* out) { c2dGetWorldPosition(n(c, 0), out); }),
       vector<6>("getWorldMatrix", [](const ScriptCall& c, float* out) { c2dGetWorldMatrix(n(c, 0), out); }),
-      vector<2>("worldToLocal", [](const ScriptCall& c, float* out) { c2dWorldToLocal(n(c, 0), out, f(c, 1), f(c, 2)); }),
-      vector<2>("localToWorld", [](const ScriptCall& c, float* out) { c2dLocalToWorld(n(c, 0), out, f(c, 1), f(c, 2)); }),
+      vector<2>("worldToLocal", [](const ScriptCall& c, float* out) { c2dWorldToLocal(n(c, 0), out, f(c, 1), f(c, 2)); }, {}, {1, 2}),
+      vector<2>("localToWorld", [](const ScriptCall& c, float* out) { c2dLocalToWorld(n(c, 0), out, f(c, 1), f(c, 2)); }, {}, {1, 2}),
       vector<5>("getLocalTransform", [](const ScriptCall& c, float* out) { c2dGetLocalTransform(n(c, 0), out); },
                 {0, 0, 0, 1, 1}),
       forward("setSprite", &c2dSetSprite),
@@ -118,7 +149,8 @@ std::vector<Entry> rezazad2oEngineMethods() {
          if (!frames) return c.result(-1.0);
          // frameCount from the array's own length; the engine refuses it when the bytes fall short.
          const int64_t frameCount = frames->length() / 4;
-         if (frameCount > INT32_MAX) return c.result(-1.0);
+         if (frameCount > INT32_MAX || !finiteFloat(c, 2) || !elementsFinite(frames->data(), frameCount * 4, frames->count()))
+           return c.result(-1.0);
          return c.result(static_cast<double>(c2dDefineAnimation(n(c, 0), frames->data(), static_cast<int32_t>(frameCount),
                                                                 f(c, 2), c.boolean(3), frames->count())));
        }},
@@ -128,7 +160,7 @@ std::vector<Entry> rezazad2oEngineMethods() {
       forward("getAnimationFrame", &c2dGetAnimationFrame),
       {"createTilemap", [](Rezazad2OHandler&, const ScriptCall& c) {
          const auto tiles = ElementsAs<int32_t>::read(c.context(), c.arg(7));
-         if (!tiles) return c.result(0.0);
+         if (!tiles || !finiteFloat(c, 3) || !finiteFloat(c, 4)) return c.result(0.0);
          return c.result(static_cast<double>(c2dCreateTilemap(n(c, 0), n(c, 1), n(c, 2), f(c, 3), f(c, 4), n(c, 5), n(c, 6),
                                                               tiles->data(), tiles->count())));
        }},
@@ -136,7 +168,8 @@ std::vector<Entry> rezazad2oEngineMethods() {
       {"bulkSetPositions", [](Rezazad2OHandler&, const ScriptCall& c) {
          const auto ids = ElementsAs<int32_t>::read(c.context(), c.arg(0));
          const auto xy = ElementsAs<float>::read(c.context(), c.arg(1));
-         if (ids && xy) c2dBulkSetPositions(ids->data(), xy->data(), n(c, 2), ids->count(), xy->count());
+         if (ids && xy && elementsFinite(xy->data(), 2 * static_cast<int64_t>(n(c, 2)), xy->count()))
+           c2dBulkSetPositions(ids->data(), xy->data(), n(c, 2), ids->count(), xy->count());
          return c.undefined();
        }},
       forward("physicsHasSupport", &c2dPhysicsHasSupport),
@@ -149,7 +182,9 @@ std::vector<Entry> rezazad2oEngineMethods() {
       forward("physicsAddSegment", &c2dPhysicsAddSegment),
       {"physicsAddPolygon", [](Rezazad2OHandler&, const ScriptCall& c) {
          const auto points = ElementsAs<float>::read(c.context(), c.arg(1));
-         if (points) c2dPhysicsAddPolygon(n(c, 0), points->data(), n(c, 2), f(c, 3), f(c, 4), f(c, 5), c.boolean(6), points->count());
+         const bool finite = finiteFloat(c, 3) && finiteFloat(c, 4) && finiteFloat(c, 5);
+         if (points && finite && elementsFinite(points->data(), 2 * static_cast<int64_t>(n(c, 2)), points->count()))
+           c2dPhysicsAddPolygon(n(c, 0), points->data(), n(c, 2), f(c, 3), f(c, 4), f(c, 5), c.boolean(6), points->count());
          return c.undefined();
        }},
       forward("physicsSetLinearVelocity", &c2dPhysicsSetLinearVelocity),
@@ -163,7 +198,8 @@ std::vector<Entry> rezazad2oEngineMethods() {
       forward("physicsSetLinearDamping", &c2dPhysicsSetLinearDamping),
       forward("physicsSetBullet", &c2dPhysicsSetBullet),
       forward("physicsSetEnabled", &c2dPhysicsSetEnabled),
-      vector<7>("physicsRaycastClosest", [](const ScriptCall& c, float* out) { c2dPhysicsRaycastClosest(out, f(c, 0), f(c, 1), f(c, 2), f(c, 3)); }),
+      vector<7>("physicsRaycastClosest", [](const ScriptCall& c, float* out) { c2dPhysicsRaycastClosest(out, f(c, 0), f(c, 1), f(c, 2), f(c, 3)); }, {},
+                {0, 1, 2, 3}),
       forward("physicsOverlapPoint", &c2dPhysicsOverlapPoint),
       forward("pickSprite", &c2dPickSprite),
   };

@@ -3,6 +3,7 @@
 #include "creator3d.h"
 #include "engine/typed_array.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -43,6 +44,11 @@ std::span<uint8_t> floatBytes(const ScriptCall& call, size_t i, size_t floats) {
 
 void readFloats(std::span<uint8_t> bytes, float* out, size_t count) {
   std::memcpy(out, bytes.data(), count * sizeof(float));
+}
+
+bool readFiniteFloats(std::span<uint8_t> bytes, float* out, size_t count) {
+  readFloats(bytes, out, count);
+  return std::all_of(out, out + count, [](float value) { return std::isfinite(value); });
 }
 
 void writeFloats(std::span<uint8_t> bytes, const float* values, size_t count) {

@@ -50,6 +50,8 @@ bool floats(const ScriptCall& call, size_t first, float (&out)[Count]) {
 std::span<uint8_t> floatBytes(const ScriptCall& call, size_t i, size_t floats);
 // Copies `count` floats out of / into bytes that floatBytes accepted (any alignment).
 void readFloats(std::span<uint8_t> bytes, float* out, size_t count);
+// readFloats for values a setter takes: false when one of them is not finite.
+bool readFiniteFloats(std::span<uint8_t> bytes, float* out, size_t count);
 void writeFloats(std::span<uint8_t> bytes, const float* values, size_t count);
 
 JSValueRef numberArray(JSContextRef context, std::span<const double> values);

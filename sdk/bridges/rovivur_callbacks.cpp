@@ -36,7 +36,10 @@ bool animationCompleteEntry(uint32_t entity, uint16_t animation) {
   return result != nullptr && JSValueToBoolean(held.context(), result);
 }
 
-void traverseEntry(uint32_t entity) { callWithNumbers(creatorCallbacks().traverse, {static_cast<double>(entity)}); }
+void traverseEntry(uint32_t entity) {
+  const std::vector<ProtectedValue>& walks = creatorCallbacks().traverse;
+  if (!walks.empty()) callWithNumbers(walks.back(), {static_cast<double>(entity)});
+}
 
 void physicsEventEntry(uint32_t entityA, uint32_t entityB, int32_t kind) {
   callWithNumbers(creatorCallbacks().physicsEvent, {static_cast<double>(entityA), static_cast<double>(entityB), static_cast<double>(kind)});

@@ -7,6 +7,7 @@
 #include "engine/protected_value.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vantrel {
 
@@ -14,7 +15,9 @@ struct CreatorCallbacks {
   ProtectedValue earlyUpdate;
   ProtectedValue lateUpdate;
   ProtectedValue animationComplete;
-  ProtectedValue traverse;
+  // One function per walk under way, the innermost last: a walk started inside another's
+  // callback calls its own function, and the outer walk then goes on with its own.
+  std::vector<ProtectedValue> traverse;
   ProtectedValue physicsEvent;
 };
 

@@ -114,13 +114,11 @@ constexpr CreatorMethod kEntityMethods[] = {
      [](Bridge, Call call) {
        const auto root = id(call, 0);
        if (!root) return call.undefined();
-       CreatorCallbacks& slots = creatorCallbacks();
-       if (call.function(1) == nullptr) {
-         slots.traverse = {};
-         return call.undefined();
-       }
-       slots.traverse = ProtectedValue(call.context(), call.arg(1));
+       if (call.function(1) == nullptr) return call.undefined();
+       std::vector<ProtectedValue>& walks = creatorCallbacks().traverse;
+       walks.emplace_back(call.context(), call.arg(1));
        creator3d::traverse(*root, &traverseEntry);
+       walks.pop_back();
        return call.undefined();
      }},
     {"setMatrix",
@@ -129,8 +127,7 @@ constexpr CreatorMethod kEntityMethods[] = {
        std::span<uint8_t> bytes = floatBytes(call, 1, 16);
        if (!entity || bytes.empty()) return call.undefined();
        float values[16];
-       readFloats(bytes, values, 16);
-       creator3d::setMatrix(*entity, values);
+       if (readFiniteFloats(bytes, values, 16)) creator3d::setMatrix(*entity, values);
        return call.undefined();
      }},
     {"getMatrix", [](Bridge, Call call) { return readInto<16>(call, 1, creator3d::getMatrix); }},

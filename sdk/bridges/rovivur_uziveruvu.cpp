@@ -244,9 +244,11 @@ void RovivurUZIveruvu::releaseSession(JSContextRef context) {
   ar_->releaseWorld(context);
   CreatorCallbacks& slots = creatorCallbacks();
   for (ProtectedValue* slot :
-       {&slots.animationComplete, &slots.traverse, &slots.earlyUpdate, &slots.lateUpdate, &slots.physicsEvent}) {
+       {&slots.animationComplete, &slots.earlyUpdate, &slots.lateUpdate, &slots.physicsEvent}) {
     if (slot->isIn(context)) slot->reset();
   }
+  for (ProtectedValue& walk : slots.traverse)
+    if (walk.isIn(context)) walk.reset();
   if (currentSceneContext_ != nullptr && currentSceneContext_ == JSContextGetGlobalContext(context)) closeScene();
 }
 

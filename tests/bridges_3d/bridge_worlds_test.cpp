@@ -137,17 +137,18 @@ TEST_F(BridgeWorlds, ReleaseEmptiesOnlyThatWorldsSlotsAndClosesOnlyItsScene) {
              "_creator.traverse(_creator.createEntity(), function () {});");
   run(second, "_creator.setLateUpdate(function (dt) {}); _creator.setOnPhysicsEvent(function () {})");
   CreatorCallbacks& slots = creatorCallbacks();
-  ASSERT_TRUE(slots.earlyUpdate && slots.animationComplete && slots.traverse && slots.lateUpdate && slots.physicsEvent);
+  ASSERT_TRUE(slots.earlyUpdate && slots.animationComplete && slots.lateUpdate && slots.physicsEvent);
+  EXPECT_TRUE(slots.traverse.empty()) << "a walk keeps its function only while it runs";
 
   bridge.releaseSession(second);
   EXPECT_FALSE(slots.lateUpdate);
   EXPECT_FALSE(slots.physicsEvent);
-  EXPECT_TRUE(slots.earlyUpdate && slots.animationComplete && slots.traverse);
+  EXPECT_TRUE(slots.earlyUpdate && slots.animationComplete);
   EXPECT_TRUE(bridge.currentSceneId().has_value()) << "another world's release leaves the scene open";
   EXPECT_EQ(store.closed, 0);
 
   bridge.releaseSession(first);
-  EXPECT_FALSE(slots.earlyUpdate || slots.animationComplete || slots.traverse);
+  EXPECT_FALSE(slots.earlyUpdate || slots.animationComplete);
   EXPECT_FALSE(bridge.currentSceneId().has_value());
   EXPECT_EQ(store.closed, 1);
   creator3d::SceneId open = 0;
