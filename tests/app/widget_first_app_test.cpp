@@ -42,7 +42,8 @@ TEST(WidgetFirst, AWidgetShownBeforeAnyScreenIsDrawn) {
   ASSERT_TRUE(window.has_value()) << app.transcript();
   WindowPixels last;
   bool drawn = false;
-  for (const auto deadline = std::chrono::steady_clock::now() + 15s; !drawn && std::chrono::steady_clock::now() < deadline;) {
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (!drawn && std::chrono::steady_clock::now() < deadline) {
     if (auto shown = display.pixels(*window)) {
       last = *shown;
       drawn = last.near(last.width - 3, last.height - 3, kRed) && last.near(250, 125, kBlue);

@@ -305,8 +305,9 @@ TEST(HttpFetch, ABodyCutShortFailsNamingWhatCameOfIt) {
            packed.substr(0, 10),
        "gzip compressed body ended early", ""},
       // Whole bodies.
-      {"encoded, nothing at all", "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: gzip\r\nContent-Length: 0\r\n\r\n",
-       std::nullopt, ""},
+      {"encoded, nothing at all",
+       "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: gzip\r\nContent-Length: 0\r\n\r\n", std::nullopt,
+       ""},
       {"encoded, whole, chunked",
        "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" +
            hexSize(packed.size()) + "\r\n" + packed + "\r\n0\r\n\r\n",

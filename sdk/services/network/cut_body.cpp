@@ -122,8 +122,9 @@ std::optional<std::string> cutBodyProblem(SoupMessage* message, GInputStream* re
   // A whole frame may still carry a compressed stream that stops before its end. A body of no
   // bytes at all is no stream that was cut: servers name an encoding on empty bodies too.
   SoupMessageMetrics* metrics = soup_message_get_metrics(message);
-  const int64_t wire =
-      metrics != nullptr ? static_cast<int64_t>(soup_message_metrics_get_response_body_bytes_received(metrics)) : bodyBytes;
+  const int64_t wire = metrics != nullptr
+                           ? static_cast<int64_t>(soup_message_metrics_get_response_body_bytes_received(metrics))
+                           : bodyBytes;
   if (wire > 0 && !decodersEnded(responseStream)) return codingOf(message) + " compressed body ended early";
   return std::nullopt;
 }

@@ -7,9 +7,10 @@
 // project and destroying the store flush what is pending, and so does the process's exit. One
 // writer thread writes every file, each atomically; temporary files that an interrupted save
 // left in the folder go when the folder is opened again. A file read whole that is not a JSON
-// object of texts, and one past kMaxFileBytes (unread), is renamed aside, not overwritten; when it cannot be renamed it is not saved
-// over. A file that cannot be read (no file handle left, an I/O error, not a regular file) is
-// left where it is and not saved over while this process runs; nothing waits on it.
+// object of texts, and one past kMaxFileBytes (unread), is renamed aside, not overwritten; when
+// it cannot be renamed it is not saved over. A file that cannot be read (no file handle left, an
+// I/O error, not a regular file) is left where it is and not saved over while this process runs;
+// nothing waits on it.
 //
 // Each world has its own selection: a scope (storage_scope.h) and a store name in it. A world
 // the store was never told of (the boot world) starts in the local scope's "default"; a world
