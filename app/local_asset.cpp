@@ -34,9 +34,10 @@ std::optional<std::vector<uint8_t>> readInsideFolder(const fs::path& folder, con
 
 std::optional<std::vector<uint8_t>> loadLocalAsset(const std::string& name, const fs::path& resourceFolder,
                                                    const fs::path& projectFolder) {
+  // A project's own file wins over an application resource of the same name ("bundle.js").
+  if (auto bytes = readInsideFolder(projectFolder, name)) return bytes;
   if (auto bytes = vantrel::VantrelResources::localAsset(name)) return bytes;
   if (auto bytes = readInsideFolder(resourceFolder, name)) return bytes;
-  if (auto bytes = readInsideFolder(projectFolder, name)) return bytes;
   return std::nullopt;
 }
 

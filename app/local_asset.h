@@ -12,8 +12,8 @@
 // folder after symbolic links are followed; nothing otherwise or when it cannot be read.
 std::optional<std::vector<uint8_t>> readInsideFolder(const std::filesystem::path& folder, const std::string& name);
 
-// First hit wins: the runtime's resource lookup, the application's resource folder, then the
-// launched project's folder (empty: none).
+// First hit wins: the launched project's folder (empty: none), then the runtime's resource
+// lookup and the application's resource folder.
 std::optional<std::vector<uint8_t>> loadLocalAsset(const std::string& name, const std::filesystem::path& resourceFolder,
                                                    const std::filesystem::path& projectFolder);
 

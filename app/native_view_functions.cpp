@@ -47,7 +47,16 @@ void installNativeViewFunctions(vantrel::VantrelEngine& engine) {
       idValue = vantrel::getProperty(context, JSValueToObject(context, idValue, nullptr), "_viewId");
     const double id = idValue ? JSValueToNumber(context, idValue, nullptr) : NAN;
     const std::string method = argument(arguments, 1) ? vantrel::toText(context, argument(arguments, 1)) : "undefined";
-    vantrel::JsonArgument args = vantrel::NativeViews::readJson(context, argument(arguments, 2));
+    // The plug-in takes a list of arguments: an array, or nothing (undefined, null, left out).
+    JSValueRef given = argument(arguments, 2);
+    if (given != nullptr && !JSValueIsUndefined(context, given) && !JSValueIsNull(context, given) &&
+        !JSValueIsArray(context, given)) {
+      const std::string what = "callNativeView(" + method + ") arguments";
+      vantrel::reportRefused(what, "are not an array");
+      settle->reject(what + " are not an array");
+      return vantrel::NativeResult{};
+    }
+    vantrel::JsonArgument args = vantrel::NativeViews::readJson(context, given);
     if (args.refusal) {
       // Never a call with something else in place of what the script passed.
       const std::string what = "callNativeView(" + method + ") arguments";

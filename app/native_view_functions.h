@@ -9,6 +9,8 @@
 //   _creatorUtils.callNativeView(id, method, args, onComplete, onError) -> nothing; the instance
 //     settles the call once; an unknown id rejects with "Unknown view: <id>". The id may also be
 //     given as a "native" UI node's object (its "_viewId"). Both callbacks are optional. Args
+//     is an array of the arguments, or nothing (undefined, null, left out) for none; any other
+//     value is refused with a line and a rejection ("... arguments are not an array"). Args
 //     JSON cannot hold or nested deeper than kMaxScriptJsonDepth levels are refused with a line
 //     and a rejection; the instance is not called.
 // It also hands the registry to the UI store, whose "native" nodes make their live views there.

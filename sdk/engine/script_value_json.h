@@ -1,9 +1,11 @@
 #pragma once
 // Script values handed to native plug-ins as JSON, and JSON text from scripts, each either
 // converted or refused with the reason. A value is refused when JSON cannot hold it (a cycle, a
-// BigInt, a function or symbol on its own) or when its arrays and objects nest deeper than
+// BigInt, a function or symbol on its own, arrays whose elements, holes included, would make a
+// longer text than the engine can) or when its arrays and objects nest deeper than
 // kMaxScriptJsonDepth: the nesting is measured before the engine's own JSON conversion runs,
-// which gives up on deep values in its own way, long past the bound.
+// which gives up on deep values in its own way, long past the bound. The measure visits the
+// members a value holds, never the holes of a sparse array.
 
 #include <JavaScriptCore/JavaScript.h>
 

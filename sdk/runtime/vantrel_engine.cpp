@@ -249,6 +249,14 @@ bool VantrelEngine::swapWorld(const std::vector<ScriptText>& code, std::optional
   creatorUtilsHandler_->localStorage().select(next, {std::move(storage), "default"});
   const double t1 = wallClock_();
 
+  // From the new world's first line on, nothing of the old one runs: what the new world does (a
+  // screen of its own closing the old one's, a layout pass calling resize listeners) reaches none
+  // of the old world's listeners, and the old world's screens and UI listeners are set aside. A
+  // failed start puts them back; a successful one releases them with the old world.
+  JSGlobalContextRef old = currentContext_;
+  markWorldReleased(old);
+  creatorUI_->setWorldAside(old);
+
   // Every uncaught exception of the new world while its code runs counts, including those of
   // callbacks that native code calls meanwhile; the last one wins.
   auto captured = std::make_shared<ProtectedValue>();
@@ -268,6 +276,8 @@ bool VantrelEngine::swapWorld(const std::vector<ScriptText>& code, std::optional
     currentWorldTrusted_ = previousTrusted;
     releaseResources(next);
     creatorUtilsHandler_->localStorage().forget(next);
+    markWorldLive(old);
+    creatorUI_->restoreWorld(old);
     const std::string text = exceptionText(*captured);
     const std::optional<ScriptLocation> where = exceptionLocation(captured->context(), captured->value());
     captured->reset();
@@ -281,7 +291,7 @@ bool VantrelEngine::swapWorld(const std::vector<ScriptText>& code, std::optional
     return false;
   }
 
-  JSGlobalContextRef old = std::exchange(currentContext_, next);
+  currentContext_ = next;
   currentCode_ = code;
   releaseResources(old);
   creatorUtilsHandler_->localStorage().forget(old);

@@ -197,10 +197,11 @@ void CreatorUIStore::closeAllScreens() {
       dismantleRouterStack();
       closed = true;
     }
-    // Screens covered by a push, and screens still being built, leave with the rest.
+    // Screens covered by a push, and screens still being built, leave with the rest; those of a
+    // world set aside are not this world's to close.
     const std::vector<std::shared_ptr<UIScreen>> listed = screens_;
     for (const std::shared_ptr<UIScreen>& screen : listed) {
-      if (screen->removed) continue;
+      if (screen->removed || isSetAside(screen)) continue;
       if (screen->show) screen->invokeOnClose();
       screen->removeSelf();
       closed = true;
@@ -444,9 +445,63 @@ void CreatorUIStore::setTouchEndCallback(JSContextRef context, JSValueRef callba
   onTouchEndCallback_ = functionOrNone(context, callback);
 }
 
+bool CreatorUIStore::isSetAside(const std::shared_ptr<UIScreen>& screen) const {
+  return aside_ && screen && !screen->removed && screen->nodeJS.isIn(aside_->world);
+}
+
+void CreatorUIStore::setWorldAside(JSContextRef context) {
+  if (context == nullptr) return;
+  AsideWorld aside;
+  aside.world = JSContextGetGlobalContext(context);
+  const auto ofWorld = [this, context](const std::shared_ptr<UIScreen>& screen) {
+    return screen && screen->creatorUIStore == this && screen->nodeJS.isIn(context);
+  };
+  if (ofWorld(currentScreen_)) aside.currentScreen = std::move(currentScreen_);
+  for (auto it = navStack_.begin(); it != navStack_.end();) {
+    if (ofWorld(*it)) {
+      aside.navStack.push_back(std::move(*it));
+      it = navStack_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  const auto take = [context](ProtectedValue& slot, ProtectedValue& into) {
+    if (slot.isIn(context)) into = std::move(slot);
+  };
+  take(navOnChange_, aside.navOnChange);
+  take(onResizeCallback_, aside.onResize);
+  take(onTouchStartCallback_, aside.onTouchStart);
+  take(onTouchEndCallback_, aside.onTouchEnd);
+  aside_ = std::move(aside);
+}
+
+void CreatorUIStore::restoreWorld(JSContextRef context) {
+  if (!aside_ || context == nullptr || aside_->world != JSContextGetGlobalContext(context)) return;
+  AsideWorld aside = std::move(*aside_);
+  aside_.reset();
+  // The failed world's own screens and callbacks were released before this; what is left of
+  // another world's goes under the restored one.
+  navStack_.insert(navStack_.end(), std::make_move_iterator(aside.navStack.begin()),
+                   std::make_move_iterator(aside.navStack.end()));
+  navOnChange_ = std::move(aside.navOnChange);
+  onResizeCallback_ = std::move(aside.onResize);
+  onTouchStartCallback_ = std::move(aside.onTouchStart);
+  onTouchEndCallback_ = std::move(aside.onTouchEnd);
+  if (aside.currentScreen && !aside.currentScreen->removed) {
+    currentScreen_ = std::move(aside.currentScreen);
+    recreateView();
+  } else if (!navStack_.empty()) {
+    mountTop();
+  }
+}
+
 void CreatorUIStore::releaseInputCallbacks(JSContextRef context) {
   for (ProtectedValue* value : {&onResizeCallback_, &onTouchStartCallback_, &onTouchEndCallback_, &navOnChange_})
     if (value->isIn(context)) value->reset();
+  if (aside_ && aside_->world == JSContextGetGlobalContext(context)) {
+    for (ProtectedValue* value : {&aside_->onResize, &aside_->onTouchStart, &aside_->onTouchEnd, &aside_->navOnChange})
+      value->reset();
+  }
   trackHandlers.releaseWorld(context);
 }
 
@@ -454,8 +509,14 @@ void CreatorUIStore::releaseScreens(JSContextRef context) {
   const auto ofWorld = [this, context](const std::shared_ptr<UIScreen>& screen) {
     return screen && screen->creatorUIStore == this && screen->nodeJS.isIn(context);
   };
-  const bool onShow = ofWorld(currentScreen_);
+  bool onShow = ofWorld(currentScreen_);
   if (onShow) currentScreen_.reset();
+  if (aside_ && aside_->world == JSContextGetGlobalContext(context)) {
+    // Set aside while the world after it started: its view is still in the window unless that
+    // world showed a screen of its own.
+    onShow = onShow || (aside_->currentScreen && !currentScreen_);
+    aside_.reset();
+  }
   std::erase_if(navStack_, ofWorld);
   // A copy: a node view forgotten here may let go of others.
   const std::vector<std::shared_ptr<UIScreen>> listed = screens_;

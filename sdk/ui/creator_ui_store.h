@@ -123,6 +123,15 @@ class CreatorUIStore : public SceneManager, public std::enable_shared_from_this<
   const ProtectedValue& onTouchStartCallback() const { return onTouchStartCallback_; }
   const ProtectedValue& onTouchEndCallback() const { return onTouchEndCallback_; }
 
+  // While a new world starts, the world it replaces is out of reach: its screen on show, its
+  // router stack and listener and its resize and touch callbacks leave the store (its screens stay
+  // listed, so that their ids hold, but nothing closes them), so that the new world's screens and
+  // layout call none of them. Its screen's view stays in the window until another replaces it.
+  // restoreWorld puts everything back as it was when the new world failed to start; a world that
+  // is released instead takes what is set aside with it. One world at a time.
+  void setWorldAside(JSContextRef context);
+  void restoreWorld(JSContextRef context);
+
   // Per-world release: drops that world's touch and resize callbacks, router listener and drag
   // trackers.
   void releaseInputCallbacks(JSContextRef context);
@@ -199,6 +208,8 @@ class CreatorUIStore : public SceneManager, public std::enable_shared_from_this<
   void closeAllScreens();
   // The drag path of the self-test hooks: ten moves from `from` to `to`, then the release.
   void runDragPath(std::int64_t pointerId, platform::view::Point from, platform::view::Point to);
+  // Listed, not removed, and of the world set aside.
+  bool isSetAside(const std::shared_ptr<UIScreen>& screen) const;
   // Removes every screen of the router stack (no close listeners) and empties it.
   void dismantleRouterStack();
   void mountTop();
@@ -220,6 +231,18 @@ class CreatorUIStore : public SceneManager, public std::enable_shared_from_this<
   ProtectedValue onTouchStartCallback_;
   ProtectedValue onTouchEndCallback_;
   int screenTransition_ = 0;
+
+  // What a world being replaced had in the store (setWorldAside).
+  struct AsideWorld {
+    JSGlobalContextRef world = nullptr;
+    std::shared_ptr<UIScreen> currentScreen;
+    std::vector<std::shared_ptr<UIScreen>> navStack;
+    ProtectedValue navOnChange;
+    ProtectedValue onResize;
+    ProtectedValue onTouchStart;
+    ProtectedValue onTouchEnd;
+  };
+  std::optional<AsideWorld> aside_;
 
   static inline std::vector<std::shared_ptr<UIScreen>> screens_;
   static inline std::vector<std::shared_ptr<UIScreen>> widgets_;

@@ -43,10 +43,11 @@ class LocalAsset : public ::testing::Test {
   fs::path root, resources, project;
 };
 
-TEST_F(LocalAsset, FindsInResourcesThenTheProject) {
+// The project's own file answers before an application resource of the same name.
+TEST_F(LocalAsset, FindsInTheProjectThenResources) {
   EXPECT_EQ(load("examples/one.txt"), "resource");
   EXPECT_EQ(load("data/two.txt"), "project");
-  EXPECT_EQ(load("both.txt"), "resource copy");
+  EXPECT_EQ(load("both.txt"), "project copy");
   EXPECT_EQ(load("missing.txt"), "<none>");
 }
 
@@ -91,8 +92,22 @@ TEST_F(LocalAsset, TheLaunchedProjectIsTheFileItsArgumentNames) {
   EXPECT_EQ(launched("", ""), "<none>");
   // A bare name the working folder does not hold is the resource folder's.
   EXPECT_EQ(launched("launcher.js", "launcher.js"), "the application's launcher");
-  // The resource lookup would have found the application's own file first.
-  EXPECT_EQ(load("launcher.js"), "the application's launcher");
+  // The project's folder answers before the application's resources.
+  EXPECT_EQ(load("launcher.js"), "the user's launcher");
+}
+
+// A project folder holding a file named like one of the runtime's registered resources (the
+// self-test "bundle.js") gets its own file; another project gets the resource.
+TEST_F(LocalAsset, AProjectFileAnswersBeforeARegisteredResourceOfTheSameName) {
+  const fs::path registered = root / "registered";
+  fs::create_directories(registered);
+  write(registered / "bundle.js", "the self-test bundle");
+  write(project / "bundle.js", "the project's bundle");
+  vantrel::VantrelResources::registerFolder(registered);
+  EXPECT_EQ(load("bundle.js"), "the project's bundle");
+  const auto elsewhere = loadLocalAsset("bundle.js", resources, root / "no-such-project");
+  EXPECT_EQ(elsewhere ? std::string(elsewhere->begin(), elsewhere->end()) : "<none>", "the self-test bundle");
+  vantrel::VantrelResources::resetRegistrations();
 }
 
 }  // namespace

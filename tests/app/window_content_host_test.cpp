@@ -2,6 +2,7 @@
 // slides, widget stacking, scene view places and toasts.
 
 #include "runtime/vantrel_engine.h"
+#include "engine/script_world.h"
 #include "platform/main_loop.h"
 #include "platform/view/animation_clock.h"
 #include "platform/view/animation_group.h"
@@ -147,6 +148,27 @@ TEST_F(ContentHost, WidgetsStayAboveNewScreensAndCloseByIdentity) {
   engine.creatorUI().onWidgetClose(widget);
   EXPECT_EQ(indexOf(widget), -1);
   EXPECT_TRUE(host->openWidgetHosts().empty());
+}
+
+// The store has the container's size from the hooks on: a widget shown before any screen is
+// laid out at once, as one shown after a screen.
+TEST_F(ContentHost, AWidgetShownBeforeAnyScreenIsLaidOut) {
+  EXPECT_EQ(engine.creatorUI().displayWidthPoints(), 800u);
+  EXPECT_EQ(engine.creatorUI().displayHeightPoints(), 600u);
+  engine.run(
+      "var box = {type: 'view', _style: {width: 120, height: 40, marginLeft: 30}};"
+      "_creatorUI.showWidget({type: 'widget', _style: {width: '100%', height: '100%'}, children: [box]});");
+  settle();
+  vantrel::CreatorUIStore::flushAllNow();
+  ASSERT_EQ(host->openWidgetHosts().size(), 1u);
+  EXPECT_EQ(host->openWidgetHosts().front()->frame(), container->bounds());
+  JSContextRef context = engine.currentContext();
+  JSValueRef id = vantrel::evaluateScript(context, "box._id");
+  ASSERT_NE(id, nullptr);
+  const auto handle = static_cast<std::uint64_t>(JSValueToNumber(context, id, nullptr));
+  vantrel::NodeProtocol* box = vantrel::CreatorUIStore::getNode(handle);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->view().frame(), pv::Rect(30, 0, 120, 40));
 }
 
 TEST_F(ContentHost, ScreenCloseRemovesTheScreen) {

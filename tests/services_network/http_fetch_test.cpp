@@ -9,6 +9,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -244,6 +245,12 @@ std::string gzipped(const std::string& text) {
   return out;
 }
 
+std::string hexSize(std::size_t size) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%zx", size);
+  return text;
+}
+
 // A body that stops before its end fails, naming what came of it, whatever the framing and the
 // status; the same framings complete when the body is whole. The server closes every connection
 // after its reply.
@@ -281,7 +288,33 @@ TEST(HttpFetch, ABodyCutShortFailsNamingWhatCameOfIt) {
       {"encoded, cut", "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: gzip\r\nContent-Length: " +
                            packedLength + "\r\n\r\n" + cutPacked,
        "connection closed after " + std::to_string(cutPacked.size()) + " of " + packedLength + " bytes", ""},
+      // Whole frames whose compressed stream stops before its end.
+      {"encoded, stream cut inside a whole frame",
+       "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: gzip\r\nContent-Length: " +
+           std::to_string(cutPacked.size()) + "\r\n\r\n" + cutPacked,
+       "gzip compressed body ended early", ""},
+      {"encoded, stream cut inside a whole chunked frame",
+       "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" +
+           hexSize(cutPacked.size()) + "\r\n" + cutPacked + "\r\n0\r\n\r\n",
+       "gzip compressed body ended early", ""},
+      {"encoded, stream cut where the connection closes",
+       "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: gzip\r\n\r\n" + cutPacked,
+       "gzip compressed body ended early", ""},
+      {"encoded, only the header of the stream",
+       "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: gzip\r\nContent-Length: 10\r\n\r\n" +
+           packed.substr(0, 10),
+       "gzip compressed body ended early", ""},
       // Whole bodies.
+      {"encoded, nothing at all",
+       "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: gzip\r\nContent-Length: 0\r\n\r\n", std::nullopt,
+       ""},
+      {"encoded, whole, chunked",
+       "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" +
+           hexSize(packed.size()) + "\r\n" + packed + "\r\n0\r\n\r\n",
+       std::nullopt, text},
+      {"encoded, but plain after all",
+       "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: gzip\r\nContent-Length: 29\r\n\r\n" + half,
+       std::nullopt, half},
       {"length, whole", "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 29\r\n\r\n" + half, std::nullopt, half},
       {"chunked, whole", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1d\r\n" + half + "\r\n0\r\n\r\n",
        std::nullopt, half},

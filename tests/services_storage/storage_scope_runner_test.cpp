@@ -306,9 +306,9 @@ for (;;) {}
 
 // A project from the network leaves listeners behind when it quits: a screen's close listener, a
 // router listener and a resize listener, each of which selects the store "notes", reads it and
-// overwrites it. They run while the launcher is built again (its screen, its router push and a
-// resize close, notify and resize), when the project is still current: they reach only the
-// project's own stores, and the local "notes" stays as it was, byte for byte.
+// overwrites it. None of them runs while the launcher is built again (its screen, its router push
+// and a resize would close, notify and resize): only the router listener at the project's own
+// start reaches a store, the project's own, and the local "notes" stays as it was, byte for byte.
 TEST_F(StorageScopeRunner, ListenersOfAProjectThatQuitsReachOnlyItsOwnStores) {
   constexpr const char* kHostile = R"JS(
 var u = _creatorUtils, ui = _creatorUI;
@@ -347,8 +347,8 @@ console.log("[home] secret=" + u.localStorageGetValue("secret"));
   const auto runner = start({{a.url("/hostile.js"), a.url("/hostile.js")}, {a.url("/notes-reader.js"), "notes-reader.js"}},
                             "harness", kHome);
   ASSERT_EQ(runner->end(), 0) << runner->transcript();
-  // The project's own listener at its start, then all three (the resize one maybe more than
-  // once) while the launcher is built again; every one of them in the project's own "notes".
+  // The project's own listener at its start, in the project's own "notes"; none of the three
+  // while the launcher is built again.
   std::vector<std::string> home;
   std::set<std::string> listenersAtQuit;
   bool quitting = false;
@@ -365,7 +365,8 @@ console.log("[home] secret=" + u.localStorageGetValue("secret"));
       listenersAtQuit.insert(who);
     }
   }
-  EXPECT_EQ(listenersAtQuit, (std::set<std::string>{"cl", "resize", "router"})) << runner->transcript();
+  EXPECT_TRUE(quitting) << runner->transcript();
+  EXPECT_EQ(listenersAtQuit, std::set<std::string>{}) << runner->transcript();
   EXPECT_EQ(home, (std::vector<std::string>{"[home] secret=undefined", "[home] secret=undefined",
                                             "[local notes] secret=local secret", "[home] secret=undefined"}))
       << runner->transcript();
@@ -378,7 +379,7 @@ console.log("[home] secret=" + u.localStorageGetValue("secret"));
   EXPECT_EQ(files.count("project_default.json"), 0u);
   ASSERT_EQ(files.count(originFile(a, "notes")), 1u);
   EXPECT_EQ(files.at(originFile(a, "notes")).value("mine", ""), "own");
-  EXPECT_TRUE(files.at(originFile(a, "notes")).value("secret", "").starts_with("overwritten by "));
+  EXPECT_EQ(files.at(originFile(a, "notes")).value("secret", ""), "overwritten by router");
 }
 
 }  // namespace

@@ -44,12 +44,31 @@ TEST(ScriptValues, ValuesJsonCannotHoldAreRefusedWithALine) {
   const std::string arguments = "Vantrel: callNativeView(ping) arguments ";
   // A cycle, a cyclic list, a BigInt and the call without callbacks carry the engine's reason.
   EXPECT_EQ(countOf(result.output, arguments + "cannot be written as JSON (TypeError: "), 4) << result.output;
-  EXPECT_EQ(countOf(result.output, arguments + "cannot be written as JSON; refused\n"), 1) << result.output;
+  EXPECT_EQ(countOf(result.output, arguments + "are not an array; refused\n"), 1) << result.output;
   EXPECT_EQ(countOf(result.output, arguments + "nested deeper than 256 levels; refused\n"), 1) << result.output;
   const std::string parameters = "Vantrel: createNativeView(\"test.swatch\") parameters ";
   EXPECT_EQ(countOf(result.output, parameters + "cannot be written as JSON (TypeError: "), 2) << result.output;
   EXPECT_EQ(countOf(result.output, parameters + "nested deeper than 256 levels; refused\n"), 1) << result.output;
   EXPECT_EQ(countOf(result.output, "Vantrel: a native view's value cannot be written as JSON (TypeError: "), 1)
+      << result.output;
+}
+
+// callNativeView takes an array of arguments or nothing; an object, a text or a number is
+// refused with a line and the error callback. A sparse array of 2^32 - 1 elements is answered at
+// once: the nesting measure visits what a value holds, never its holes, and JSON text that long
+// is refused before the engine would write it.
+TEST(ScriptValues, NativeViewArgumentsAreAListOrNothing) {
+  const auto result = runCheckedScript(RUNNER_SCRIPTS_DIR, "native_view_arguments.js");
+  EXPECT_EQ(result.status, 0) << result.output;
+  const std::string arguments = "Vantrel: callNativeView(ping) arguments ";
+  EXPECT_EQ(countOf(result.output, arguments + "are not an array; refused\n"), 3) << result.output;
+  EXPECT_EQ(countOf(result.output,
+                    arguments + "cannot be written as JSON (its arrays hold more elements than a text can); refused\n"),
+            2)
+      << result.output;
+  EXPECT_EQ(countOf(result.output, arguments + "nested deeper than 256 levels; refused\n"), 1) << result.output;
+  EXPECT_EQ(countOf(result.output, "Vantrel: createNativeView(\"test.swatch\") parameters cannot be written as JSON"),
+            1)
       << result.output;
 }
 

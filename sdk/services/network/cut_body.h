@@ -5,6 +5,8 @@
 // whose last, empty chunk never came. Both are failures, told as one sentence:
 //   "connection closed after N of M bytes" (M the Content-Length, N the bytes that came for it)
 //   "connection closed after N bytes of a chunked body, before its end"
+// A body whose frame is whole but whose compressed stream (Content-Encoding) stops before its
+// end fails too, as "<coding> compressed body ended early".
 
 #include <cstdint>
 #include <optional>

@@ -34,15 +34,19 @@ void flushAllAtExit() {
   for (LocalStorage* store : liveStores()) store->flush();
 }
 
-// A file read whole that is not a store is damaged: it is kept aside. One that cannot be read
-// (no file handle left, an I/O error, not a regular file) may well hold a store: it is left in
-// place and not saved over.
-enum class Load { missing, valid, damaged, unreadable };
+// A file read whole that is not a store is damaged: it is kept aside. So is one past the size a
+// store is read at (tooLarge), unread. One that cannot be read (no file handle left, an I/O error,
+// not a regular file) may well hold a store: it is left in place and not saved over.
+enum class Load { missing, valid, damaged, tooLarge, unreadable };
+
+std::string mebibytes(std::uintmax_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
 // The whole file, without ever waiting: a FIFO or a device named like a store file is not read.
-// Nothing, with the reason, when it cannot be read; `missing` tells a file that is not there.
-std::optional<std::string> readWholeFile(const fs::path& file, std::string& reason, bool& missing) {
+// Nothing, with the reason, when it cannot be read; `missing` tells a file that is not there and
+// `tooLarge` one past the bound, of which nothing is read.
+std::optional<std::string> readWholeFile(const fs::path& file, std::string& reason, bool& missing, bool& tooLarge) {
   missing = false;
+  tooLarge = false;
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     missing = errno == ENOENT || errno == ENOTDIR;
@@ -55,11 +59,23 @@ std::optional<std::string> readWholeFile(const fs::path& file, std::string& reas
     ::close(fd);
     return std::nullopt;
   }
+  const auto stopTooLarge = [&]() -> std::optional<std::string> {
+    tooLarge = true;
+    reason = "it is larger than the " + mebibytes(LocalStorage::kMaxFileBytes) + " a store is read at";
+    ::close(fd);
+    return std::nullopt;
+  };
+  if (static_cast<std::uintmax_t>(info.st_size) > LocalStorage::kMaxFileBytes) return stopTooLarge();
   std::string text;
+  text.reserve(static_cast<size_t>(info.st_size));
   char block[64 * 1024];
   while (true) {
     const ssize_t count = ::read(fd, block, sizeof block);
     if (count == 0) break;
+    // A file that grows while it is read stops at the bound too.
+    if (count > 0 && text.size() + static_cast<size_t>(count) > LocalStorage::kMaxFileBytes) {
+      return stopTooLarge();
+    }
     if (count < 0) {
       if (errno == EINTR) continue;
       reason = std::strerror(errno);
@@ -74,8 +90,9 @@ std::optional<std::string> readWholeFile(const fs::path& file, std::string& reas
 
 Load readProjectFile(const fs::path& file, std::map<std::string, std::string>& data, std::string& reason) {
   bool missing = false;
-  const std::optional<std::string> text = readWholeFile(file, reason, missing);
-  if (!text) return missing ? Load::missing : Load::unreadable;
+  bool tooLarge = false;
+  const std::optional<std::string> text = readWholeFile(file, reason, missing, tooLarge);
+  if (!text) return missing ? Load::missing : tooLarge ? Load::tooLarge : Load::unreadable;
   const nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
   if (!parsed.is_object()) return Load::damaged;
   for (const auto& [key, value] : parsed.items()) {
@@ -227,13 +244,15 @@ void LocalStorage::load(const fs::path& file, OpenStore& store) {
                         "); it is left as it is and not saved over while this process runs");
     return;
   }
+  // A file too large to read is set aside unread, as a damaged one is.
+  const std::string why = outcome == Load::tooLarge ? " (" + reason + ")" : "";
   if (const std::optional<std::string> aside = keepAside(file, reason)) {
     keptInPlace_.erase(file);
-    platform::printLine("LocalStorage: unreadable file for project " + store.projectId + " kept as " + *aside);
+    platform::printLine("LocalStorage: unreadable file for project " + store.projectId + why + " kept as " + *aside);
     return;
   }
   keepInPlace(file);
-  platform::printLine("LocalStorage: unreadable file for project " + store.projectId +
+  platform::printLine("LocalStorage: unreadable file for project " + store.projectId + why +
                       " could not be kept aside (" + reason + "); it is not saved over while this process runs");
 }
 

@@ -7,9 +7,10 @@
 // project and destroying the store flush what is pending, and so does the process's exit. One
 // writer thread writes every file, each atomically; temporary files that an interrupted save
 // left in the folder go when the folder is opened again. A file read whole that is not a JSON
-// object of texts is renamed aside, not overwritten; when it cannot be renamed it is not saved
-// over. A file that cannot be read (no file handle left, an I/O error, not a regular file) is
-// left where it is and not saved over while this process runs; nothing waits on it.
+// object of texts, and one past kMaxFileBytes (unread), is renamed aside, not overwritten; when
+// it cannot be renamed it is not saved over. A file that cannot be read (no file handle left, an
+// I/O error, not a regular file) is left where it is and not saved over while this process runs;
+// nothing waits on it.
 //
 // Each world has its own selection: a scope (storage_scope.h) and a store name in it. A world
 // the store was never told of (the boot world) starts in the local scope's "default"; a world
@@ -21,6 +22,7 @@
 #include "services/storage/storage_scope.h"
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -39,6 +41,12 @@ class LocalStorage {
  public:
   // The calling world as the store knows it (its global script context), never dereferenced.
   using World = const void*;
+
+  // A store file larger than this is set aside unread, as a damaged one is. A store is read
+  // whole on the caller's thread and held about three times over while it is parsed, and every
+  // save writes it whole again: 256 MiB keeps the first read within a second or two and well
+  // under a gigabyte, far above what key/value settings take.
+  static constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{256} << 20;
 
   // The user data folder's "Vantrel/storage".
   static std::filesystem::path defaultFolder();

@@ -64,6 +64,9 @@ void WindowContentHost::installHooks(const std::shared_ptr<WindowContentHost>& s
   store.onClose2dScene = [weak] {
     if (auto host = weak.lock()) host->sceneClosed(false);
   };
+  // The store knows the container's size from the start: a widget shown before any screen is
+  // laid out (and drawn) as one shown after.
+  self->layoutScreen();
 }
 
 void WindowContentHost::fill(pv::View& view) const {

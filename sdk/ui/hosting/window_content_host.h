@@ -29,7 +29,8 @@ class WindowContentHost : public std::enable_shared_from_this<WindowContentHost>
   WindowContentHost(const WindowContentHost&) = delete;
   WindowContentHost& operator=(const WindowContentHost&) = delete;
 
-  // Sets the store's ten hooks; they hold this host weakly through `self`.
+  // Sets the store's ten hooks (they hold this host weakly through `self`), then runs the layout
+  // pass, so that the store has the container's size before anything is shown.
   static void installHooks(const std::shared_ptr<WindowContentHost>& self, CreatorUIStore& store);
 
   // The layout pass: zero insets, the container's size, the current screen's layout, widgets.

@@ -1,5 +1,5 @@
-// Values handed to native views that JSON cannot hold (a cycle, a BigInt, a function on its own)
-// or that nest too deep (50,000 levels, past where the engine's own conversion gives up) are
+// Values handed to native views that JSON cannot hold (a cycle, a BigInt; a function in place of
+// the argument list is no list at all) or that nest too deep (50,000 levels, past where the engine's own conversion gives up) are
 // refused with a line naming the call, and the call's error callback runs: the plug-in is never
 // called with something else in their place. The script goes on.
 function nested(depth, leaf) { var v = leaf; for (var i = 0; i < depth; i++) v = [v]; return v; }
@@ -33,7 +33,7 @@ steps([
     var notJson = "error callNativeView(ping) arguments cannot be written as JSON";
     same(settled, ["cycle " + notJson, "cyclic list " + notJson,
                    "50000 deep error callNativeView(ping) arguments nested too deep", "BigInt " + notJson,
-                   "function " + notJson, "fine ok true"],
+                   "function error callNativeView(ping) arguments are not an array", "fine ok true"],
          "only the value that converts reaches the plug-in; the others run the error callback");
     same(events, ['pong {"fine":true}'], "the plug-in saw that value alone");
     same(_creatorUtils.createNativeView("test.swatch", {}, cycle), -1, "a cyclic configuration makes no view");
