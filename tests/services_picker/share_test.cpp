@@ -157,27 +157,27 @@ TEST_F(Share, AFolderRemovedBetweenSharesIsMadeAgainAndALinkInItsPlaceIsRefused)
   hook();
   eval("_creatorUtils.shareMedia(" + std::to_string(store("one")) + ", 'x');");
   ASSERT_TRUE(waitForShares(1));
-  const fs::path folder = fs::path(shares[0].path).parent_path();
+  const fs::path shareFolder = fs::path(shares[0].path).parent_path();
   std::error_code ignored;
-  fs::remove_all(folder, ignored);
+  fs::remove_all(shareFolder, ignored);
   eval("_creatorUtils.shareMedia(" + std::to_string(store("two")) + ", 'x');");
   ASSERT_TRUE(waitForShares(2));
-  EXPECT_EQ(fs::path(shares[1].path).parent_path(), folder);
+  EXPECT_EQ(fs::path(shares[1].path).parent_path(), shareFolder);
   EXPECT_EQ(contents(shares[1].path), "two");
 
-  // A symbolic link where the folder was is never followed: nothing is written through it.
-  fs::remove_all(folder, ignored);
+  // A symbolic link where the shareFolder was is never followed: nothing is written through it.
+  fs::remove_all(shareFolder, ignored);
   const fs::path elsewhere = kDataHome / "elsewhere";
   fs::create_directories(elsewhere);
-  fs::create_directory_symlink(elsewhere, folder);
+  fs::create_directory_symlink(elsewhere, shareFolder);
   ::testing::internal::CaptureStdout();
   eval("_creatorUtils.shareMedia(" + std::to_string(store("three")) + ", 'x');");
   pump();
   const std::string printed = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(printed.rfind("[FilePicker] cannot share: cannot open the folder " + folder.string(), 0), 0u) << printed;
+  EXPECT_EQ(printed.rfind("[FilePicker] cannot share: cannot open the shareFolder " + shareFolder.string(), 0), 0u) << printed;
   EXPECT_EQ(shares.size(), 2u);
   EXPECT_TRUE(fs::is_empty(elsewhere));
-  fs::remove(folder, ignored);
+  fs::remove(shareFolder, ignored);
 }
 
 }  // namespace
