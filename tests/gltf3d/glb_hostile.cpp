@@ -253,15 +253,24 @@ std::vector<uint8_t> manyPrimitives(size_t primitives) {
   }});
 }
 
+namespace {
+
+// One skin of `joints` new root nodes, skin 0 of the document.
+void addSkin(json& d, size_t joints) {
+  json list = json::array();
+  for (size_t i = 0; i < joints; ++i) {
+    list.push_back(d["nodes"].size());
+    d["scenes"][0]["nodes"].push_back(d["nodes"].size());
+    d["nodes"].push_back({{"name", "joint" + std::to_string(i)}});
+  }
+  d["skins"] = {{{"joints", list}}};
+}
+
+}  // namespace
+
 std::vector<uint8_t> skinOfJoints(size_t joints, bool onMesh) {
   return build({.edit = [joints, onMesh](json& d) {
-    json list = json::array();
-    for (size_t i = 0; i < joints; ++i) {
-      list.push_back(d["nodes"].size());
-      d["scenes"][0]["nodes"].push_back(d["nodes"].size());
-      d["nodes"].push_back({{"name", "joint" + std::to_string(i)}});
-    }
-    d["skins"] = {{{"joints", list}}};
+    addSkin(d, joints);
     d["nodes"][onMesh ? 0 : 1]["skin"] = 0;
   }});
 }
@@ -279,13 +288,7 @@ std::vector<uint8_t> morphTargets(size_t primitives, size_t targets) {
 
 std::vector<uint8_t> skinnedNodes(size_t nodes, size_t joints) {
   return build({.edit = [nodes, joints](json& d) {
-    json list = json::array();
-    for (size_t i = 0; i < joints; ++i) {
-      list.push_back(d["nodes"].size());
-      d["scenes"][0]["nodes"].push_back(d["nodes"].size());
-      d["nodes"].push_back({{"name", "joint" + std::to_string(i)}});
-    }
-    d["skins"] = {{{"joints", list}}};
+    addSkin(d, joints);
     d["nodes"][0]["skin"] = 0;
     for (size_t i = 1; i < nodes; ++i) {
       d["scenes"][0]["nodes"].push_back(d["nodes"].size());
