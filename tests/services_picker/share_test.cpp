@@ -174,7 +174,7 @@ TEST_F(Share, AFolderRemovedBetweenSharesIsMadeAgainAndALinkInItsPlaceIsRefused)
   eval("_creatorUtils.shareMedia(" + std::to_string(store("three")) + ", 'x');");
   pump();
   const std::string printed = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(printed.rfind("[FilePicker] cannot share: cannot open the shareFolder " + shareFolder.string(), 0), 0u) << printed;
+  EXPECT_EQ(printed.rfind("[FilePicker] cannot share: cannot open the folder " + shareFolder.string(), 0), 0u) << printed;
   EXPECT_EQ(shares.size(), 2u);
   EXPECT_TRUE(fs::is_empty(elsewhere));
   fs::remove(shareFolder, ignored);
