@@ -121,6 +121,20 @@ TEST_F(ScriptRunner, AnOpenedProjectQuitsBackToTheScript) {
   EXPECT_EQ(result.status, 0);
 }
 
+// A project's own file answers fetchLocal before an application resource of the same name: the
+// application ships its self-test "bundle.js" among its resources.
+TEST_F(ScriptRunner, AProjectsOwnFileAnswersBeforeTheApplicationsOfTheSameName) {
+  writeScript("bundle.js", "the project's bundle");
+  const std::string path = writeScript("app.js", R"JS(
+    var u = _creatorUtils;
+    console.log(u.fetchToText(u.fetchLocal("bundle.js")));
+    test.exit(0);
+  )JS");
+  const RunResult result = run("--timeout 5 " + path);
+  EXPECT_EQ(result.output.substr(0, result.output.find('\n')), "the project's bundle");
+  EXPECT_EQ(result.status, 0);
+}
+
 // A command that cannot start (no descriptor left for its output pipe) leaves no file behind in
 // the temporary folder.
 TEST_F(ScriptRunner, ACommandThatCannotStartLeavesNoFileBehind) {
