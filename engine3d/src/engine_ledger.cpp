@@ -148,7 +148,8 @@ bool ledgerTakeFor(std::string_view who, LedgerKind kind, uint64_t id, const Eng
 }
 
 void ledgerHold(const EngineCost& cost) {
-  ledger().held += EngineCost{cost.entities, cost.smallHandles, cost.mediumHandles, cost.largeHandles, cost.frameBytes};
+  Ledger& table = ledger();
+  table.held = plus(table.held, cost);
 }
 
 void ledgerGiveBack(LedgerKind kind, uint64_t id) {
@@ -162,9 +163,8 @@ void ledgerGiveBack(LedgerKind kind, uint64_t id) {
 
 void ledgerRelease(const EngineCost& cost) {
   Ledger& table = ledger();
-  const EngineCost held{cost.entities, cost.smallHandles, cost.mediumHandles, cost.largeHandles, cost.frameBytes};
-  table.held = without(table.held, held);
-  table.returning = plus(table.returning, held);
+  table.held = without(table.held, cost);
+  table.returning = plus(table.returning, cost);
 }
 
 EngineCost ledgerHeld() { return ledger().held; }

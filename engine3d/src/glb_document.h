@@ -48,8 +48,8 @@ inline constexpr uint64_t kGlbTextureSets = 8;
 // The GLB as the loader may see it: every image that is not a decodable PNG or JPEG (KTX2 and
 // other formats, broken files, files outside the GLB) is dropped with the textures and texture
 // references that use it, and extensions naming such images go; each distinct image is decoded
-// once (with GlbImageCheck::Header, when the loader asks for it); texture references to sets the loader cannot hold go; a document without scenes gets one
-// of its root nodes; meshes and skins are made into what the loader takes (repairGeometry).
+// once (with GlbImageCheck::Header, when the loader asks for it); texture references to sets the
+// loader cannot hold go; a document without scenes gets one of its root nodes; meshes and skins are made into what the loader takes (repairGeometry).
 // Nothing when the bytes are not a well-formed GLB 2.0 holding a JSON object, a buffer lies
 // outside the GLB, the JSON nests deeper than kGlbNestingLimit, a range it names reaches past its
 // data (glbRangeFault), its images decode to more than glbPixelLimit, its meshes cannot be drawn

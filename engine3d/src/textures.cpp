@@ -117,7 +117,10 @@ std::optional<TextureId> tryCreateTextureFromRGBA(const uint8_t* pixels, size_t 
   if (!ledgerTake("createTexture", kTextureCost)) return std::nullopt;
   ledgerRecorded(kTextureCommands);
   filament::Texture* texture = buildTexture(width, height);
-  if (texture == nullptr) return std::nullopt;
+  if (texture == nullptr) {
+    ledgerRelease(kTextureCost);
+    return std::nullopt;
+  }
   upload(*texture, pixels, width, height);
   state.textures.push_back(texture);
   return static_cast<TextureId>(state.textures.size() - 1);
