@@ -1,12 +1,12 @@
 // Crowded spots and the contact budget (see physics_crowding.h).
 #include "physics_crowding.h"
 
-#include <chrono>
 #include <string>
 #include <utility>
 
 #include "physics_state.h"
 #include "platform/print_line.h"
+#include "platform/throttled_count.h"
 
 namespace engine2d {
 
@@ -46,20 +46,14 @@ class DeclineLine {
  public:
   explicit DeclineLine(std::string what) : what_(std::move(what)) {}
   void note() {
-    ++count_;
-    if (told_ && count_ % 4096 != 0) return;  // the clock only every so many
-    const auto now = std::chrono::steady_clock::now();
-    if (told_ && now - last_ < std::chrono::seconds(1)) return;
-    told_ = true;
-    last_ = now;
-    platform::printErrorLine("2D physics: declined " + what_ + ": " + std::to_string(count_) + " so far");
+    if (count_.note()) {
+      platform::printErrorLine("2D physics: declined " + what_ + ": " + std::to_string(count_.count()) + " so far");
+    }
   }
 
  private:
   std::string what_;
-  int64_t count_ = 0;
-  bool told_ = false;
-  std::chrono::steady_clock::time_point last_{};
+  platform::ThrottledCount count_{4096};
 };
 
 const std::string kSpot = "where more than " + std::to_string(kShapesPerSpot) + " shapes cover one spot";

@@ -5,8 +5,8 @@
 // there answers 0, and a teleport there does nothing, each told in a line.
 #include "physics_state.h"
 #include "platform/print_line.h"
+#include "platform/throttled_count.h"
 
-#include <chrono>
 #include <string>
 
 namespace creator3d::physics {
@@ -36,17 +36,11 @@ bool spotCrowded(PhysicsWorld& w, const btVector3& position, const btCollisionOb
 }
 
 void noteDeclinedPlacement() {
-  static int64_t declined = 0;
-  static bool told = false;
-  static std::chrono::steady_clock::time_point last;
-  ++declined;
-  if (told && declined % 4096 != 0) return;  // the clock only every so many
-  const auto now = std::chrono::steady_clock::now();
-  if (told && now - last < std::chrono::seconds(1)) return;
-  told = true;
-  last = now;
+  static platform::ThrottledCount declined(4096);
+  if (!declined.note()) return;
   platform::printErrorLine("3D physics: declined bodies put where more than " + std::to_string(kBodiesPerSpot) +
-                           " bodies cover one spot (pairs past the bound): " + std::to_string(declined) + " so far");
+                           " bodies cover one spot (pairs past the bound): " + std::to_string(declined.count()) +
+                           " so far");
 }
 
 }  // namespace creator3d::physics

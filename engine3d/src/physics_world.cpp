@@ -3,11 +3,11 @@
 #include "entity_access.h"
 #include "physics_state.h"
 #include "platform/print_line.h"
+#include "platform/throttled_count.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -96,17 +96,10 @@ bool layersMeet(btBroadphaseProxy* a, btBroadphaseProxy* b) {
 // so far (a heap declines millions of pairs a step, and the broad phase offers each again
 // whenever one of its bodies moves). The clock is read only every so many declines.
 void noteDeclinedPair(size_t budget) {
-  static int64_t declined = 0;
-  static bool told = false;
-  static std::chrono::steady_clock::time_point last;
-  ++declined;
-  if (told && declined % 65536 != 0) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (told && now - last < std::chrono::seconds(1)) return;
-  told = true;
-  last = now;
+  static platform::ThrottledCount declined(65536);
+  if (!declined.note()) return;
   platform::printErrorLine("3D physics: declined touching pairs past the bound of " + std::to_string(budget) +
-                           " pairs: " + std::to_string(declined) + " offers so far");
+                           " pairs: " + std::to_string(declined.count()) + " offers so far");
 }
 
 }  // namespace
