@@ -77,5 +77,38 @@ TEST(StoreFileSize, AFilePastTheBoundIsKeptAsideUnread) {
   fs::remove_all(folder.parent_path());
 }
 
+// A value that would make the store's file larger than it is read at is refused with a line, and
+// the store keeps what it held: what is saved can always be read back.
+TEST(StoreFileSize, AValueThatWouldPassTheBoundIsRefused) {
+  gchar* made = g_dir_make_tmp("vantrel-store-size-XXXXXX", nullptr);
+  const fs::path folder = fs::path(made) / "storage";
+  g_free(made);
+  fs::create_directories(folder);
+  {
+    LocalStorage storage(folder, std::chrono::milliseconds(0));
+    storage.set(kWorld, "kept", "yes");
+    // Half the bound of quotes: each is written escaped, in two bytes.
+    const std::string quotes(LocalStorage::kMaxFileBytes / 2, '"');
+    ::testing::internal::CaptureStdout();
+    storage.set(kWorld, "big", quotes);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "LocalStorage: localStorageSetValue refused: the file for project default would be larger than the "
+                   "256 MiB a store is read at\n");
+    EXPECT_FALSE(storage.get(kWorld, "big").has_value());
+    EXPECT_EQ(storage.get(kWorld, "kept"), "yes");
+
+    // Within the bound it is kept, saved and read back whole.
+    const std::string large(LocalStorage::kMaxFileBytes / 4, 'x');
+    storage.set(kWorld, "big", large);
+    storage.flush();
+    EXPECT_LE(fs::file_size(storage.fileFor({})), LocalStorage::kMaxFileBytes);
+  }
+  {
+    LocalStorage again(folder, std::chrono::milliseconds(0));
+    EXPECT_EQ(again.get(kWorld, "big").value_or("").size(), LocalStorage::kMaxFileBytes / 4);
+  }
+  fs::remove_all(folder.parent_path());
+}
+
 }  // namespace
 }  // namespace vantrel

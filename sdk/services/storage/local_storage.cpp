@@ -41,6 +41,21 @@ enum class Load { missing, valid, damaged, tooLarge, unreadable };
 
 std::string mebibytes(std::uintmax_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
+// The most bytes an entry takes in a saved file: its key and value as JSON texts (a quote or a
+// backslash escaped in 2 bytes, another control character in up to 6), the indentation, the
+// separator, the comma and the line's end.
+std::uintmax_t entryFileBytes(const std::string& key, const std::string& value) {
+  std::uintmax_t bytes = 8;
+  for (const std::string* text : {&key, &value}) {
+    bytes += 2;
+    for (const unsigned char c : *text) bytes += c == '"' || c == '\\' ? 2 : c < 0x20 ? 6 : 1;
+  }
+  return bytes;
+}
+
+// Braces and their lines.
+constexpr std::uintmax_t kStoreFileFrame = 4;
+
 // The whole file, without ever waiting: a FIFO or a device named like a store file is not read.
 // Nothing, with the reason, when it cannot be read; `missing` tells a file that is not there and
 // `tooLarge` one past the bound, of which nothing is read.
@@ -235,9 +250,12 @@ void LocalStorage::load(const fs::path& file, OpenStore& store) {
   const Load outcome = readProjectFile(file, store.data, reason);
   if (outcome == Load::missing || outcome == Load::valid) {
     keptInPlace_.erase(file);
+    store.fileBytes = kStoreFileFrame;
+    for (const auto& [key, value] : store.data) store.fileBytes += entryFileBytes(key, value);
     return;
   }
   store.data.clear();
+  store.fileBytes = kStoreFileFrame;
   if (outcome == Load::unreadable) {
     keepInPlace(file);
     platform::printLine("LocalStorage: the file for project " + store.projectId + " cannot be read (" + reason +
@@ -275,6 +293,15 @@ void LocalStorage::set(World world, const std::string& key, const std::string& v
   fs::path file;
   OpenStore* store = storeOf(world, file);
   if (store == nullptr) return;
+  const auto found = store->data.find(key);
+  const std::uintmax_t before = found != store->data.end() ? entryFileBytes(key, found->second) : 0;
+  const std::uintmax_t after = store->fileBytes - before + entryFileBytes(key, value);
+  if (after > kMaxFileBytes) {
+    platform::printLine("LocalStorage: localStorageSetValue refused: the file for project " + store->projectId +
+                        " would be larger than the " + mebibytes(kMaxFileBytes) + " a store is read at");
+    return;
+  }
+  store->fileBytes = after;
   store->data[key] = value;
   scheduleSave(file, *store);
 }
@@ -283,7 +310,10 @@ void LocalStorage::remove(World world, const std::string& key) {
   fs::path file;
   OpenStore* store = storeOf(world, file);
   if (store == nullptr) return;
-  store->data.erase(key);
+  if (const auto found = store->data.find(key); found != store->data.end()) {
+    store->fileBytes -= entryFileBytes(key, found->second);
+    store->data.erase(found);
+  }
   scheduleSave(file, *store);
 }
 

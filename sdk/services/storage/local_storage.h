@@ -75,6 +75,8 @@ class LocalStorage {
 
   // Serves `world` another store of its scope; the same name changes nothing.
   void setProject(World world, const std::string& projectId);
+  // A value that would make the store's file larger than kMaxFileBytes is refused with a line: it
+  // could not be read back.
   void set(World world, const std::string& key, const std::string& value);
   std::optional<std::string> get(World world, const std::string& key);
   void remove(World world, const std::string& key);
@@ -91,6 +93,8 @@ class LocalStorage {
   struct OpenStore {
     std::string projectId;
     std::map<std::string, std::string> data;
+    // What the file of `data` takes at most, as a save writes it.
+    std::uintmax_t fileBytes = 0;
     bool isLoaded = false;
   };
   struct Snapshot {
