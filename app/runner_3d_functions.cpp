@@ -86,6 +86,9 @@ NativeResult viewport3d(VantrelEngine&, JSContextRef context, Args arguments) {
 NativeResult frame3d(VantrelEngine& engine, JSContextRef context, Args arguments) {
   const std::optional<int64_t> time = frameTime(context, arguments);
   if (!creator3d::hasEngine() || !time) return nlohmann::json(false);
+  // A test frame starts with the driver caught up, so that what a script reads after it does not
+  // depend on how busy the machine is: arrays still out, read-backs not yet landed.
+  creator3d::finishPendingWork();
   engine.animationManager().tick();
   engine.mediaPlayerManager().updatePlayers();
   creator3d::updateFrame(*time);

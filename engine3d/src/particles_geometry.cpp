@@ -220,7 +220,8 @@ void uploadVertices(ParticleSystem& emitter, uint32_t vertexCount, uint32_t inde
   RenderableManager& renderables = engine.getRenderableManager();
   const RenderableManager::Instance renderable = renderables.getInstance(toEntity(emitter.entity));
   UploadPool& pool = *emitter.uploads;
-  if (std::exchange(pool.writingScratch, false)) {
+  // Nothing to draw hands nothing over: the emitter goes dark now, however far behind the driver is.
+  if (std::exchange(pool.writingScratch, false) && vertexCount > 0) {
     pool.behind = true;
     return;
   }

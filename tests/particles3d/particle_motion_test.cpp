@@ -232,6 +232,24 @@ TEST_F(Motion, UpdatesWithoutFramesKeepFewVertexArraysOut) {
   destroyEntity(entity);
 }
 
+// While the driver is behind, an update's vertices are kept back; an update with nothing left to
+// draw has no vertices to keep, so the emitter goes dark at once whatever the driver's state.
+TEST_F(Motion, AnEmitterGoesDarkWhenItsLastParticleDiesWhileTheDriverIsBehind) {
+  const EntityId entity = makeEmitter(2000, {3, 1, 0, 15, 1, 1, 2, 2, 0.05f, 0.05f});
+  for (int round = 0; round < 40; ++round) {
+    spawnParticles(entity, 2000);
+    for (int i = 0; i < 6; ++i) updateParticles(0.001f);
+    const uint32_t out = uploadsOutstanding(emitter(entity));
+    updateParticles(1);
+    const ParticleState s = state(entity);
+    ASSERT_EQ(s.count, 0u) << "round " << round;
+    ASSERT_EQ(s.indexCount, 0u) << "round " << round << ", arrays out before: " << out;
+    ASSERT_FALSE(s.shown) << "round " << round;
+  }
+  finishPendingWork();
+  destroyEntity(entity);
+}
+
 TEST_F(Motion, TurbulenceOnlyMovesTheDrawing) {
   const EntityId calm = makeEmitter(20, {9, 1, 5, 3, 1, 0, 1, 7, 1, -1, -1, -1, 1, 1, 1});
   const EntityId noisy = makeEmitter(20, {9, 1, 5, 3, 1, 0, 1, 7, 1, -1, -1, -1, 1, 1, 1, 8, 3, 2, 1, 3});
