@@ -6,9 +6,10 @@
 //    an exporter writes it ("asset" first, indented), against the same model written compact
 //    with sorted keys, and against gltfio's loaders called directly on the compact one: the peak
 //    and what stays once the load is done, each load in a process of its own.
-// All on the no-op backend; each side starts with the engine's command queue run (the layer's
-// loads leave it so, the bare ones are followed by a flush outside the measure). Counters: "ratio_min" and "ratio_median" are layer (or bridge) time
-// (or memory) over bare time (or memory) across rounds, each round measuring every side.
+// All on the no-op backend; in 2, each side's loads start with the engine's command queue run,
+// outside the measure, and the sides take turns at going first. Counters: "ratio_min" and
+// "ratio_median" are layer (or bridge) time (or memory) over bare time (or memory) across
+// rounds, each round measuring every side.
 
 #include "creator3d.h"
 #include "creator_bench_world.h"
@@ -53,7 +54,7 @@ constexpr int kInstances = 500;
 constexpr int kFramesPerRound = 20;
 constexpr float kDt = 1.0f / 60;
 constexpr int kRounds = 9;
-constexpr int kLoadsPerRound = 3;
+constexpr int kLoadsPerRound = 8;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -176,19 +177,29 @@ void BM_Load1MBModel(benchmark::State& state) {
         std::chrono::seconds(30));
     forgetLoadedAssets();
   };
+  // Each side starts from the same state: the commands of what went before run, outside the
+  // measure (the driver then frees what the earlier loads held, and the first load after it
+  // takes that memory from the system again). The sides take turns at going first.
+  const auto measure = [&](const auto& load) {
+    creator3d::layer().engine->flushAndWait();
+    const auto start = Clock::now();
+    for (int i = 0; i < kLoadsPerRound; ++i) load();
+    return since(start);
+  };
+  const auto bareLoad = [&] { bare.load(model); };
   std::vector<double> ratios;
   for (auto _ : state) {
     ratios.clear();
     for (int round = 0; round < kRounds; ++round) {
-      auto start = Clock::now();
-      for (int i = 0; i < kLoadsPerRound; ++i) viaBridge();
-      const double bridgeSeconds = since(start);
-      start = Clock::now();
-      for (int i = 0; i < kLoadsPerRound; ++i) bare.load(model);
-      ratios.push_back(bridgeSeconds / since(start));
-      // The bare loads leave their commands queued; the layer's next load would wait for the
-      // driver to run them first.
-      creator3d::layer().engine->flushAndWait();
+      double bridgeSeconds = 0, bareSeconds = 0;
+      if (round % 2 == 0) {
+        bridgeSeconds = measure(viaBridge);
+        bareSeconds = measure(bareLoad);
+      } else {
+        bareSeconds = measure(bareLoad);
+        bridgeSeconds = measure(viaBridge);
+      }
+      ratios.push_back(bridgeSeconds / bareSeconds);
     }
   }
   report(state, ratios);
