@@ -17,7 +17,7 @@
 #include "engine/script_value.h"
 #include "engine/script_world.h"
 #include "glb_builder.h"
-#include "glb_state.h"
+#include "glb/glb_state.h"
 #include "platform/main_loop.h"
 #include "services/buffers.h"
 

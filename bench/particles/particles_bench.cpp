@@ -10,7 +10,7 @@
 
 #include "creator3d.h"
 #include "layer_state.h"
-#include "particles_internal.h"
+#include "particles/particles_internal.h"
 
 #include <filament/Engine.h>
 #if defined(__SSE2__)

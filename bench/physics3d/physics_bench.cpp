@@ -8,8 +8,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "creator3d.h"
-#include "physics_layer.h"
-#include "physics_state.h"
+#include "physics/physics_layer.h"
+#include "physics/physics_state.h"
 
 #include <chrono>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "creator3d.h"
-#include "physics_layer.h"
+#include "physics/physics_layer.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Entities: creation, clones, names and destruction with everything kept about them.
 #include "engine_ledger.h"
 #include "entity_access.h"
-#include "glb_state.h"
+#include "glb/glb_state.h"
 
 #include <filament/Camera.h>
 #include <filament/Engine.h>

@@ -2,7 +2,7 @@
 // Per-entity records that live in the scene holding the entity (or in the scene-less record).
 // Each is filled by the part of the layer that owns it: animations, particles, pick colliders.
 
-#include "particles_record.h"
+#include "particles/particles_record.h"
 
 #include <math/vec3.h>
 

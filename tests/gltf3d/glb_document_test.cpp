@@ -1,9 +1,9 @@
 // Preparing GLB bytes for the loader, on hostile input too (also run under the sanitizers):
 // what is kept, what is dropped, and that nothing malformed is read past its end.
-#include "glb_buffers.h"
+#include "glb/glb_buffers.h"
 #include "glb_builder.h"
 #include "glb_damage.h"
-#include "glb_document.h"
+#include "glb/glb_document.h"
 #include "glb_hostile.h"
 
 #include <gtest/gtest.h>

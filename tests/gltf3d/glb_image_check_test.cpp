@@ -4,8 +4,8 @@
 #include "glb_layer.h"
 
 #include "engine_ledger.h"
-#include "glb_document.h"
-#include "glb_state.h"
+#include "glb/glb_document.h"
+#include "glb/glb_state.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 
 #include "glb_damage.h"
 #include "glb_hostile.h"
-#include "glb_document.h"
-#include "glb_state.h"
+#include "glb/glb_document.h"
+#include "glb/glb_state.h"
 
 #include <filament/Engine.h>
 #include <filament/Scene.h>

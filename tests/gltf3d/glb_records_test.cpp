@@ -3,7 +3,7 @@
 // records in the scene-less record or in scenes that are not open.
 #include "glb_layer.h"
 
-#include "glb_state.h"
+#include "glb/glb_state.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The configuration record stream: what each record changes, what it prints when refused, and
 // how the stream ends.
 #include "particle_fixture.h"
-#include "particles_random.h"
+#include "particles/particles_random.h"
 
 #include <cmath>
 #include <functional>

@@ -2,7 +2,7 @@
 // A no-op layer with one open scene and emitters on entities of it, driven by updateParticles.
 
 #include "layer_fixture.h"
-#include "particles_internal.h"
+#include "particles/particles_internal.h"
 
 #include <initializer_list>
 #include <string>

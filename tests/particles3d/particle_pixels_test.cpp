@@ -1,7 +1,7 @@
 // Each render mode drawn by Filament's OpenGL backend (Mesa under Xvfb) with the particle test
 // materials: red particles in front of a blue sky.
 #include "layer_fixture.h"
-#include "particles_internal.h"
+#include "particles/particles_internal.h"
 
 #include <filament/Engine.h>
 #include <filament/MaterialInstance.h>

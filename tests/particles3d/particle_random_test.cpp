@@ -1,6 +1,6 @@
 // The three generators against published reference outputs, and spawn sequences that repeat.
 #include "particle_fixture.h"
-#include "particles_random.h"
+#include "particles/particles_random.h"
 
 namespace creator3d::test {
 namespace {

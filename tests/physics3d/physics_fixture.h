@@ -3,8 +3,8 @@
 // event callback; helpers to step the world with a fixed frame time and to read poses.
 
 #include "creator3d.h"
-#include "physics_layer.h"
-#include "physics_state.h"
+#include "physics/physics_layer.h"
+#include "physics/physics_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Rays against single colliders in their own space: tables of slab and sphere cases.
-#include "pick_math.h"
+#include "pick/pick_math.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // replacement, boxes from meshes, and raycastView through density, scale, hiding, scene
 // membership, destruction, linked scenes and pickable bodies.
 #include "layer_fixture.h"
-#include "physics_layer.h"
+#include "physics/physics_layer.h"
 
 #include <filament/Engine.h>
 #include <filament/RenderableManager.h>
