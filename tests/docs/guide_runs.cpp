@@ -134,21 +134,48 @@ std::optional<std::string> missingLine(const GuideExample& example, const std::s
   return example.prints[next];
 }
 
+namespace {
+
+// Every run of digits read as one digit: a line naming other seconds or another address's numbers
+// is the line the guide names.
+std::string numbersAside(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+    if (!digit || i == 0 || !std::isdigit(static_cast<unsigned char>(text[i - 1]))) out += digit ? '0' : text[i];
+  }
+  return out;
+}
+
+// The beginnings of lines the guide names in quotes or backticks, followed by what varies
+// ("Vantrel: releaseResources slow steps: "): long enough not to be a mere tag.
+std::vector<std::string> namedBeginnings(const std::string& guideText) {
+  constexpr size_t kShortest = 16;
+  std::vector<std::string> beginnings;
+  std::istringstream lines(guideText);
+  for (std::string line; std::getline(lines, line);) {
+    for (char quote : {'"', '`'}) {
+      for (size_t open = line.find(quote); open != std::string::npos;) {
+        const size_t close = line.find(quote, open + 1);
+        if (close == std::string::npos) break;
+        const std::string phrase = line.substr(open + 1, close - open - 1);
+        if (phrase.size() >= kShortest && phrase.compare(phrase.size() - 2, 2, ": ") == 0)
+          beginnings.push_back(numbersAside(phrase));
+        open = line.find(quote, close + 1);
+      }
+    }
+  }
+  return beginnings;
+}
+
+}  // namespace
+
 std::vector<std::string> untoldLines(const GuideExample& example, const ExampleRun& run, const std::string& httpBase,
                                      const std::string& guideText) {
   std::vector<std::string> untold;
   if (!run.console) return untold;
-  // Every run of digits read as one digit: a line naming other seconds or another address's
-  // numbers is the line the guide names.
-  auto numbersAside = [](const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-      const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
-      if (!digit || i == 0 || !std::isdigit(static_cast<unsigned char>(text[i - 1]))) out += digit ? '0' : text[i];
-    }
-    return out;
-  };
   const std::string guide = numbersAside(guideText);
+  const std::vector<std::string> beginnings = namedBeginnings(guideText);
   std::istringstream printed(run.standardOutput);
   size_t nextConsole = 0;
   for (std::string line; std::getline(printed, line);) {
@@ -160,7 +187,11 @@ std::vector<std::string> untoldLines(const GuideExample& example, const ExampleR
     const std::string seen = withGuideServer(line, httpBase);
     const bool shown = std::any_of(example.prints.begin(), example.prints.end(),
                                    [&](const std::string& s) { return sameLine(s, seen); });
-    if (!shown && guide.find(numbersAside(seen)) == std::string::npos) untold.push_back(line);
+    if (shown || guide.find(numbersAside(seen)) != std::string::npos) continue;
+    const std::string plain = numbersAside(seen);
+    const bool begun = std::any_of(beginnings.begin(), beginnings.end(),
+                                   [&](const std::string& b) { return plain.rfind(b, 0) == 0; });
+    if (!begun) untold.push_back(line);
   }
   return untold;
 }

@@ -2,8 +2,8 @@
 // Runs the guide's examples through vantrel-script as a reader runs them: each in a folder of its
 // own beside the files the guide shows, with the switches its marker names, its addresses made
 // those of a server on this machine, and the storage folder the caller gives. A few lines put in
-// front of an example record what it prints and end the run once it printed the lines the guide
-// shows.
+// front of an example record what it prints through console and end the run once it printed the
+// console lines the guide shows (the runtime's own lines shown among them come before one).
 
 #include "guide_document.h"
 
@@ -53,7 +53,8 @@ std::optional<std::string> missingLine(const GuideExample& example, const std::s
 
 // The lines of a recorded run's standard output that a reader sees and the guide does not tell
 // of: neither printed through the example's console, nor shown after the example, nor written
-// anywhere in `guideText` (numbers aside, as a line whose seconds vary is named there).
+// anywhere in `guideText` (numbers aside, as a line whose seconds vary is named there), nor
+// beginning with a text the guide quotes as a line's beginning (ending in ": ").
 std::vector<std::string> untoldLines(const GuideExample& example, const ExampleRun& run, const std::string& httpBase,
                                      const std::string& guideText);
 
