@@ -1,8 +1,9 @@
 // The guide's examples as a reader runs them, one after another on one machine: the whole set
 // twice in one storage folder, first in the guide's order and then backwards. Each prints the
 // lines the guide shows after it both times, and the same lines both times, whatever ran before
-// it; every other line it prints on standard output (the runtime's own) the guide explains. A local HTTP and WebSocket server answers as the guide's server does: the guide's files, a
-// beep at /beep.wav and an echo socket at /echo.
+// it; every other line it prints on standard output (the runtime's own) the guide explains. A
+// local HTTP and WebSocket server answers as the guide's server does: the guide's files, a beep
+// at /beep.wav and an echo socket at /echo.
 
 #include "guide_document.h"
 #include "guide_runs.h"

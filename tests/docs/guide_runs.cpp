@@ -203,8 +203,8 @@ std::string shellWord(const std::string& word) {
 }
 
 std::string recordedCode(const GuideExample& example, const std::string& httpBase) {
-  const std::string prelude = replaceAll(replaceAll(kPrelude, "__EXPECTED__", nlohmann::json(consoleLines(example)).dump()),
-                                         "__RECORD__", kRecordMark);
+  const std::string expected = nlohmann::json(consoleLines(example)).dump();
+  const std::string prelude = replaceAll(replaceAll(kPrelude, "__EXPECTED__", expected), "__RECORD__", kRecordMark);
   return prelude + withServer(example.code, httpBase);
 }
 
