@@ -1,8 +1,9 @@
 // The guide's examples as a reader runs them, one after another on one machine: the whole set
 // twice in one storage folder, first in the guide's order and then backwards. Each prints the
 // lines the guide shows after it both times, and the same lines both times, whatever ran before
-// it. A local HTTP and WebSocket server answers as the guide's server does: the guide's files, a
-// beep at /beep.wav and an echo socket at /echo.
+// it; every other line it prints on standard output (the runtime's own) the guide explains. A
+// local HTTP and WebSocket server answers as the guide's server does: the guide's files, a beep
+// at /beep.wav and an echo socket at /echo.
 
 #include "guide_document.h"
 #include "guide_runs.h"
@@ -146,6 +147,8 @@ ExampleRun runOne(const GuideExample& example, const vantrel::testing::TestServe
   ExampleRun run = vantrel::testing::runExampleCode(
       example, vantrel::testing::replaceAll(kLauncher, "__URL__", nlohmann::json(url).dump()), base, dataHome);
   before.putBack();
+  // The reader opens it as app.js beside the server: so the launcher's download names it.
+  run.standardOutput = vantrel::testing::replaceAll(run.standardOutput, url, base + "/app.js");
   return run;
 }
 
@@ -198,7 +201,15 @@ TEST(GuideExamples, PrintWhatTheGuideShowsTwiceInOneStorageFolder) {
   ASSERT_GE(examples.size(), 15u) << "docs/scripting.md cannot be read, or has lost its examples";
   for (const GuideExample& example : examples) {
     ASSERT_FALSE(example.code.empty()) << "the example marker on line " << example.line << " has no ```js block";
+    // A recorded run ends a moment after the last console line shown: a line of the runtime's
+    // shown after it might come too late.
+    if (example.options.count("status") == 0 && !example.prints.empty()) {
+      EXPECT_FALSE(vantrel::testing::isRuntimeLine(example.prints.back()))
+          << "example \"" << example.name << "\" (line " << example.line << ") is shown ending in a line of the "
+          << "runtime's own, which its run does not wait for: " << example.prints.back();
+    }
   }
+  const std::string guideText = vantrel::testing::readGuide().value_or("");
   const auto server = guideServer(examples);
   const fs::path dataHome = vantrel::testing::privateFolder("vantrel-guide-data");
   ASSERT_FALSE(dataHome.empty());
@@ -220,10 +231,17 @@ TEST(GuideExamples, PrintWhatTheGuideShowsTwiceInOneStorageFolder) {
     for (const auto& [pass, run] : {std::pair{"in the guide's order", &first[i]}, std::pair{"backwards", &second[i]}}) {
       EXPECT_EQ(run->status, status) << "example \"" << example.name << "\" (line " << example.line << "), run "
                                      << pass << ", printed:\n" << run->output;
-      const std::optional<std::string> missing = vantrel::testing::missingLine(example, run->output);
+      const std::optional<std::string> missing = vantrel::testing::missingLine(example, run->output, server->url(""));
       EXPECT_FALSE(missing.has_value()) << "example \"" << example.name << "\" (line " << example.line << "), run "
                                         << pass << ", did not print \"" << missing.value_or("") << "\"; it printed:\n"
                                         << run->output;
+      // What a reader sees on standard output the guide shows or explains: the runtime's own
+      // lines too.
+      const std::vector<std::string> untold =
+          vantrel::testing::untoldLines(example, *run, server->url(""), guideText);
+      EXPECT_TRUE(untold.empty()) << "example \"" << example.name << "\" (line " << example.line << "), run " << pass
+                                  << ", printed lines the guide neither shows nor explains:\n" << shown(untold)
+                                  << "it printed:\n" << run->standardOutput;
     }
     if (first[i].console && second[i].console) {
       EXPECT_EQ(*first[i].console, *second[i].console)

@@ -113,7 +113,7 @@ TEST(GuideServer, AnswersTheExamplesThatNeedIt) {
     for (std::thread& child : children) child.join();
     for (size_t i = 0; i < examples.size(); ++i) {
       EXPECT_EQ(runs[i].status, 0) << "example \"" << examples[i].name << "\" printed:\n" << runs[i].output;
-      const std::optional<std::string> missing = vantrel::testing::missingLine(examples[i], runs[i].output);
+      const std::optional<std::string> missing = vantrel::testing::missingLine(examples[i], runs[i].output, base);
       EXPECT_FALSE(missing.has_value()) << "example \"" << examples[i].name << "\" did not print \""
                                         << missing.value_or("") << "\"; it printed:\n" << runs[i].output;
     }

@@ -43,10 +43,15 @@
   }
 
   function second() {
-    return page("Second screen", "It slid in from the right; Back slides it out.", "#e8f4ea", [
+    var screen = page("Second screen", "It slid in from the right; Back slides it out.", "#e8f4ea", [
       button("Back", "#3b8b4f", function () { ui.routerPop(0); }),
       button("Say hello", "#6a4fd8", function () { ui.toast("Hello from the second screen", 1500); })
     ]);
+    // Presses on a screen's own area pass through it to the 3D view beneath, background or
+    // not: this one holds them, so that dragging on it does not turn the hidden cube.
+    screen._interactive = true;
+    screen._emitTouchStart = function () { return null; };
+    return screen;
   }
 
   // The home page over a clear band at the bottom, where the 3D scene shows through.
