@@ -2,6 +2,7 @@
 
 #include "platform/main_loop.h"
 #include "services/updater/update_state.h"
+#include "compressed_bodies.h"
 #include "test_server.h"
 
 #include "lazy/vantrel_lazy_soup.h"
@@ -234,6 +235,27 @@ TEST_F(VantrelUpdaterTest, ABundleCutShortIsNotStored) {
     EXPECT_FALSE(fs::exists(updateFile()));
     EXPECT_FALSE(fs::exists(stateFile()));
   }
+}
+
+// A brotli bundle whose stream stops inside a whole frame is not stored, as a gzip one is not; a
+// whole one is; neither logs anything on the way.
+TEST_F(VantrelUpdaterTest, ABrotliBundleIsStoredOnlyWhole) {
+  std::string bundle = "// update v2 in brotli\n";
+  for (int i = 0; i < 40; ++i) bundle += "console.log('line " + std::to_string(i * i) + " of the bundle');\n";
+  const std::string packed = testing::brotliEncoded(bundle);
+  const std::string cut = packed.substr(0, packed.size() / 2);
+  const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: application/javascript\r\n"
+                           "Content-Encoding: br\r\n";
+  ::testing::internal::CaptureStderr();
+  testing::RawTcpServer cutServer(head + "Content-Length: " + std::to_string(cut.size()) + "\r\n\r\n" + cut);
+  EXPECT_EQ(check(cutServer.url("/bundle.js")), VantrelUpdater::UpdateResult::failed("br compressed body ended early"));
+  EXPECT_FALSE(fs::exists(updateFile()));
+  testing::RawTcpServer whole(head + "Content-Length: " + std::to_string(packed.size()) + "\r\n\r\n" + packed);
+  CaptureStdout();
+  EXPECT_EQ(check(whole.url("/bundle.js")).kind, Kind::updated);
+  GetCapturedStdout();
+  EXPECT_EQ(readFile(updateFile()), bundle);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(VantrelUpdaterTest, InsecureEndpointsAreRefused) {

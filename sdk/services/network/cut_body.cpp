@@ -1,5 +1,7 @@
 #include "services/network/cut_body.h"
 
+#include "services/network/content_decoders.h"
+
 #include <libsoup/soup.h>
 
 #include <algorithm>
@@ -70,44 +72,6 @@ bool chunkedBodyEnded(GInputStream* responseStream) {
   return !reachedConnection;
 }
 
-// Whether every content decoder under `responseStream` reached the end of its compressed stream.
-// The network library ends a decoded body quietly where the compressed stream stopped early (it
-// takes that for a server that claimed an encoding but sent no body), so the decoder it wraps is
-// asked once more with no input: one that has ended says so, one in mid-stream wants more.
-// A decoder the library has let go of (its stream ended, or the body was not encoded after all)
-// and any other answer count as ended.
-bool decodersEnded(GInputStream* responseStream) {
-  const GType wrapperType = g_type_from_name("SoupConverterWrapper");
-  if (wrapperType == 0) return true;
-  for (GInputStream* stream = responseStream; stream != nullptr && G_IS_FILTER_INPUT_STREAM(stream);
-       stream = g_filter_input_stream_get_base_stream(G_FILTER_INPUT_STREAM(stream))) {
-    if (!G_IS_CONVERTER_INPUT_STREAM(stream)) continue;
-    GConverter* wrapper = g_converter_input_stream_get_converter(G_CONVERTER_INPUT_STREAM(stream));
-    if (wrapper == nullptr || !G_TYPE_CHECK_INSTANCE_TYPE(wrapper, wrapperType) ||
-        g_object_class_find_property(G_OBJECT_GET_CLASS(wrapper), "base-converter") == nullptr) {
-      continue;
-    }
-    GConverter* decoder = nullptr;
-    g_object_get(wrapper, "base-converter", &decoder, nullptr);
-    if (decoder == nullptr) continue;
-    char out = 0;
-    gsize read = 0;
-    gsize written = 0;
-    GError* error = nullptr;
-    g_converter_convert(decoder, nullptr, 0, &out, 1, G_CONVERTER_INPUT_AT_END, &read, &written, &error);
-    g_object_unref(decoder);
-    const bool wantsMore = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT);
-    if (error != nullptr) g_error_free(error);
-    if (wantsMore) return false;
-  }
-  return true;
-}
-
-std::string codingOf(SoupMessage* message) {
-  const char* coding = soup_message_headers_get_list(soup_message_get_response_headers(message), "Content-Encoding");
-  return coding != nullptr && *coding != '\0' ? coding : "encoded";
-}
-
 }  // namespace
 
 void countBodyBytes(SoupMessage* message) { soup_message_add_flags(message, SOUP_MESSAGE_COLLECT_METRICS); }
@@ -125,7 +89,7 @@ std::optional<std::string> cutBodyProblem(SoupMessage* message, GInputStream* re
   const int64_t wire = metrics != nullptr
                            ? static_cast<int64_t>(soup_message_metrics_get_response_body_bytes_received(metrics))
                            : bodyBytes;
-  if (wire > 0 && !decodersEnded(responseStream)) return codingOf(message) + " compressed body ended early";
+  if (wire > 0 && !decodersEnded(responseStream)) return contentCodingOf(message) + " compressed body ended early";
   return std::nullopt;
 }
 
