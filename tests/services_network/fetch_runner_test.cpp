@@ -1,10 +1,11 @@
 // Fetches of a script in the runner, against servers of the test on 127.0.0.1: a body cut short
 // is a rejection naming what came, never a completion; a request a redirect made a GET sends no
-// body on later hops; the timing line shows a URL without its password; a brotli body says whether
-// it ended.
+// body on later hops; the timing line shows a URL without its password; a body that decodes past
+// the bound fails naming it while the runner stays small; a brotli body says whether it ended.
 
 #include "child_process.h"
 #include "compressed_bodies.h"
+#include "runner_script.h"
 #include "test_server.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The runner alone takes about 40 MiB (130 under the address sanitizer), a body at the bound 256 MiB
+// more. The sanitizer keeps freed blocks in its quarantine (up to 256 MiB) before reusing them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kBombPeakMiB = 512 + 256;
+#else
+constexpr long kBombPeakMiB = 512;
+#endif
 
 constexpr const char* kScript = R"JS(
 var u = _creatorUtils;
@@ -158,6 +166,31 @@ struct SequenceScript {
   fs::path file() const { return folder / "fetches.js"; }
   fs::path folder;
 };
+
+// A gzip body of 2 GiB of zeros (2 MiB on the wire) is refused once what it decodes to passes the
+// bound, in a plain fetch and a launch fetch with progress alike; the runner's own peak
+// memory stays near the bound, where keeping the body took gigabytes.
+TEST(FetchRunner, ABodyThatDecodesPastTheBoundFailsNamingItAndMemoryStaysNearTheBound) {
+  TestServer server;
+  HttpReply bomb;
+  bomb.body = gzipBomb(2048);
+  bomb.headers = {{"Content-Encoding", "gzip"}, {"Content-Type", "application/javascript"}};
+  server.route("/bomb.js", bomb);
+  const std::string url = server.url("/bomb.js");
+  const SequenceScript script("[{name: 'plain', url: '" + url + "'}, {name: 'launch', url: '" + url +
+                              "', options: {forLaunch: true}, progress: true}]");
+  const ScriptRun run = runCommand("env XDG_DATA_HOME='" + (script.folder / "data").string() + "' '" +
+                                   scriptRunnerBinary() + "' --timeout 120 '" + script.file().string() + "' 2>&1");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::string line = " rejected gzip compressed body larger than 256 MiB once decoded\n";
+  for (const char* name : {"plain", "launch"}) {
+    EXPECT_NE(run.output.find(std::string("[fetch] ") + name + line), std::string::npos) << name << "\n" << run.output;
+  }
+  EXPECT_EQ(run.output.find("[progress] past 300 MiB"), std::string::npos) << run.output;
+  const long peakMiB = run.peakKiB / 1024;
+  std::printf("peak memory of the runner: %ld MiB\n", peakMiB);
+  EXPECT_LT(peakMiB, kBombPeakMiB);
+}
 
 // A brotli body whose stream stops inside a whole frame fails as a cut gzip body does, in a fetch
 // and a launch fetch; a whole one completes; nothing is said on standard error.

@@ -10,6 +10,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -376,6 +377,50 @@ TEST(HttpFetch, EveryCodingSaysWhetherItsStreamEnded) {
   }
   const std::string logged = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(logged, "");
+}
+
+// The bytes a body holds once decoded are bounded as a plain body's are: past the bound the fetch
+// fails naming it, progress never reports more and no buffer is stored; a plain body declared past
+// it fails before any of it comes. (The runner's test sends a bomb in a Content-Length frame; the
+// collector's own test pins a body of exactly the bound.)
+TEST(HttpFetch, ABodyPastTheBoundFailsNamingIt) {
+  const std::string bomb = testing::gzipBomb(2048);
+  const std::string gzipHead = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: gzip\r\n";
+  const std::string decoded = "gzip compressed body larger than 256 MiB once decoded";
+  struct Case {
+    std::string name;
+    std::string reply;
+    bool withProgress;
+    std::string rejection;
+  };
+  const std::vector<Case> cases = {
+      {"2 GiB of gzip until the connection closes", gzipHead + "\r\n" + bomb, true, decoded},
+      {"a plain body declared past the bound",
+       "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string((int64_t{256} << 20) + 1) + "\r\n\r\nstart", false,
+       "body larger than 256 MiB"},
+      {"a plain body declared past the bound, with progress",
+       "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string((int64_t{256} << 20) + 1) + "\r\n\r\nstart", true,
+       "body larger than 256 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawTcpServer server(c.reply);
+    HttpFetch fetch;
+    ::testing::internal::CaptureStdout();
+    const FetchRun run = runFetch(fetch, get(server.url("/app.js")), c.withProgress, std::chrono::seconds(60));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");  // no timing line: nothing was stored
+    EXPECT_EQ(run.settleCount, 1);
+    EXPECT_EQ(run.rejection, c.rejection);
+    EXPECT_FALSE(run.bufferId.has_value());
+    if (run.bufferId) Buffers::remove(*run.bufferId);
+    int64_t mostLoaded = 0;
+    for (const FetchProgress& progress : run.progress) mostLoaded = std::max(mostLoaded, progress.loaded);
+    EXPECT_LE(mostLoaded, int64_t{256} << 20);
+    // It did arrive, up to the bound.
+    if (c.rejection == decoded) {
+      EXPECT_GT(mostLoaded, int64_t{0});
+    }
+  }
 }
 
 TEST(HttpFetch, BadUrlsAreRejectedAfterStartReturnsWithoutALogLine) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -256,6 +257,42 @@ TEST_F(VantrelUpdaterTest, ABrotliBundleIsStoredOnlyWhole) {
   GetCapturedStdout();
   EXPECT_EQ(readFile(updateFile()), bundle);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// The process's peak resident memory since `resetPeakMemory`, in MiB.
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+long peakMemoryMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+  }
+  return -1;
+}
+
+// A body at the bound is 256 MiB. Under the address sanitizer, freed blocks wait in its quarantine
+// (up to 256 MiB) before they are reused.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kGrowthMiB = 384 + 256;
+#else
+constexpr long kGrowthMiB = 384;
+#endif
+
+// A bundle of 2 GiB once decoded (2 MiB of gzip) fails naming the bound, nothing is stored, and
+// the process's memory stays near the bound while it is read.
+TEST_F(VantrelUpdaterTest, ABundleThatDecodesPastTheBoundIsNotStored) {
+  const std::string bomb = testing::gzipBomb(2048);
+  testing::RawTcpServer bombServer(
+      "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: gzip\r\nContent-Length: " +
+      std::to_string(bomb.size()) + "\r\n\r\n" + bomb);
+  resetPeakMemory();
+  const long before = peakMemoryMiB();
+  EXPECT_EQ(check(bombServer.url("/bundle.js")),
+            VantrelUpdater::UpdateResult::failed("gzip compressed body larger than 256 MiB once decoded"));
+  const long grown = peakMemoryMiB() - before;
+  std::printf("peak memory grew by %ld MiB while the bundle was read\n", grown);
+  EXPECT_LT(grown, kGrowthMiB);
+  EXPECT_FALSE(fs::exists(updateFile()));
+  EXPECT_FALSE(fs::exists(stateFile()));
 }
 
 TEST_F(VantrelUpdaterTest, InsecureEndpointsAreRefused) {

@@ -32,6 +32,15 @@ void forEachDecoder(GInputStream* responseStream, const std::function<bool(GConv
 
 }  // namespace
 
+bool bodyIsDecoded(GInputStream* responseStream) {
+  bool decoded = false;
+  forEachDecoder(responseStream, [&](GConverter*) {
+    decoded = true;
+    return false;
+  });
+  return decoded;
+}
+
 bool decodersEnded(GInputStream* responseStream) {
   bool ended = true;
   forEachDecoder(responseStream, [&](GConverter* decoder) {

@@ -7,11 +7,8 @@
 #include <algorithm>
 
 namespace vantrel {
-namespace {
 
-// The Content-Length the body is framed by; nothing for other framings and for responses that
-// carry no body whatever their headers say.
-std::optional<int64_t> declaredLength(SoupMessage* message) {
+std::optional<int64_t> framedBodyLength(SoupMessage* message) {
   const guint status = soup_message_get_status(message);
   if (SOUP_STATUS_IS_INFORMATIONAL(status) || status == SOUP_STATUS_NO_CONTENT || status == SOUP_STATUS_NOT_MODIFIED ||
       g_strcmp0(soup_message_get_method(message), "HEAD") == 0) {
@@ -21,6 +18,8 @@ std::optional<int64_t> declaredLength(SoupMessage* message) {
   if (soup_message_headers_get_encoding(headers) != SOUP_ENCODING_CONTENT_LENGTH) return std::nullopt;
   return static_cast<int64_t>(soup_message_headers_get_content_length(headers));
 }
+
+namespace {
 
 bool isChunked(SoupMessage* message) {
   return soup_message_headers_get_encoding(soup_message_get_response_headers(message)) == SOUP_ENCODING_CHUNKED;
@@ -77,7 +76,7 @@ bool chunkedBodyEnded(GInputStream* responseStream) {
 void countBodyBytes(SoupMessage* message) { soup_message_add_flags(message, SOUP_MESSAGE_COLLECT_METRICS); }
 
 std::optional<std::string> cutBodyProblem(SoupMessage* message, GInputStream* responseStream, int64_t bodyBytes) {
-  if (const std::optional<int64_t> declared = declaredLength(message)) {
+  if (const std::optional<int64_t> declared = framedBodyLength(message)) {
     const std::optional<int64_t> received = bytesForLength(message, bodyBytes);
     if (received && *received < *declared) return lengthText(*received, *declared);
   } else if (isChunked(message) && !chunkedBodyEnded(responseStream)) {
@@ -94,7 +93,7 @@ std::optional<std::string> cutBodyProblem(SoupMessage* message, GInputStream* re
 }
 
 std::string cutBodyText(SoupMessage* message, int64_t bodyBytes) {
-  if (const std::optional<int64_t> declared = declaredLength(message)) {
+  if (const std::optional<int64_t> declared = framedBodyLength(message)) {
     return lengthText(bytesForLength(message, bodyBytes).value_or(bodyBytes), *declared);
   }
   if (isChunked(message)) return chunkedText(bodyBytes);
