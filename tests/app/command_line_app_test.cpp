@@ -5,6 +5,7 @@
 // launcher does not open is named on a line and on the launcher's home screen); every argument
 // still reaches the launcher's launch().
 
+#include "compressed_bodies.h"
 #include "test_server.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +313,16 @@ TEST_F(ProjectArguments, AProjectThatFailsToStartSaysSoOnStandardError) {
   const std::string half = "console.log('[fixture] ran');";  // 29 bytes of a 58-byte script
   vantrel::testing::RawTcpServer cut("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 58\r\n\r\n" + half);
   vantrel::testing::RawTcpServer unended("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1d\r\n" + half + "\r\n");
+  // A brotli script cut inside a whole frame, and 2 GiB of zeros in 2 MiB of gzip.
+  const std::string encoded = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: ";
+  const std::string packed = vantrel::testing::brotliEncoded("console.log('[fixture] ran');\n" + std::string(400, ' ') +
+                                                              "console.log('[fixture] ran to the end');\n");
+  const std::string packedHalf = packed.substr(0, packed.size() / 2);
+  vantrel::testing::RawTcpServer brotliCut(encoded + "br\r\nContent-Length: " + std::to_string(packedHalf.size()) +
+                                           "\r\n\r\n" + packedHalf);
+  const std::string bomb = vantrel::testing::gzipBomb(2048);
+  vantrel::testing::RawTcpServer bombServer(encoded + "gzip\r\nContent-Length: " + std::to_string(bomb.size()) +
+                                            "\r\n\r\n" + bomb);
   std::ofstream(folder / "syntax.js") << "var a = 1;\nvar b = ;\n";
   std::ofstream(folder / "throws.js") << "var a = 1;\n\nnull.x;\n";
   std::ofstream(folder / "later.js") << "setTimeout(function () {\n  null.x;\n}, 0);\n";
@@ -346,6 +357,12 @@ TEST_F(ProjectArguments, AProjectThatFailsToStartSaysSoOnStandardError) {
        notOpened + unended.url("/app.js") + ": connection closed after 29 bytes of a chunked body, before its end",
        {"JavaScript error: " + notOpened + unended.url("/app.js") +
         ": connection closed after 29 bytes of a chunked body, before its end"}},
+      {brotliCut.url("/app.js"), notOpened + brotliCut.url("/app.js") + ": br compressed body ended early",
+       {"JavaScript error: " + notOpened + brotliCut.url("/app.js") + ": br compressed body ended early"}},
+      {bombServer.url("/app.js"),
+       notOpened + bombServer.url("/app.js") + ": gzip compressed body larger than 256 MiB once decoded",
+       {"JavaScript error: " + notOpened + bombServer.url("/app.js") +
+        ": gzip compressed body larger than 256 MiB once decoded"}},
   };
   const fs::path errors = folder / "errors.txt";
   for (const Case& c : cases) {
@@ -356,6 +373,7 @@ TEST_F(ProjectArguments, AProjectThatFailsToStartSaysSoOnStandardError) {
     std::vector<std::string> reported;
     for (const std::string& line : fileLines(errors)) {
       if (line.starts_with("JavaScript error") || line.starts_with("    at ")) reported.push_back(line);
+      EXPECT_EQ(line.find("CRITICAL"), std::string::npos) << c.argument << ": " << line;
     }
     EXPECT_EQ(reported, c.errors) << c.argument;
   }

@@ -1,12 +1,16 @@
 // Fetches of a script in the runner, against servers of the test on 127.0.0.1: a body cut short
 // is a rejection naming what came, never a completion; a request a redirect made a GET sends no
-// body on later hops; the timing line shows a URL without its password.
+// body on later hops; the timing line shows a URL without its password; a body that decodes past
+// the bound fails naming it while the runner stays small; a brotli body says whether it ended.
 
 #include "child_process.h"
+#include "compressed_bodies.h"
+#include "runner_script.h"
 #include "test_server.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +20,14 @@ namespace vantrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The runner alone takes about 40 MiB (130 under the address sanitizer), a body at the bound 256 MiB
+// more. The sanitizer keeps freed blocks in its quarantine (up to 256 MiB) before reusing them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kBombPeakMiB = 512 + 256;
+#else
+constexpr long kBombPeakMiB = 512;
+#endif
 
 constexpr const char* kScript = R"JS(
 var u = _creatorUtils;
@@ -113,6 +125,103 @@ TEST(FetchRunner, CutBodiesFailAndRedirectedRequestsKeepNoBody) {
   EXPECT_EQ(runner.transcript().find("s3cr3t"), std::string::npos) << runner.transcript();
   std::error_code error;
   fs::remove_all(folder, error);
+}
+
+// Fetches one after another, so that at most one body is held at a time: each line names the
+// fetch and how it ended.
+constexpr const char* kSequenceScript = R"JS(
+var u = _creatorUtils;
+var fetches = FETCHES;
+function next(index) {
+  if (index === fetches.length) { test.exit(0); return; }
+  var f = fetches[index];
+  var options = f.options || {};
+  if (f.progress) {
+    options.onProgress = function (p) { if (p.loaded > 300 * 1048576) console.log("[progress] past 300 MiB"); };
+  }
+  u.fetch(f.url, options, function (id, status) {
+    var text = f.read ? " " + u.fetchToText(id) : "";
+    u.disposeFetch(id);
+    console.log("[fetch] " + f.name + " complete " + status + text);
+    next(index + 1);
+  }, function (error) {
+    console.log("[fetch] " + f.name + " rejected " + error);
+    next(index + 1);
+  });
+}
+next(0);
+)JS";
+
+// The script above with its fetches, written into a private folder; the folder goes with it.
+struct SequenceScript {
+  explicit SequenceScript(const std::string& fetches) {
+    std::string pattern = (fs::temp_directory_path() / "vantrel-fetch-runner-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) folder = pattern;
+    std::ofstream(file()) << replaced(kSequenceScript, "FETCHES", fetches);
+  }
+  ~SequenceScript() {
+    std::error_code error;
+    fs::remove_all(folder, error);
+  }
+  fs::path file() const { return folder / "fetches.js"; }
+  fs::path folder;
+};
+
+// A gzip body of 2 GiB of zeros (2 MiB on the wire) is refused once what it decodes to passes the
+// bound, in a plain fetch and a launch fetch with progress alike; the runner's own peak
+// memory stays near the bound, where keeping the body took gigabytes.
+TEST(FetchRunner, ABodyThatDecodesPastTheBoundFailsNamingItAndMemoryStaysNearTheBound) {
+  TestServer server;
+  HttpReply bomb;
+  bomb.body = gzipBomb(2048);
+  bomb.headers = {{"Content-Encoding", "gzip"}, {"Content-Type", "application/javascript"}};
+  server.route("/bomb.js", bomb);
+  const std::string url = server.url("/bomb.js");
+  const SequenceScript script("[{name: 'plain', url: '" + url + "'}, {name: 'launch', url: '" + url +
+                              "', options: {forLaunch: true}, progress: true}]");
+  const ScriptRun run = runCommand("env XDG_DATA_HOME='" + (script.folder / "data").string() + "' '" +
+                                   scriptRunnerBinary() + "' --timeout 120 '" + script.file().string() + "' 2>&1");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::string line = " rejected gzip compressed body larger than 256 MiB once decoded\n";
+  for (const char* name : {"plain", "launch"}) {
+    EXPECT_NE(run.output.find(std::string("[fetch] ") + name + line), std::string::npos) << name << "\n" << run.output;
+  }
+  EXPECT_EQ(run.output.find("[progress] past 300 MiB"), std::string::npos) << run.output;
+  const long peakMiB = run.peakKiB / 1024;
+  std::printf("peak memory of the runner: %ld MiB\n", peakMiB);
+  EXPECT_LT(peakMiB, kBombPeakMiB);
+}
+
+// A brotli body whose stream stops inside a whole frame fails as a cut gzip body does, in a fetch
+// and a launch fetch; a whole one completes; nothing is said on standard error.
+TEST(FetchRunner, ABrotliBodySaysWhetherItsStreamEnded) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "console.log('[fixture] line " + std::to_string(i * i) + " of the project');\n";
+  const std::string packed = brotliEncoded(text);
+  const std::string cut = packed.substr(0, packed.size() / 2);
+  const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: br\r\n";
+  RawTcpServer cutInLength(head + "Content-Length: " + std::to_string(cut.size()) + "\r\n\r\n" + cut);
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx", cut.size());
+  RawTcpServer cutInChunks(head + "Transfer-Encoding: chunked\r\n\r\n" + size + "\r\n" + cut + "\r\n0\r\n\r\n");
+  RawTcpServer whole(head + "Content-Length: " + std::to_string(packed.size()) + "\r\n\r\n" + packed);
+  const SequenceScript script(
+      "[{name: 'cut', url: '" + cutInLength.url("/app.js") + "'}, {name: 'cut chunked', url: '" +
+      cutInChunks.url("/app.js") + "', progress: true}, {name: 'cut launch', url: '" + cutInLength.url("/app.js") +
+      "', options: {forLaunch: true}}, {name: 'whole', url: '" + whole.url("/app.js") +
+      "', read: true}, {name: 'whole launch', url: '" + whole.url("/app.js") +
+      "', options: {forLaunch: true}, progress: true}]");
+  ChildProcess runner(VANTREL_SCRIPT_BINARY, {"--timeout", "60", script.file().string()},
+                      {"XDG_DATA_HOME=" + (script.folder / "data").string()}, true);
+  EXPECT_EQ(runner.end(0, std::chrono::seconds(60)), 0) << runner.transcript();
+  const std::string ended = " rejected br compressed body ended early";
+  EXPECT_EQ(runner.count("[fetch] cut" + ended), 1) << runner.transcript();
+  EXPECT_EQ(runner.count("[fetch] cut chunked" + ended), 1) << runner.transcript();
+  EXPECT_EQ(runner.count("[fetch] cut launch" + ended), 1) << runner.transcript();
+  EXPECT_EQ(runner.count("[fetch] whole complete 200 " + text.substr(0, text.find('\n'))), 1) << runner.transcript();
+  EXPECT_EQ(runner.count("[fetch] whole launch complete 200"), 1) << runner.transcript();
+  EXPECT_EQ(runner.transcript().find("CRITICAL"), std::string::npos) << runner.transcript();
+  EXPECT_EQ(runner.transcript().find("WARNING"), std::string::npos) << runner.transcript();
 }
 
 }  // namespace

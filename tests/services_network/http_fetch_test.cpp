@@ -1,6 +1,7 @@
 // HTTP fetch against local servers: statuses and bodies, what the server sees, progress,
 // multipart uploads, rejections and the timing line.
 
+#include "compressed_bodies.h"
 #include "fetch_runner.h"
 #include "services/buffers.h"
 #include "services/network/user_agent.h"
@@ -9,6 +10,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -233,18 +235,6 @@ TEST(HttpFetch, ContentLengthTextDecidesTheTotal) {
   EXPECT_EQ(bufferText(*closeDelimited.bufferId), "until the end");
 }
 
-std::string gzipped(const std::string& text) {
-  GZlibCompressor* compressor = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, -1);
-  std::string out(text.size() + 256, '\0');
-  gsize read = 0;
-  gsize written = 0;
-  g_converter_convert(G_CONVERTER(compressor), text.data(), text.size(), out.data(), out.size(),
-                      G_CONVERTER_INPUT_AT_END, &read, &written, nullptr);
-  g_object_unref(compressor);
-  out.resize(written);
-  return out;
-}
-
 std::string hexSize(std::size_t size) {
   char text[32];
   std::snprintf(text, sizeof text, "%zx", size);
@@ -257,7 +247,7 @@ std::string hexSize(std::size_t size) {
 TEST(HttpFetch, ABodyCutShortFailsNamingWhatCameOfIt) {
   const std::string half(29, 'h');
   const std::string text = "a text that compresses: " + std::string(400, 'z');
-  const std::string packed = gzipped(text);
+  const std::string packed = testing::gzipEncoded(text);
   const std::string packedLength = std::to_string(packed.size());
   const std::string cutPacked = packed.substr(0, packed.size() / 2);
   const std::string chunkedCut = "connection closed after 29 bytes of a chunked body, before its end";
@@ -346,6 +336,89 @@ TEST(HttpFetch, ABodyCutShortFailsNamingWhatCameOfIt) {
         ASSERT_TRUE(run.bufferId.has_value()) << run.rejection.value_or("");
         EXPECT_EQ(bufferText(*run.bufferId), c.body);
       }
+    }
+  }
+}
+
+// Every content decoder says whether its stream ended: a stream cut at any byte inside a whole
+// frame fails naming its coding, the whole stream completes, an empty body completes empty, and
+// nothing is logged on the way.
+TEST(HttpFetch, EveryCodingSaysWhetherItsStreamEnded) {
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "line " + std::to_string(i * 37) + " of a text that compresses\n";
+  const struct {
+    std::string coding;
+    std::string packed;
+  } codings[] = {
+      {"gzip", testing::gzipEncoded(text)},
+      {"deflate", testing::deflateEncoded(text)},
+      {"br", testing::brotliEncoded(text)},
+  };
+  ::testing::internal::CaptureStderr();
+  for (const auto& c : codings) {
+    for (std::size_t length = 0; length <= c.packed.size(); ++length) {
+      const bool whole = length == c.packed.size();
+      SCOPED_TRACE(c.coding + " cut at " + std::to_string(length) + " of " + std::to_string(c.packed.size()));
+      RawTcpServer server("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: " + c.coding +
+                          "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n" + c.packed.substr(0, length));
+      HttpFetch fetch;
+      ::testing::internal::CaptureStdout();
+      const FetchRun run = runFetch(fetch, get(server.url("/app.js")), length % 2 == 0);
+      ::testing::internal::GetCapturedStdout();
+      EXPECT_EQ(run.settleCount, 1);
+      if (whole || length == 0) {
+        ASSERT_TRUE(run.bufferId.has_value()) << run.rejection.value_or("");
+        EXPECT_EQ(bufferText(*run.bufferId), whole ? text : "");
+        Buffers::remove(*run.bufferId);
+      } else {
+        EXPECT_EQ(run.rejection, c.coding + " compressed body ended early");
+      }
+    }
+  }
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(logged, "");
+}
+
+// The bytes a body holds once decoded are bounded as a plain body's are: past the bound the fetch
+// fails naming it, progress never reports more and no buffer is stored; a plain body declared past
+// it fails before any of it comes. (The runner's test sends a bomb in a Content-Length frame; the
+// collector's own test pins a body of exactly the bound.)
+TEST(HttpFetch, ABodyPastTheBoundFailsNamingIt) {
+  const std::string bomb = testing::gzipBomb(2048);
+  const std::string gzipHead = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: gzip\r\n";
+  const std::string decoded = "gzip compressed body larger than 256 MiB once decoded";
+  struct Case {
+    std::string name;
+    std::string reply;
+    bool withProgress;
+    std::string rejection;
+  };
+  const std::vector<Case> cases = {
+      {"2 GiB of gzip until the connection closes", gzipHead + "\r\n" + bomb, true, decoded},
+      {"a plain body declared past the bound",
+       "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string((int64_t{256} << 20) + 1) + "\r\n\r\nstart", false,
+       "body larger than 256 MiB"},
+      {"a plain body declared past the bound, with progress",
+       "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string((int64_t{256} << 20) + 1) + "\r\n\r\nstart", true,
+       "body larger than 256 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawTcpServer server(c.reply);
+    HttpFetch fetch;
+    ::testing::internal::CaptureStdout();
+    const FetchRun run = runFetch(fetch, get(server.url("/app.js")), c.withProgress, std::chrono::seconds(60));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");  // no timing line: nothing was stored
+    EXPECT_EQ(run.settleCount, 1);
+    EXPECT_EQ(run.rejection, c.rejection);
+    EXPECT_FALSE(run.bufferId.has_value());
+    if (run.bufferId) Buffers::remove(*run.bufferId);
+    int64_t mostLoaded = 0;
+    for (const FetchProgress& progress : run.progress) mostLoaded = std::max(mostLoaded, progress.loaded);
+    EXPECT_LE(mostLoaded, int64_t{256} << 20);
+    // It did arrive, up to the bound.
+    if (c.rejection == decoded) {
+      EXPECT_GT(mostLoaded, int64_t{0});
     }
   }
 }

@@ -148,7 +148,7 @@ TEST(RequestBuilding, BodyCollectorJoinsBlocksWhateverTheDeclaredLength) {
     BodyCollector collector(length);
     for (const auto& b : blocks) {
       GBytes* bytes = g_bytes_new(b.data(), b.size());
-      collector.append(bytes);
+      EXPECT_TRUE(collector.append(bytes));
       g_bytes_unref(bytes);
     }
     EXPECT_EQ(collector.size(), static_cast<int64_t>(whole.size()));
@@ -156,6 +156,24 @@ TEST(RequestBuilding, BodyCollectorJoinsBlocksWhateverTheDeclaredLength) {
     EXPECT_EQ(std::string(body.begin(), body.end()), whole);
     EXPECT_EQ(collector.size(), 0);
   }
+}
+
+// The collector holds at most the bound: a block that would pass it is refused whole and what
+// was kept stays as it was.
+TEST(RequestBuilding, BodyCollectorRefusesBlocksPastTheBound) {
+  const std::string block(std::size_t{4} << 20, 'b');
+  GBytes* bytes = g_bytes_new_static(block.data(), block.size());
+  GBytes* oneMore = g_bytes_new_static("x", 1);
+  BodyCollector collector(std::nullopt);
+  for (int64_t held = 0; held < kMaxBodyBytes; held += static_cast<int64_t>(block.size())) {
+    ASSERT_TRUE(collector.append(bytes));
+  }
+  EXPECT_EQ(collector.size(), kMaxBodyBytes);
+  EXPECT_FALSE(collector.append(oneMore));
+  EXPECT_FALSE(collector.append(bytes));
+  EXPECT_EQ(collector.size(), kMaxBodyBytes);
+  g_bytes_unref(oneMore);
+  g_bytes_unref(bytes);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/main_loop.h"
 #include "services/updater/update_state.h"
+#include "compressed_bodies.h"
 #include "test_server.h"
 
 #include "lazy/vantrel_lazy_soup.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -234,6 +236,63 @@ TEST_F(VantrelUpdaterTest, ABundleCutShortIsNotStored) {
     EXPECT_FALSE(fs::exists(updateFile()));
     EXPECT_FALSE(fs::exists(stateFile()));
   }
+}
+
+// A brotli bundle whose stream stops inside a whole frame is not stored, as a gzip one is not; a
+// whole one is; neither logs anything on the way.
+TEST_F(VantrelUpdaterTest, ABrotliBundleIsStoredOnlyWhole) {
+  std::string bundle = "// update v2 in brotli\n";
+  for (int i = 0; i < 40; ++i) bundle += "console.log('line " + std::to_string(i * i) + " of the bundle');\n";
+  const std::string packed = testing::brotliEncoded(bundle);
+  const std::string cut = packed.substr(0, packed.size() / 2);
+  const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: application/javascript\r\n"
+                           "Content-Encoding: br\r\n";
+  ::testing::internal::CaptureStderr();
+  testing::RawTcpServer cutServer(head + "Content-Length: " + std::to_string(cut.size()) + "\r\n\r\n" + cut);
+  EXPECT_EQ(check(cutServer.url("/bundle.js")), VantrelUpdater::UpdateResult::failed("br compressed body ended early"));
+  EXPECT_FALSE(fs::exists(updateFile()));
+  testing::RawTcpServer whole(head + "Content-Length: " + std::to_string(packed.size()) + "\r\n\r\n" + packed);
+  CaptureStdout();
+  EXPECT_EQ(check(whole.url("/bundle.js")).kind, Kind::updated);
+  GetCapturedStdout();
+  EXPECT_EQ(readFile(updateFile()), bundle);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// The process's peak resident memory since `resetPeakMemory`, in MiB.
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+long peakMemoryMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+  }
+  return -1;
+}
+
+// A body at the bound is 256 MiB. Under the address sanitizer, freed blocks wait in its quarantine
+// (up to 256 MiB) before they are reused.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kGrowthMiB = 384 + 256;
+#else
+constexpr long kGrowthMiB = 384;
+#endif
+
+// A bundle of 2 GiB once decoded (2 MiB of gzip) fails naming the bound, nothing is stored, and
+// the process's memory stays near the bound while it is read.
+TEST_F(VantrelUpdaterTest, ABundleThatDecodesPastTheBoundIsNotStored) {
+  const std::string bomb = testing::gzipBomb(2048);
+  testing::RawTcpServer bombServer(
+      "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: gzip\r\nContent-Length: " +
+      std::to_string(bomb.size()) + "\r\n\r\n" + bomb);
+  resetPeakMemory();
+  const long before = peakMemoryMiB();
+  EXPECT_EQ(check(bombServer.url("/bundle.js")),
+            VantrelUpdater::UpdateResult::failed("gzip compressed body larger than 256 MiB once decoded"));
+  const long grown = peakMemoryMiB() - before;
+  std::printf("peak memory grew by %ld MiB while the bundle was read\n", grown);
+  EXPECT_LT(grown, kGrowthMiB);
+  EXPECT_FALSE(fs::exists(updateFile()));
+  EXPECT_FALSE(fs::exists(stateFile()));
 }
 
 TEST_F(VantrelUpdaterTest, InsecureEndpointsAreRefused) {

@@ -26,17 +26,19 @@ void BodyCollector::releaseChunks() {
   chunks_.clear();
 }
 
-void BodyCollector::append(GBytes* block) {
+bool BodyCollector::append(GBytes* block) {
   gsize length = 0;
   const auto* bytes = static_cast<const uint8_t*>(g_bytes_get_data(block, &length));
-  if (length == 0) return;
+  if (length == 0) return true;
+  if (static_cast<uint64_t>(length) > static_cast<uint64_t>(kMaxBodyBytes - size_)) return false;
   size_ += static_cast<int64_t>(length);
   // A body longer than declared keeps growing its buffer: the declared size was a good guess.
   if (declared_ || (chunks_.empty() && body_.size() + length <= kDirectPrefix)) {
     body_.insert(body_.end(), bytes, bytes + length);
-    return;
+    return true;
   }
   appendToChunks(bytes, length);
+  return true;
 }
 
 void BodyCollector::appendToChunks(const uint8_t* bytes, std::size_t length) {

@@ -3,7 +3,10 @@
 // straight into one buffer reserved at that size. Without one, the first megabyte grows in that
 // buffer and the rest is copied into page-mapped chunks that are joined once at the end into a
 // buffer of the received size, each chunk unmapped as soon as it is copied: the body is held
-// about once at any moment (freed heap blocks would stay resident and double the peak).
+// about once at any moment (freed heap blocks would stay resident and double the peak). It never
+// holds more than kMaxBodyBytes (body_bound.h).
+
+#include "services/network/body_bound.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +21,7 @@ class BodyCollector {
  public:
   // Larger declared lengths are not reserved up front: the header alone must not make us
   // allocate.
-  static constexpr int64_t kMaxReservation = int64_t{256} << 20;
+  static constexpr int64_t kMaxReservation = kMaxBodyBytes;
   // Without a declared length, this much grows in the body buffer before chunks are used.
   static constexpr std::size_t kDirectPrefix = std::size_t{1} << 20;
   static constexpr std::size_t kChunkSize = std::size_t{2} << 20;
@@ -28,8 +31,9 @@ class BodyCollector {
   BodyCollector(const BodyCollector&) = delete;
   BodyCollector& operator=(const BodyCollector&) = delete;
 
-  // Copies the block's bytes; the caller keeps its reference.
-  void append(GBytes* block);
+  // Copies the block's bytes; the caller keeps its reference. False, with nothing added, when
+  // they would make the body larger than kMaxBodyBytes.
+  [[nodiscard]] bool append(GBytes* block);
   int64_t size() const { return size_; }
   // The whole body; the collector is empty afterwards.
   std::vector<uint8_t> take();

@@ -1,7 +1,8 @@
 #pragma once
 // A download of one whole response body, for native callers that want the bytes rather than a
 // buffer of the byte store: sends the message and reads its body to the end, on the main loop.
-// A body that stops before its end is a failure (cut_body.h), as every transport error is.
+// A body that stops before its end or passes the bound is a failure (body_reader.h), as every
+// transport error is.
 
 #include <cstdint>
 #include <functional>

@@ -1,15 +1,14 @@
 #include "services/network/cut_body.h"
 
+#include "services/network/content_decoders.h"
+
 #include <libsoup/soup.h>
 
 #include <algorithm>
 
 namespace vantrel {
-namespace {
 
-// The Content-Length the body is framed by; nothing for other framings and for responses that
-// carry no body whatever their headers say.
-std::optional<int64_t> declaredLength(SoupMessage* message) {
+std::optional<int64_t> framedBodyLength(SoupMessage* message) {
   const guint status = soup_message_get_status(message);
   if (SOUP_STATUS_IS_INFORMATIONAL(status) || status == SOUP_STATUS_NO_CONTENT || status == SOUP_STATUS_NOT_MODIFIED ||
       g_strcmp0(soup_message_get_method(message), "HEAD") == 0) {
@@ -19,6 +18,8 @@ std::optional<int64_t> declaredLength(SoupMessage* message) {
   if (soup_message_headers_get_encoding(headers) != SOUP_ENCODING_CONTENT_LENGTH) return std::nullopt;
   return static_cast<int64_t>(soup_message_headers_get_content_length(headers));
 }
+
+namespace {
 
 bool isChunked(SoupMessage* message) {
   return soup_message_headers_get_encoding(soup_message_get_response_headers(message)) == SOUP_ENCODING_CHUNKED;
@@ -70,50 +71,12 @@ bool chunkedBodyEnded(GInputStream* responseStream) {
   return !reachedConnection;
 }
 
-// Whether every content decoder under `responseStream` reached the end of its compressed stream.
-// The network library ends a decoded body quietly where the compressed stream stopped early (it
-// takes that for a server that claimed an encoding but sent no body), so the decoder it wraps is
-// asked once more with no input: one that has ended says so, one in mid-stream wants more.
-// A decoder the library has let go of (its stream ended, or the body was not encoded after all)
-// and any other answer count as ended.
-bool decodersEnded(GInputStream* responseStream) {
-  const GType wrapperType = g_type_from_name("SoupConverterWrapper");
-  if (wrapperType == 0) return true;
-  for (GInputStream* stream = responseStream; stream != nullptr && G_IS_FILTER_INPUT_STREAM(stream);
-       stream = g_filter_input_stream_get_base_stream(G_FILTER_INPUT_STREAM(stream))) {
-    if (!G_IS_CONVERTER_INPUT_STREAM(stream)) continue;
-    GConverter* wrapper = g_converter_input_stream_get_converter(G_CONVERTER_INPUT_STREAM(stream));
-    if (wrapper == nullptr || !G_TYPE_CHECK_INSTANCE_TYPE(wrapper, wrapperType) ||
-        g_object_class_find_property(G_OBJECT_GET_CLASS(wrapper), "base-converter") == nullptr) {
-      continue;
-    }
-    GConverter* decoder = nullptr;
-    g_object_get(wrapper, "base-converter", &decoder, nullptr);
-    if (decoder == nullptr) continue;
-    char out = 0;
-    gsize read = 0;
-    gsize written = 0;
-    GError* error = nullptr;
-    g_converter_convert(decoder, nullptr, 0, &out, 1, G_CONVERTER_INPUT_AT_END, &read, &written, &error);
-    g_object_unref(decoder);
-    const bool wantsMore = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT);
-    if (error != nullptr) g_error_free(error);
-    if (wantsMore) return false;
-  }
-  return true;
-}
-
-std::string codingOf(SoupMessage* message) {
-  const char* coding = soup_message_headers_get_list(soup_message_get_response_headers(message), "Content-Encoding");
-  return coding != nullptr && *coding != '\0' ? coding : "encoded";
-}
-
 }  // namespace
 
 void countBodyBytes(SoupMessage* message) { soup_message_add_flags(message, SOUP_MESSAGE_COLLECT_METRICS); }
 
 std::optional<std::string> cutBodyProblem(SoupMessage* message, GInputStream* responseStream, int64_t bodyBytes) {
-  if (const std::optional<int64_t> declared = declaredLength(message)) {
+  if (const std::optional<int64_t> declared = framedBodyLength(message)) {
     const std::optional<int64_t> received = bytesForLength(message, bodyBytes);
     if (received && *received < *declared) return lengthText(*received, *declared);
   } else if (isChunked(message) && !chunkedBodyEnded(responseStream)) {
@@ -125,12 +88,12 @@ std::optional<std::string> cutBodyProblem(SoupMessage* message, GInputStream* re
   const int64_t wire = metrics != nullptr
                            ? static_cast<int64_t>(soup_message_metrics_get_response_body_bytes_received(metrics))
                            : bodyBytes;
-  if (wire > 0 && !decodersEnded(responseStream)) return codingOf(message) + " compressed body ended early";
+  if (wire > 0 && !decodersEnded(responseStream)) return contentCodingOf(message) + " compressed body ended early";
   return std::nullopt;
 }
 
 std::string cutBodyText(SoupMessage* message, int64_t bodyBytes) {
-  if (const std::optional<int64_t> declared = declaredLength(message)) {
+  if (const std::optional<int64_t> declared = framedBodyLength(message)) {
     return lengthText(bytesForLength(message, bodyBytes).value_or(bodyBytes), *declared);
   }
   if (isChunked(message)) return chunkedText(bodyBytes);

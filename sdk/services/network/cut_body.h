@@ -17,6 +17,10 @@ typedef struct _GInputStream GInputStream;
 
 namespace vantrel {
 
+// The Content-Length the response body is framed by; nothing for other framings and for
+// responses that carry no body whatever their headers say.
+std::optional<int64_t> framedBodyLength(SoupMessage* message);
+
 // To be set on a message before it is sent: the byte counts the check below reads.
 void countBodyBytes(SoupMessage* message);
 

@@ -36,7 +36,8 @@ struct FetchCallbacks {
   // The buffer id of the whole body and the HTTP status (error statuses included). The buffer's
   // source (Buffers::source) is the URL the body came from, after redirects.
   std::function<void(int64_t bufferId, int64_t status)> onComplete;
-  // A plain message: "Invalid URL" or the transport error's description.
+  // A plain message: "Invalid URL", the transport error's description, or why the body was
+  // refused (cut short, or larger than the bound: body_reader.h).
   std::function<void(const std::string& message)> onReject;
   // Set: a progress transfer, at most one event per 0.05 s while the body arrives, then one
   // final event with the whole size right before onComplete.

@@ -2,7 +2,7 @@
 
 #include "platform/print_line.h"
 #include "services/buffers.h"
-#include "services/network/body_collector.h"
+#include "services/network/body_reader.h"
 #include "services/network/content_length.h"
 #include "services/network/cut_body.h"
 #include "services/network/header_fields.h"
@@ -21,7 +21,6 @@
 namespace vantrel {
 namespace {
 
-constexpr gsize kReadBlock = 256 * 1024;
 // As many as the network library follows by itself.
 constexpr int kMaxRedirects = 20;
 
@@ -82,8 +81,15 @@ class FetchTransfer {
     if (const char* length = soup_message_headers_get_one(headers, "Content-Length")) {
       self->total_ = parseContentLength(length);
     }
-    self->body_.emplace(self->total_);
-    self->readNext();
+    readBody(
+        self->message_, self->stream_, [self](int64_t loaded) { self->maybeReportProgress(loaded); },
+        [self](std::optional<std::vector<uint8_t>> body, const std::string& failure) {
+          if (body) {
+            self->finish(std::move(*body));
+          } else {
+            self->failWith(failure);
+          }
+        });
   }
 
   // The URL the response came from: the script's text until a redirect was followed.
@@ -161,53 +167,16 @@ class FetchTransfer {
     next(*self);
   }
 
-  void readNext() {
-    g_input_stream_read_bytes_async(stream_, kReadBlock, G_PRIORITY_DEFAULT, nullptr, &FetchTransfer::read, this);
-  }
-
-  static void read(GObject*, GAsyncResult* result, gpointer data) {
-    auto* self = static_cast<FetchTransfer*>(data);
-    GError* error = nullptr;
-    GBytes* block = g_input_stream_read_bytes_finish(self->stream_, result, &error);
-    if (block == nullptr) {
-      // The connection closed inside the body: said as the body's own shortfall.
-      if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT)) {
-        g_error_free(error);
-        self->failWith(cutBodyText(self->message_, self->loaded_));
-        return;
-      }
-      self->fail(error);
-      return;
-    }
-    const gsize size = g_bytes_get_size(block);
-    if (size == 0) {
-      g_bytes_unref(block);
-      // An end that came before the body's own end is a failure, not a shorter body.
-      if (std::optional<std::string> problem = cutBodyProblem(self->message_, self->stream_, self->loaded_)) {
-        self->failWith(*problem);
-        return;
-      }
-      self->finish();
-      return;
-    }
-    self->body_->append(block);
-    g_bytes_unref(block);
-    self->loaded_ += static_cast<int64_t>(size);
-    self->maybeReportProgress();
-    self->readNext();
-  }
-
-  void maybeReportProgress() {
+  void maybeReportProgress(int64_t loaded) {
     if (!callbacks_.onProgress) return;
     const int64_t now = g_get_monotonic_time();
     const int64_t interval = std::chrono::microseconds(HttpFetch::kProgressInterval).count();
     if (now - lastProgressMicros_ < interval) return;
     lastProgressMicros_ = now;
-    callbacks_.onProgress(FetchProgress{loaded_, total_});
+    callbacks_.onProgress(FetchProgress{loaded, total_});
   }
 
-  void finish() {
-    std::vector<uint8_t> body = body_->take();
+  void finish(std::vector<uint8_t> body) {
     const double seconds = static_cast<double>(g_get_monotonic_time() - startMicros_) / 1e6;
     platform::printLine(fetchTimeLine(url_, seconds));
     const int64_t size = static_cast<int64_t>(body.size());
@@ -245,8 +214,6 @@ class FetchTransfer {
   bool forLaunch_ = false;
   int redirects_ = 0;
   std::function<void(FetchTransfer&)> afterClose_;
-  std::optional<BodyCollector> body_;
-  int64_t loaded_ = 0;
   std::optional<int64_t> total_;
   int64_t status_ = 0;
   int64_t lastProgressMicros_ = 0;
