@@ -101,10 +101,12 @@ void Rezazad2OHandler::addMethods() {
         return call.result(static_cast<double>(c2dCreateTextureFromRGBA(pixels->data.data(), pixels->width, pixels->height)));
       })
       .method("updateTextureFromCanvas", [](Rezazad2OHandler& self, const ScriptCall& call) {
+        const int32_t texture = call.int32(0);
+        const int64_t surface = creator_args::bufferId(call, 1);
         const std::shared_ptr<CreatorCanvasHandler> surfaces = self.canvas.lock();
         if (!surfaces) return call.undefined();
-        const auto pixels = surfaces->straightRGBA(creator_args::bufferId(call, 1));
-        if (pixels) c2dUpdateTextureFromRGBA(call.int32(0), pixels->data.data(), pixels->width, pixels->height);
+        const auto pixels = surfaces->straightRGBA(surface);
+        if (pixels) c2dUpdateTextureFromRGBA(texture, pixels->data.data(), pixels->width, pixels->height);
         return call.undefined();
       });
   for (Entry& entry : rezazad2oEngineMethods()) scriptClass_.method(entry.name, std::move(entry.method));
