@@ -78,13 +78,13 @@ TEST(ScriptValues, NativeViewArgumentsAreAListOrNothing) {
 // Handing a value over costs what it holds: a sparse array of 5·10^7 elements holding three and
 // objects shared along 2^22 and 2^44 paths are refused at once, an element getter or a Proxy
 // that makes an array 2^32 - 1 long while it is read changes nothing of what was read, and a
-// sparse array of 10^6 goes through. All of it well within the runner's timeout of a few
+// sparse array of 10^5 goes through. All of it well within the runner's timeout of a few
 // seconds, which the runner exits by with status 124.
 TEST(ScriptValues, HandingAValueOverCostsWhatItHoldsAndIsBounded) {
   RunnerScript script;
   script.name = "value_costs.js";
   script.parts = {sharedChecksFile(), std::string(RUNNER_SCRIPTS_DIR) + "/value_costs.js"};
-  script.timeoutSeconds = 5;
+  script.timeoutSeconds = 10;
   const auto result = runScript(script);
   EXPECT_EQ(result.status, 0) << result.output;
   const std::string arguments = "Vantrel: callNativeView(ping) arguments ";

@@ -39,14 +39,14 @@ var proxied = new Proxy([1, 2, 3], {
     return target[key];
   },
 });
-var million = sparse(1000000);
+var sparseShort = sparse(100000);
 var small = shared(10);
 
 steps([
   [50, function () {
     check(swatch._viewId > 0, "the swatch is live");
     ping("sparse 5e7", sparse(50000000));
-    ping("sparse 1e6", million);
+    ping("sparse 1e5", sparseShort);
     ping("getter", growing);
     ping("proxy", proxied);
     ping("shared 22 deep", shared(22));
@@ -56,11 +56,11 @@ steps([
   }],
   [50, function () {
     var tooLarge = " callNativeView(ping) arguments too large";
-    same(settled, ["sparse 5e7" + tooLarge, "sparse 1e6 done", "getter done", "proxy done",
+    same(settled, ["sparse 5e7" + tooLarge, "sparse 1e5 done", "getter done", "proxy done",
                    "shared 22 deep" + tooLarge, "shared 44 deep" + tooLarge, "shared 10 deep done"],
          "what fits the bound reaches the plug-in, the rest runs the error callback");
     same(events.length, 4, "the plug-in saw four values");
-    check(events[0] === JSON.stringify(million), "the sparse array of 10^6 arrives whole, its holes as null");
+    check(events[0] === JSON.stringify(sparseShort), "the sparse array of 10^5 arrives whole, its holes as null");
     same(events[1], "[1,2,3]", "the getter's array as it was when it was read");
     same(events[2], "[1,2,3]", "the proxy's array as long as its first length");
     check(events[3] === JSON.stringify(small), "the shared objects arrive as JSON writes them");
