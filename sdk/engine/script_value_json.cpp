@@ -137,7 +137,7 @@ class Conversion {
   explicit Conversion(JSContextRef context)
       : context_(context), shapes_(context), toJsonName_("toJSON"), lengthName_("length") {}
   ~Conversion() {
-    for (JSObjectRef object : kept_) JSValueUnprotect(context_, object);
+    if (kept_ != nullptr) JSValueUnprotect(context_, kept_);
   }
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;
@@ -327,9 +327,13 @@ class Conversion {
     return copy;
   }
 
+  // Held by one protected array rather than protected one by one: cheaper by far for many.
   void keep(JSObjectRef object) {
-    JSValueProtect(context_, object);
-    kept_.push_back(object);
+    if (kept_ == nullptr) {
+      kept_ = JSObjectMakeArray(context_, 0, nullptr, nullptr);
+      JSValueProtect(context_, kept_);
+    }
+    JSObjectSetPropertyAtIndex(context_, kept_, keptCount_++, object, nullptr);
   }
 
   // Whether `more` characters would still fit the bound; refuses when not.
@@ -364,7 +368,8 @@ class Conversion {
 
   JSContextRef context_;
   ScriptJsonShapes shapes_;
-  std::vector<JSObjectRef> kept_;  // every array and object read, protected while the walk lasts
+  JSObjectRef kept_ = nullptr;     // every array and object read, kept while the walk lasts
+  unsigned keptCount_ = 0;
   const ScriptString toJsonName_;
   const ScriptString lengthName_;
   std::unordered_map<JSObjectRef, uint32_t> seen_;
