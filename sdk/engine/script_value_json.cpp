@@ -308,9 +308,14 @@ class Conversion {
         return false;
       }
       if (!charge(quoted + 2)) return false;  // the name, its colon and a comma
-      // An object's own names come once each, so the place is new.
+      // An object's own names come once each; one that came twice would drop JSON that a later
+      // copy may be taken from.
       const auto [place, added] = map.try_emplace(std::move(*key), std::move(part.json));
-      if (added && part.kind == Part::Kind::shared) copies_.push_back({part.shared, nullptr, 0, &place->second});
+      if (!added) {
+        refuse(kNotJson);
+        return false;
+      }
+      if (part.kind == Part::Kind::shared) copies_.push_back({part.shared, nullptr, 0, &place->second});
     }
     return true;
   }
