@@ -62,6 +62,17 @@ void setPhysicsEventCallback(JSContextRef context, JSValueRef function) {
   }
 }
 
+ProtectedValue animEventCallback() { return animCallback(); }
+
+ProtectedValue physicsEventCallback() { return physicsCallback(); }
+
+void restoreEventCallbacks(const ProtectedValue& anim, const ProtectedValue& physics) {
+  animCallback() = anim;
+  c2dSetAnimEventCallback(anim ? &dispatchAnimEvent : nullptr);
+  physicsCallback() = physics;
+  c2dSetPhysicsEventCallback(physics ? &dispatchPhysicsEvent : nullptr);
+}
+
 void releaseEventCallbacks(JSContextRef context) {
   if (animCallback().isIn(context)) {
     animCallback().reset();

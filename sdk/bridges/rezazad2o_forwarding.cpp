@@ -1,6 +1,7 @@
-// The `_rezazad2o` methods that reach the engine directly: each forwards its arguments, converted
-// to the c2d function's parameter types, and answers its result; vector results come back as
-// new script arrays; typed arrays are read as the engine's element type.
+// The `_rezazad2o` methods that reach the engine directly: each converts its arguments once to
+// the c2d function's parameter types, checks them and forwards them as converted, and answers the
+// function's result; vector results come back as new script arrays; typed arrays are read as the
+// engine's element type, after the numbers.
 
 #include "bridges/rezazad2o_handler.h"
 
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <initializer_list>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -33,11 +33,31 @@ float argument<float>(const ScriptCall& call, size_t i) { return static_cast<flo
 template <>
 bool argument<bool>(const ScriptCall& call, size_t i) { return call.boolean(i); }
 
-bool finiteFloat(const ScriptCall& call, size_t i) { return std::isfinite(argument<float>(call, i)); }
-
 bool finite(float value) { return std::isfinite(value); }
 bool finite(int32_t) { return true; }
 bool finite(bool) { return true; }
+
+template <class... A>
+bool allFinite(const std::tuple<A...>& values) {
+  return std::apply([](const A&... value) { return (finite(value) && ...); }, values);
+}
+
+// The arguments at `at`, each converted once, in order: a script object's valueOf runs once, and
+// what was checked is what the engine gets. A method converts all its numbers before it reads a
+// typed array, since a conversion may run script that changes the array.
+template <class... A, size_t... I>
+std::tuple<A...> numbersAt(const ScriptCall& call, const std::array<size_t, sizeof...(A)>& at,
+                           std::index_sequence<I...>) {
+  return std::tuple<A...>{argument<A>(call, at[I])...};  // braces: converted left to right
+}
+template <class... A>
+std::tuple<A...> numbers(const ScriptCall& call, const std::array<size_t, sizeof...(A)>& at) {
+  return numbersAt<A...>(call, at, std::index_sequence_for<A...>{});
+}
+template <class... A, size_t... I>
+std::tuple<A...> leading(const ScriptCall& call, std::index_sequence<I...>) {
+  return numbers<A...>(call, {I...});
+}
 
 // The first `count` floats of a typed array the engine reads (fewer when it holds fewer).
 bool elementsFinite(const float* values, int64_t count, int64_t held) {
@@ -46,29 +66,23 @@ bool elementsFinite(const float* values, int64_t count, int64_t held) {
   return true;
 }
 
-// Each argument is converted once (a script object's valueOf runs once), in order.
-template <class R, class... A, size_t... I>
-JSValueRef invoke(R (*function)(A...), const ScriptCall& call, std::index_sequence<I...>) {
-  const std::tuple<A...> arguments{argument<A>(call, I)...};
-  if (!(finite(std::get<I>(arguments)) && ...)) {
-    if constexpr (std::is_void_v<R>) return call.undefined();
-    else if constexpr (std::is_same_v<R, bool>) return call.result(false);
-    else return call.result(0.0);
-  }
-  if constexpr (std::is_void_v<R>) {
-    std::apply(function, arguments);
-    return call.undefined();
-  } else if constexpr (std::is_same_v<R, bool>) {
-    return call.result(std::apply(function, arguments));
-  } else {
-    return call.result(static_cast<double>(std::apply(function, arguments)));
-  }
-}
-
 template <class R, class... A>
 Entry forward(const char* name, R (*function)(A...)) {
   return {name, [function](Rezazad2OHandler&, const ScriptCall& call) {
-            return invoke(function, call, std::index_sequence_for<A...>{});
+            const std::tuple<A...> arguments = leading<A...>(call, std::index_sequence_for<A...>{});
+            if (!allFinite(arguments)) {
+              if constexpr (std::is_void_v<R>) return call.undefined();
+              else if constexpr (std::is_same_v<R, bool>) return call.result(false);
+              else return call.result(0.0);
+            }
+            if constexpr (std::is_void_v<R>) {
+              std::apply(function, arguments);
+              return call.undefined();
+            } else if constexpr (std::is_same_v<R, bool>) {
+              return call.result(std::apply(function, arguments));
+            } else {
+              return call.result(static_cast<double>(std::apply(function, arguments)));
+            }
           }};
 }
 
@@ -79,22 +93,17 @@ JSValueRef makeArray(const ScriptCall& call, const std::array<float, N>& values)
   return JSObjectMakeArray(call.context(), N, elements.data(), nullptr);
 }
 
-// A method whose engine function writes N floats into `out`: fill gets the call and the buffer.
-// Its float arguments are `floats`; one of them not finite leaves `out` as it starts.
-template <size_t N, class Fill>
-Entry vector(const char* name, Fill fill, std::array<float, N> initial = {},
-             std::initializer_list<size_t> floats = {}) {
-  const std::vector<size_t> checked(floats);
-  return {name, [fill, initial, checked](Rezazad2OHandler&, const ScriptCall& call) {
+// A method whose engine function writes N floats into `out`: fill gets the buffer and the
+// method's arguments A, converted once; one of them not finite leaves `out` as it starts.
+template <size_t N, class... A, class Fill>
+Entry vector(const char* name, Fill fill, std::array<float, N> initial = {}) {
+  return {name, [fill, initial](Rezazad2OHandler&, const ScriptCall& call) {
             std::array<float, N> out = initial;
-            if (std::all_of(checked.begin(), checked.end(), [&call](size_t i) { return finiteFloat(call, i); }))
-              fill(call, out.data());
+            const std::tuple<A...> arguments = leading<A...>(call, std::index_sequence_for<A...>{});
+            if (allFinite(arguments)) std::apply([&](A... values) { fill(out.data(), values...); }, arguments);
             return makeArray(call, out);
           }};
 }
-
-float f(const ScriptCall& call, size_t i) { return argument<float>(call, i); }
-int32_t n(const ScriptCall& call, size_t i) { return call.int32(i); }
 
 }  // namespace
 
@@ -111,8 +120,12 @@ std::vector<Entry> rezazad2oEngineMethods() {
       forward("cameraSetPosition", &c2dCameraSetPosition),
       forward("cameraSetZoom", &c2dCameraSetZoom),
       forward("cameraSetRotation", &c2dCameraSetRotation),
-      vector<2>("cameraScreenToWorld", [](const ScriptCall& c, float* out) { c2dCameraScreenToWorld(n(c, 0), out, f(c, 1), f(c, 2)); }, {}, {1, 2}),
-      vector<2>("cameraWorldToScreen", [](const ScriptCall& c, float* out) { c2dCameraWorldToScreen(n(c, 0), out, f(c, 1), f(c, 2)); }, {}, {1, 2}),
+      vector<2, int32_t, float, float>("cameraScreenToWorld", [](float* out, int32_t scene, float x, float y) {
+        c2dCameraScreenToWorld(scene, out, x, y);
+      }),
+      vector<2, int32_t, float, float>("cameraWorldToScreen", [](float* out, int32_t scene, float x, float y) {
+        c2dCameraWorldToScreen(scene, out, x, y);
+      }),
       forward("createEntity", &c2dCreateEntity),
       forward("destroyEntity", &c2dDestroyEntity),
       forward("setPosition", &c2dSetPosition),
@@ -121,17 +134,21 @@ std::vector<Entry> rezazad2oEngineMethods() {
       forward("setLayer", &c2dSetLayer),
       forward("setZ", &c2dSetZ),
       forward("setVisible", &c2dSetVisible),
-      vector<2>("getPosition", [](const ScriptCall& c, float* out) { c2dGetPosition(n(c, 0), out); }),
+      vector<2, int32_t>("getPosition", [](float* out, int32_t entity) { c2dGetPosition(entity, out); }),
       forward("setParent", &c2dSetParent),
       forward("getParent", &c2dGetParent),
       forward("getChildCount", &c2dGetChildCount),
       forward("getChild", &c2dGetChild),
-      vector<2>("getWorldPosition", [](const ScriptCall& c, float* out) { c2dGetWorldPosition(n(c, 0), out); }),
-      vector<6>("getWorldMatrix", [](const ScriptCall& c, float* out) { c2dGetWorldMatrix(n(c, 0), out); }),
-      vector<2>("worldToLocal", [](const ScriptCall& c, float* out) { c2dWorldToLocal(n(c, 0), out, f(c, 1), f(c, 2)); }, {}, {1, 2}),
-      vector<2>("localToWorld", [](const ScriptCall& c, float* out) { c2dLocalToWorld(n(c, 0), out, f(c, 1), f(c, 2)); }, {}, {1, 2}),
-      vector<5>("getLocalTransform", [](const ScriptCall& c, float* out) { c2dGetLocalTransform(n(c, 0), out); },
-                {0, 0, 0, 1, 1}),
+      vector<2, int32_t>("getWorldPosition", [](float* out, int32_t entity) { c2dGetWorldPosition(entity, out); }),
+      vector<6, int32_t>("getWorldMatrix", [](float* out, int32_t entity) { c2dGetWorldMatrix(entity, out); }),
+      vector<2, int32_t, float, float>("worldToLocal", [](float* out, int32_t entity, float x, float y) {
+        c2dWorldToLocal(entity, out, x, y);
+      }),
+      vector<2, int32_t, float, float>("localToWorld", [](float* out, int32_t entity, float x, float y) {
+        c2dLocalToWorld(entity, out, x, y);
+      }),
+      vector<5, int32_t>("getLocalTransform", [](float* out, int32_t entity) { c2dGetLocalTransform(entity, out); },
+                         {0, 0, 0, 1, 1}),
       forward("setSprite", &c2dSetSprite),
       forward("setSpriteFrame", &c2dSetSpriteFrame),
       forward("setSpriteFramePx", &c2dSetSpriteFramePx),
@@ -145,31 +162,35 @@ std::vector<Entry> rezazad2oEngineMethods() {
       forward("destroyTexture", &c2dDestroyTexture),
       forward("setDefaultFilter", &c2dSetDefaultFilter),
       {"defineAnimation", [](Rezazad2OHandler&, const ScriptCall& c) {
+         const auto [entity, fps, loop] = numbers<int32_t, float, bool>(c, {0, 2, 3});
          const auto frames = ElementsAs<float>::read(c.context(), c.arg(1));
          if (!frames) return c.result(-1.0);
          // frameCount from the array's own length; the engine refuses it when the bytes fall short.
          const int64_t frameCount = frames->length() / 4;
-         if (frameCount > INT32_MAX || !finiteFloat(c, 2) || !elementsFinite(frames->data(), frameCount * 4, frames->count()))
+         if (frameCount > INT32_MAX || !finite(fps) || !elementsFinite(frames->data(), frameCount * 4, frames->count()))
            return c.result(-1.0);
-         return c.result(static_cast<double>(c2dDefineAnimation(n(c, 0), frames->data(), static_cast<int32_t>(frameCount),
-                                                                f(c, 2), c.boolean(3), frames->count())));
+         return c.result(static_cast<double>(
+             c2dDefineAnimation(entity, frames->data(), static_cast<int32_t>(frameCount), fps, loop, frames->count())));
        }},
       forward("playAnimation", &c2dPlayAnimation),
       forward("stopAnimation", &c2dStopAnimation),
       forward("setAnimationSpeed", &c2dSetAnimationSpeed),
       forward("getAnimationFrame", &c2dGetAnimationFrame),
       {"createTilemap", [](Rezazad2OHandler&, const ScriptCall& c) {
+         const auto numbers7 = numbers<int32_t, int32_t, int32_t, float, float, int32_t, int32_t>(c, {0, 1, 2, 3, 4, 5, 6});
          const auto tiles = ElementsAs<int32_t>::read(c.context(), c.arg(7));
-         if (!tiles || !finiteFloat(c, 3) || !finiteFloat(c, 4)) return c.result(0.0);
-         return c.result(static_cast<double>(c2dCreateTilemap(n(c, 0), n(c, 1), n(c, 2), f(c, 3), f(c, 4), n(c, 5), n(c, 6),
-                                                              tiles->data(), tiles->count())));
+         if (!tiles || !allFinite(numbers7)) return c.result(0.0);
+         const auto [texture, cols, rows, tileW, tileH, atlasCols, atlasRows] = numbers7;
+         return c.result(static_cast<double>(
+             c2dCreateTilemap(texture, cols, rows, tileW, tileH, atlasCols, atlasRows, tiles->data(), tiles->count())));
        }},
       forward("setTile", &c2dSetTile),
       {"bulkSetPositions", [](Rezazad2OHandler&, const ScriptCall& c) {
+         const auto [count] = numbers<int32_t>(c, {2});
          const auto ids = ElementsAs<int32_t>::read(c.context(), c.arg(0));
          const auto xy = ElementsAs<float>::read(c.context(), c.arg(1));
-         if (ids && xy && elementsFinite(xy->data(), 2 * static_cast<int64_t>(n(c, 2)), xy->count()))
-           c2dBulkSetPositions(ids->data(), xy->data(), n(c, 2), ids->count(), xy->count());
+         if (ids && xy && elementsFinite(xy->data(), 2 * static_cast<int64_t>(count), xy->count()))
+           c2dBulkSetPositions(ids->data(), xy->data(), count, ids->count(), xy->count());
          return c.undefined();
        }},
       forward("physicsHasSupport", &c2dPhysicsHasSupport),
@@ -181,14 +202,17 @@ std::vector<Entry> rezazad2oEngineMethods() {
       forward("physicsAddCapsule", &c2dPhysicsAddCapsule),
       forward("physicsAddSegment", &c2dPhysicsAddSegment),
       {"physicsAddPolygon", [](Rezazad2OHandler&, const ScriptCall& c) {
+         const auto settings = numbers<int32_t, int32_t, float, float, float, bool>(c, {0, 2, 3, 4, 5, 6});
          const auto points = ElementsAs<float>::read(c.context(), c.arg(1));
-         const bool finite = finiteFloat(c, 3) && finiteFloat(c, 4) && finiteFloat(c, 5);
-         if (points && finite && elementsFinite(points->data(), 2 * static_cast<int64_t>(n(c, 2)), points->count()))
-           c2dPhysicsAddPolygon(n(c, 0), points->data(), n(c, 2), f(c, 3), f(c, 4), f(c, 5), c.boolean(6), points->count());
+         const auto [body, count, density, friction, restitution, isSensor] = settings;
+         if (points && allFinite(settings) && elementsFinite(points->data(), 2 * static_cast<int64_t>(count), points->count()))
+           c2dPhysicsAddPolygon(body, points->data(), count, density, friction, restitution, isSensor, points->count());
          return c.undefined();
        }},
       forward("physicsSetLinearVelocity", &c2dPhysicsSetLinearVelocity),
-      vector<2>("physicsGetLinearVelocity", [](const ScriptCall& c, float* out) { c2dPhysicsGetLinearVelocity(n(c, 0), out); }),
+      vector<2, int32_t>("physicsGetLinearVelocity", [](float* out, int32_t body) {
+        c2dPhysicsGetLinearVelocity(body, out);
+      }),
       forward("physicsSetAngularVelocity", &c2dPhysicsSetAngularVelocity),
       forward("physicsApplyLinearImpulse", &c2dPhysicsApplyLinearImpulse),
       forward("physicsApplyForce", &c2dPhysicsApplyForce),
@@ -198,8 +222,9 @@ std::vector<Entry> rezazad2oEngineMethods() {
       forward("physicsSetLinearDamping", &c2dPhysicsSetLinearDamping),
       forward("physicsSetBullet", &c2dPhysicsSetBullet),
       forward("physicsSetEnabled", &c2dPhysicsSetEnabled),
-      vector<7>("physicsRaycastClosest", [](const ScriptCall& c, float* out) { c2dPhysicsRaycastClosest(out, f(c, 0), f(c, 1), f(c, 2), f(c, 3)); }, {},
-                {0, 1, 2, 3}),
+      vector<7, float, float, float, float>("physicsRaycastClosest", [](float* out, float x1, float y1, float x2, float y2) {
+        c2dPhysicsRaycastClosest(out, x1, y1, x2, y2);
+      }),
       forward("physicsOverlapPoint", &c2dPhysicsOverlapPoint),
       forward("pickSprite", &c2dPickSprite),
   };

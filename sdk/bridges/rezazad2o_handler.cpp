@@ -101,10 +101,12 @@ void Rezazad2OHandler::addMethods() {
         return call.result(static_cast<double>(c2dCreateTextureFromRGBA(pixels->data.data(), pixels->width, pixels->height)));
       })
       .method("updateTextureFromCanvas", [](Rezazad2OHandler& self, const ScriptCall& call) {
+        const int32_t texture = call.int32(0);
+        const int64_t surface = creator_args::bufferId(call, 1);
         const std::shared_ptr<CreatorCanvasHandler> surfaces = self.canvas.lock();
         if (!surfaces) return call.undefined();
-        const auto pixels = surfaces->straightRGBA(creator_args::bufferId(call, 1));
-        if (pixels) c2dUpdateTextureFromRGBA(call.int32(0), pixels->data.data(), pixels->width, pixels->height);
+        const auto pixels = surfaces->straightRGBA(surface);
+        if (pixels) c2dUpdateTextureFromRGBA(texture, pixels->data.data(), pixels->width, pixels->height);
         return call.undefined();
       });
   for (Entry& entry : rezazad2oEngineMethods()) scriptClass_.method(entry.name, std::move(entry.method));
@@ -112,6 +114,7 @@ void Rezazad2OHandler::addMethods() {
 
 void Rezazad2OHandler::openScene(JSContextRef context, int32_t scene) {
   sceneWorld_ = JSContextGetGlobalContext(context);
+  sceneId_ = scene;
   c2dOpenScene(scene);
   // Whatever the id: the host shows the view even for an id that names no scene.
   store_.setRenderPaused(false);
@@ -121,6 +124,7 @@ void Rezazad2OHandler::openScene(JSContextRef context, int32_t scene) {
 void Rezazad2OHandler::closeScene() {
   c2dCloseScene();
   sceneWorld_ = nullptr;
+  sceneId_ = 0;
   store_.setReadyToRender(false);
   if (store_.onClose2dScene) store_.onClose2dScene();
 }
@@ -153,6 +157,21 @@ void Rezazad2OHandler::releaseSession(JSContextRef context) {
     store_.setReadyToRender(false);
     if (store_.onClose2dScene) store_.onClose2dScene();
     sceneWorld_ = nullptr;
+    sceneId_ = 0;
+  }
+}
+
+Rezazad2OHandler::HeldSession Rezazad2OHandler::heldSession() const {
+  return {pointerCallback_, animEventCallback(), physicsEventCallback(), sceneWorld_, sceneId_};
+}
+
+void Rezazad2OHandler::restoreSession(const HeldSession& held) {
+  pointerCallback_ = held.pointer;
+  restoreEventCallbacks(held.animEvent, held.physicsEvent);
+  // The scene the kept world had open, if another world closed it or opened another meanwhile.
+  // Without one, the other world's own release closes what that world opened.
+  if (held.sceneWorld != nullptr && (sceneWorld_ != held.sceneWorld || sceneId_ != held.scene)) {
+    openScene(held.sceneWorld, held.scene);
   }
 }
 

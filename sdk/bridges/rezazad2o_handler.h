@@ -33,6 +33,21 @@ class Rezazad2OHandler {
   // opened. Engine objects survive the world.
   void releaseSession(JSContextRef context);
 
+  // What the bridge holds for the worlds in its one-per-process places: the pointer and event
+  // callbacks and the open 2D scene with the world that opened it. Taken before a new world
+  // starts; given back when its start fails, so that the world kept has its own again (its
+  // update callbacks are its own in any case). The scene comes back open as long as the engine
+  // still has it.
+  struct HeldSession {
+    ProtectedValue pointer;
+    ProtectedValue animEvent;
+    ProtectedValue physicsEvent;
+    JSGlobalContextRef sceneWorld = nullptr;
+    int32_t scene = 0;
+  };
+  HeldSession heldSession() const;
+  void restoreSession(const HeldSession& held);
+
   // The pointer callback, when set: phase (0 down, 1 dragged, 2 up), pointer id 0, x and y in
   // view points from the top-left corner.
   void pointer(int phase, double x, double y);
@@ -58,6 +73,7 @@ class Rezazad2OHandler {
   CreatorUIStore& store_;
   std::vector<ProtectedValue> updates_;
   JSGlobalContextRef sceneWorld_ = nullptr;  // not kept alive: cleared when that world goes
+  int32_t sceneId_ = 0;                      // what that world asked to open
   ProtectedValue pointerCallback_;
   ScriptClass<Rezazad2OHandler> scriptClass_{"Rezazad2O"};
 };
@@ -71,5 +87,9 @@ void setAnimEventCallback(JSContextRef context, JSValueRef function);
 void setPhysicsEventCallback(JSContextRef context, JSValueRef function);
 // Empties the slots whose callbacks belong to the world of `context`.
 void releaseEventCallbacks(JSContextRef context);
+// The functions in the two slots, and putting them back (an empty one unhooks the engine's).
+ProtectedValue animEventCallback();
+ProtectedValue physicsEventCallback();
+void restoreEventCallbacks(const ProtectedValue& anim, const ProtectedValue& physics);
 
 }  // namespace vantrel

@@ -96,6 +96,7 @@ struct CreatorCoreMethods {
     // A new engine has no open scene: nothing of the old one's world is kept.
     bridge.currentSceneId_.reset();
     bridge.currentSceneContext_ = nullptr;
+    ++bridge.engineBuilds_;
     bool capture = false;
     bool gltf = false;
     for (const std::string& option : textList(call.context(), call.arg(0))) {
@@ -239,6 +240,27 @@ void RovivurUZIveruvu::closeScene() {
 }
 
 void RovivurUZIveruvu::leaveEngineToProcessEnd() { creator3d::abandonEngine(); }
+
+RovivurUZIveruvu::HeldSession RovivurUZIveruvu::heldSession() const {
+  const CreatorCallbacks& slots = creatorCallbacks();
+  return {slots.earlyUpdate, slots.lateUpdate,   slots.animationComplete, slots.physicsEvent,
+          currentSceneId_,   currentSceneContext_, engineBuilds_};
+}
+
+void RovivurUZIveruvu::restoreSession(const HeldSession& held) {
+  CreatorCallbacks& slots = creatorCallbacks();
+  slots.earlyUpdate = held.earlyUpdate;
+  slots.lateUpdate = held.lateUpdate;
+  slots.animationComplete = held.animationComplete;
+  // The layer's entries, registered when these functions were set, stay registered.
+  slots.physicsEvent = held.physicsEvent;
+  // The scene the kept world had open, if another world closed it or opened another meanwhile.
+  // Without one, the other world's own release closes what that world opened.
+  if (held.sceneContext == nullptr || held.engineBuilds != engineBuilds_) return;
+  if (currentSceneContext_ != held.sceneContext || currentSceneId_ != held.sceneId) {
+    openScene(held.sceneContext, held.sceneId);
+  }
+}
 
 void RovivurUZIveruvu::releaseSession(JSContextRef context) {
   ar_->releaseWorld(context);

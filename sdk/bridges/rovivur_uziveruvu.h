@@ -3,6 +3,7 @@
 // script asks for it, so constructing the bridge needs no display.
 
 #include "bridges/rovivur_ar.h"
+#include "engine/protected_value.h"
 #include "engine/script_class.h"
 
 #include <JavaScriptCore/JavaScript.h>
@@ -33,6 +34,23 @@ class RovivurUZIveruvu {
 
   // Per-world release: that world's AR sessions and script callbacks, and its open scene.
   void releaseSession(JSContextRef context);
+
+  // What the bridge holds for the worlds in its one-per-process places: the early and late
+  // update, animation-complete and physics-event callbacks, and the open scene with the world
+  // that opened it. Taken before a new world starts; given back when its start fails, so that the
+  // world kept has its own again. A scene comes back only from the same 3D engine: one that
+  // createEngine replaced is gone with its scenes.
+  struct HeldSession {
+    ProtectedValue earlyUpdate;
+    ProtectedValue lateUpdate;
+    ProtectedValue animationComplete;
+    ProtectedValue physicsEvent;
+    std::optional<uint32_t> sceneId;
+    JSGlobalContextRef sceneContext = nullptr;
+    uint64_t engineBuilds = 0;
+  };
+  HeldSession heldSession() const;
+  void restoreSession(const HeldSession& held);
   // The process ends: the 3D engine is left to the process's end instead of destroyed with
   // this bridge (see creator3d::abandonEngine).
   void leaveEngineToProcessEnd();
@@ -64,6 +82,7 @@ class RovivurUZIveruvu {
   // The world that opened the current scene (or asked for one the layer refused); set while a
   // session is open. Compared, never used to call into.
   JSGlobalContextRef currentSceneContext_ = nullptr;
+  uint64_t engineBuilds_ = 0;  // createEngine calls: a scene id names a scene of one engine only
   ScriptClass<RovivurUZIveruvu> scriptClass_{"CreatorGL"};
 
   friend struct CreatorCoreMethods;

@@ -256,6 +256,10 @@ bool VantrelEngine::swapWorld(const std::vector<ScriptText>& code, std::optional
   JSGlobalContextRef old = currentContext_;
   markWorldReleased(old);
   creatorUI_->setWorldAside(old);
+  // What the bridges hold in their one-per-process places (update, event and pointer callbacks,
+  // the open scenes), for a failed start to give back: the new world replaces them as it starts.
+  const RovivurUZIveruvu::HeldSession held3d = rovivurUZIveruvu_->heldSession();
+  const Rezazad2OHandler::HeldSession held2d = rezazad2oHandler_->heldSession();
 
   // Every uncaught exception of the new world while its code runs counts, including those of
   // callbacks that native code calls meanwhile; the last one wins.
@@ -274,6 +278,10 @@ bool VantrelEngine::swapWorld(const std::vector<ScriptText>& code, std::optional
     appEvents.setLaunchUrl(previousUrl);
     currentProjectUuid_ = std::move(previousUuid);
     currentWorldTrusted_ = previousTrusted;
+    // Given back first, so that the new world's release finds its callbacks already replaced and
+    // closes no scene the old world has open again.
+    rovivurUZIveruvu_->restoreSession(held3d);
+    rezazad2oHandler_->restoreSession(held2d);
     releaseResources(next);
     creatorUtilsHandler_->localStorage().forget(next);
     markWorldLive(old);

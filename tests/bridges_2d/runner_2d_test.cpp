@@ -20,7 +20,7 @@ TEST_P(Runner2DScripts, PassAllChecks) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Runner2DScripts,
                          ::testing::Values("view_2d.js", "world_release_2d.js", "close_in_frame_2d.js",
-                                           "physics_limits_2d.js", "non_finite_2d.js"),
+                                           "physics_limits_2d.js", "non_finite_2d.js", "converted_once_2d.js"),
                          [](const auto& file) { return scriptTestName(file.param); });
 
 }  // namespace

@@ -16,6 +16,6 @@ TEST_P(Bridge3dScripts, PassesEveryCheck) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Bridge3dScripts, ::testing::Values("entities.js", "visibility.js", "callbacks.js", "frames.js",
                                                                      "frame_changes.js", "nested_walks.js",
-                                                                     "non_finite_3d.js"));
+                                                                     "non_finite_3d.js", "converted_once_3d.js"));
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "bridges/creator_utils_handler.h"
 #include "bridges/rezazad2o_handler.h"
+#include "bridges/rovivur_callbacks.h"
 #include "engine/retained_world.h"
 #include "engine/script_world.h"
 #include "engine/timer_manager.h"
@@ -145,6 +146,28 @@ TEST_F(EngineWorlds, FailedSwapKeepsTheOldWorldTickingAndRejects) {
   platform::pumpMainLoopUntil([] { return false; }, std::chrono::milliseconds(20));
   eval("report();");
   EXPECT_THAT(takeReports(), ElementsAre("rejected true Error: boom", "ticks true"));
+}
+
+// The callbacks the bridges keep one per process are the kept world's again once a start fails:
+// the 3D layer's entries and the 2D pointer reach the boot world's functions, not nothing.
+TEST_F(EngineWorlds, FailedSwapGivesTheOldWorldItsBridgeCallbacksBack) {
+  const std::string callbacks = R"JS(
+    _creator.setEarlyUpdate(function (dt) { test.report(who + ' early ' + dt); });
+    _creator.setLateUpdate(function (dt) { test.report(who + ' late ' + dt); });
+    _creator.setOnAnimationComplete(function (e, a) { test.report(who + ' done ' + e + ' ' + a); return false; });
+    _creator.setOnPhysicsEvent(function (a, b, k) { test.report(who + ' contact ' + a + ' ' + b + ' ' + k); });
+    _rezazad2o.setOnPointer(function (phase) { test.report(who + ' pointer ' + phase); });
+  )JS";
+  engine->run("var who = 'boot';" + callbacks);
+  eval(openProjectCall("var who = 'project';" + callbacks + "throw new Error('boom');", ", function () {}"));
+  pump();
+  earlyUpdateEntry(0.5f);
+  lateUpdateEntry(0.25f);
+  EXPECT_FALSE(animationCompleteEntry(3, 1));
+  physicsEventEntry(1, 2, 0);
+  engine->rezazad2oHandler().pointer(2, 5, 6);
+  EXPECT_THAT(takeReports(), ElementsAre("boot early 0.5", "boot late 0.25", "boot done 3 1", "boot contact 1 2 0",
+                                         "boot pointer 2"));
 }
 
 TEST_F(EngineWorlds, FailedSwapWithoutRejectPrintsTheReason) {

@@ -10,7 +10,10 @@
 
 namespace {
 
+using vantrel::testing::RunnerScript;
 using vantrel::testing::runCheckedScript;
+using vantrel::testing::runScript;
+using vantrel::testing::sharedChecksFile;
 
 long countOf(const std::string& text, const std::string& line) {
   long count = 0;
@@ -68,6 +71,28 @@ TEST(ScriptValues, NativeViewArgumentsAreAListOrNothing) {
       << result.output;
   EXPECT_EQ(countOf(result.output, arguments + "nested deeper than 256 levels; refused\n"), 1) << result.output;
   EXPECT_EQ(countOf(result.output, "Vantrel: createNativeView(\"test.swatch\") parameters cannot be written as JSON"),
+            1)
+      << result.output;
+}
+
+// Handing a value over costs what it holds: a sparse array of 5·10^7 elements holding three and
+// objects shared along 2^22 and 2^44 paths are refused at once, an element getter or a Proxy
+// that makes an array 2^32 - 1 long while it is read changes nothing of what was read, and a
+// sparse array of 10^5 goes through. All of it well within the runner's timeout of a few
+// seconds, which the runner exits by with status 124.
+TEST(ScriptValues, HandingAValueOverCostsWhatItHoldsAndIsBounded) {
+  RunnerScript script;
+  script.name = "value_costs.js";
+  script.parts = {sharedChecksFile(), std::string(RUNNER_SCRIPTS_DIR) + "/value_costs.js"};
+  script.timeoutSeconds = 10;
+  const auto result = runScript(script);
+  EXPECT_EQ(result.status, 0) << result.output;
+  const std::string arguments = "Vantrel: callNativeView(ping) arguments ";
+  EXPECT_EQ(countOf(result.output, arguments + "would be longer than 16 MiB as JSON text; refused\n"), 3)
+      << result.output;
+  EXPECT_EQ(countOf(result.output,
+                    "Vantrel: createNativeView(\"test.swatch\") parameters would be longer than 16 MiB as JSON text; "
+                    "refused\n"),
             1)
       << result.output;
 }

@@ -1,0 +1,56 @@
+#pragma once
+// How JSON.stringify sees a script object: an array (a Proxy of one too), an object whose own
+// enumerable names it writes, or a Number, String, Boolean or BigInt object that it writes as its
+// value. The engine's own prototypes and functions are found from values made here, not through
+// the world's globals; plain objects and arrays, the common case, are told apart without calling
+// into the script at all.
+
+#include "engine/script_value.h"
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <vector>
+
+namespace vantrel {
+
+class ScriptJsonShapes {
+ public:
+  explicit ScriptJsonShapes(JSContextRef context);
+  ~ScriptJsonShapes();
+  ScriptJsonShapes(const ScriptJsonShapes&) = delete;
+  ScriptJsonShapes& operator=(const ScriptJsonShapes&) = delete;
+
+  struct Shape {
+    enum class Kind { array, object, wrapper } kind = Kind::object;
+    bool plain = false;              // a plain object or an array: no Proxy, nothing of a class
+    JSValueRef primitive = nullptr;  // a wrapper's value as JSON reads it
+  };
+  // The shape of an object that is not a function; false with the exception when asking threw
+  // (a revoked Proxy, a Number object whose valueOf throws).
+  bool shapeOf(JSObjectRef object, Shape& shape, JSValueRef* exception);
+
+  // The names JSON writes for an object of that shape: a plain object's enumerable names (its
+  // own while Object.prototype holds none), else Object.keys, which asks a Proxy. False with the
+  // exception when asking threw.
+  bool ownNames(JSObjectRef object, bool plain, std::vector<ScriptString>& names, JSValueRef* exception);
+
+ private:
+  struct Wrapper {
+    JSValueRef prototype = nullptr;
+    JSObjectRef valueOf = nullptr;  // throws unless given a wrapper of its kind
+  };
+  bool unwrap(JSObjectRef object, JSValueRef prototype, Shape& shape, JSValueRef* exception);
+  JSObjectRef intrinsic(JSValueRef prototype, const char* constructorFunction, const char* ownFunction);
+  void keep(JSValueRef value);
+
+  JSContextRef context_;
+  JSValueRef objectPrototype_ = nullptr;
+  bool plainNamesAreOwn_ = true;
+  bool lookedUp_ = false;  // the rest is found when first needed
+  JSObjectRef keys_ = nullptr;     // Object.keys
+  JSObjectRef isArray_ = nullptr;  // Array.isArray
+  std::vector<Wrapper> wrappers_;  // Number, String, Boolean, BigInt
+  std::vector<JSValueRef> kept_;   // protected while this lasts
+};
+
+}  // namespace vantrel
