@@ -69,12 +69,6 @@ TEST(Crowd2D, ThirtyThousandBoxesOnOneSpotDrawThreeFrames) {
   expectBoundedCrowd(vantrel::testing::runCommand(command), "2D physics: declined shapes put where");
 }
 
-#ifdef VANTREL_LARGE_CROWDS
-#define LARGE_CROWD(name) name
-#else
-#define LARGE_CROWD(name) DISABLED_##name
-#endif
-
 struct DrivenCrowd {
   const char* name;
   const char* prelude;
@@ -82,7 +76,7 @@ struct DrivenCrowd {
 
 class DrivenCrowd2D : public ::testing::TestWithParam<DrivenCrowd> {};
 
-TEST_P(DrivenCrowd2D, LARGE_CROWD(ArrivesOnOneSpotAndTheFramesGoOn)) {
+TEST_P(DrivenCrowd2D, ArrivesOnOneSpotAndTheFramesGoOn) {
   const ScriptRun run = runCrowd({GetParam().prelude, "crowd_driven_2d.js"});
   expectBoundedCrowd(run, "2D physics: declined moves of bodies by their velocities");
 }
@@ -91,6 +85,13 @@ INSTANTIATE_TEST_SUITE_P(Velocities, DrivenCrowd2D,
                          ::testing::Values(DrivenCrowd{"TenThousandKinematicBoxes", "crowd_driven_kinematic_2d.js"},
                                            DrivenCrowd{"ThreeThousandDynamicSensors", "crowd_driven_sensors_2d.js"}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Sanitized, the lattice and the pile take minutes: they run in the main build only.
+#ifdef VANTREL_LARGE_CROWDS
+#define LARGE_CROWD(name) name
+#else
+#define LARGE_CROWD(name) DISABLED_##name
+#endif
 
 TEST(Crowd2D, LARGE_CROWD(RowsAndColumnsWhoseBoxesAllOverlapAreBoundedBySteps)) {
   expectBoundedCrowd(runCrowd({"crowd_lattice_2d.js"}), "2D physics: declined shapes put where");
