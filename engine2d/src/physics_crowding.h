@@ -31,9 +31,16 @@
 
 namespace engine2d {
 
+// Twice the deepest a collapsing pile of 10 cm boxes lies; a heap on one spot stops at 33 shapes.
 constexpr float kMaxDepth = 32;
+// Room for one shape whose box overlaps tens of thousands of others (a large sensor, a floor put
+// beneath a pile), and for each shape what a box 32 deep overlaps (a moving box of a pile
+// overlaps up to 48).
 constexpr int64_t kStepPairs = 1 << 16;
 constexpr int64_t kStepPairsPerShape = 128;
+// About 250 bytes a contact: 64 MB, and 16 KB a shape, what a world packed to the depth bound
+// keeps (a box 32 deep overlaps about 128 others, each pair shared by two), nearly three times
+// the 23 of a pile.
 constexpr int64_t kContacts = 1 << 18;
 constexpr int64_t kContactsPerShape = 64;
 
