@@ -32,7 +32,7 @@ std::vector<uint32_t> g_foreseenIn;
 std::vector<uint32_t> g_moverIn;  // the step in which the proxy is a mover
 uint32_t g_step = 0;
 
-// A shape found where it was not foreseen, and the body that pairs the most go first.
+// A body with shapes found where they were not foreseen, with their pairs there.
 struct Unforeseen {
   int32_t body;
   int64_t pairs;
@@ -177,6 +177,7 @@ void boundMovesAfterStep() {
   const int64_t bound = stepPairBound(shapes);
   int64_t total = 0;
   for (const Unforeseen& u : g_unforeseen) total += u.pairs;
+  // Crowded bodies are held; then, while the step's pairs pass the bound, those that pair the most.
   std::sort(g_unforeseen.begin(), g_unforeseen.end(), [](const Unforeseen& a, const Unforeseen& b) {
     return a.crowded != b.crowded ? a.crowded : a.pairs > b.pairs;
   });

@@ -22,7 +22,7 @@ namespace {
 using vantrel::testing::ScriptRun;
 
 // A world at the bound with tens of thousands of entities and bodies beside it stays well under
-// this; the crowds took gigabytes, or ended the process, before the world bounded them.
+// this; unbounded, these crowds take gigabytes or end the process.
 constexpr long kPeakMiB = 600;
 constexpr const char* kDeclined = "2D physics: declined";
 
