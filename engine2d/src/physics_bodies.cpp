@@ -139,7 +139,10 @@ void c2dPhysicsApplyForce(Body2DId body, float fx, float fy) {
   b2Body* b = liveBody(body);
   if (!b || !areSane({fx, fy})) return;
   const b2Vec2 force = toMeters(fx, fy);
-  if (changeIsBounded(b, force, kFixedStep)) b->ApplyForceToCenter(force, true);
+  if (!changeIsBounded(b, force, kFixedStep)) return;
+  b->ApplyForceToCenter(force, true);
+  // Box2D keeps it only on an awake dynamic body; the move bound foresees it there.
+  if (b->GetType() == b2_dynamicBody && b->IsAwake()) g_physics.bodies[body].force += force;
 }
 
 void c2dPhysicsSetTransform(Body2DId body, float x, float y, float degrees) {
@@ -148,7 +151,7 @@ void c2dPhysicsSetTransform(Body2DId body, float x, float y, float degrees) {
   const float angle = degrees * kDegreesToRadians;
   if (!areSane({x, y, angle}) || !withinHuge(toMeters(x, y))) return;
   PhysBody& b = g_physics.bodies[body];
-  if (b.body->IsEnabled() && bodyCrowdedAt(b.body, b2Transform(toMeters(x, y), b2Rot(angle)))) {
+  if (b.body->IsEnabled() && !admitBodyAt(b.body, b2Transform(toMeters(x, y), b2Rot(angle)))) {
     noteDeclinedMove();
     return;
   }
@@ -188,7 +191,7 @@ void c2dPhysicsSetEnabled(Body2DId body, bool enabled) {
   noteChange();
   b2Body* b = liveBody(body);
   if (b == nullptr) return;
-  if (enabled && !b->IsEnabled() && bodyCrowdedAt(b, b->GetTransform())) {
+  if (enabled && !b->IsEnabled() && !admitBodyAt(b, b->GetTransform())) {
     noteDeclinedMove();
     return;
   }

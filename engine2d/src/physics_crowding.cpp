@@ -1,9 +1,13 @@
-// Crowded spots and the contact budget (see physics_crowding.h).
+// The depth, step pair and contact bounds (see physics_crowding.h).
 #include "physics_crowding.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "physics_move_bound.h"
+#include "physics_proxies.h"
 #include "physics_state.h"
 #include "platform/print_line.h"
 #include "platform/throttled_count.h"
@@ -12,36 +16,36 @@ namespace engine2d {
 
 namespace {
 
-// Counts the fattened boxes of other bodies' shapes that cover a spot, up to one past the bound.
-class SpotCount final : public b2QueryCallback {
- public:
-  explicit SpotCount(const b2Body* own) : own_(own) {}
-  bool ReportFixture(b2Fixture* fixture) override {
-    if (fixture->GetBody() == own_) return true;
-    return ++count_ <= kShapesPerSpot;
-  }
-  bool crowded() const { return count_ > kShapesPerSpot; }
-
- private:
-  const b2Body* own_;
-  int32_t count_ = 0;
+// What was put, teleported or enabled since the last step: the tree pairs it in the next one.
+struct Pending {
+  int64_t pairs = 0;
+  int64_t shapes = 0;
 };
+Pending g_pending;
 
-bool centreCrowded(const b2Body* body, const b2Shape& shape, const b2Transform& xf) {
-  b2AABB box;
-  shape.ComputeAABB(&box, xf, 0);
-  const b2Vec2 centre = box.GetCenter();
-  const b2Vec2 nudge(b2_linearSlop, b2_linearSlop);
-  b2AABB spot;
-  spot.lowerBound = centre - nudge;
-  spot.upperBound = centre + nudge;
-  SpotCount count(body);
-  g_physics.world->QueryAABB(&count, spot);
-  return count.crowded();
+std::vector<b2AABB> g_boxes;  // reused: the boxes being admitted
+
+// Whether the boxes may join the tree; on success their pairs are counted as pending. The shapes
+// of `skip` (a body being moved) are not counted where they are now.
+bool admitBoxes(const b2AABB* boxes, int count, const b2Body* skip) {
+  const int64_t room = stepPairBound(g_pending.shapes + count) - g_pending.pairs;
+  int64_t pairs = 0;
+  for (int i = 0; i < count; ++i) {
+    PairTally tally(boxes[i], room - pairs);
+    tallyWorld(tally, [skip](int32 proxy) {
+      return skip != nullptr &&
+             static_cast<const b2FixtureProxy*>(broadPhase().GetUserData(proxy))->fixture->GetBody() == skip;
+    });
+    pairs += tally.pairs();
+    if (tally.crowded() || pairs > room) return false;
+  }
+  g_pending.pairs += pairs;
+  g_pending.shapes += count;
+  return true;
 }
 
 // A line for the first decline of a kind at once, then at most one a second, with the count so
-// far: a heap of shapes declines thousands in a frame, and a line each would flood the output.
+// far: a crowd declines thousands in a frame, and a line each would flood the output.
 class DeclineLine {
  public:
   explicit DeclineLine(std::string what) : what_(std::move(what)) {}
@@ -56,41 +60,61 @@ class DeclineLine {
   platform::ThrottledCount count_{4096};
 };
 
-const std::string kSpot = "where more than " + std::to_string(kShapesPerSpot) + " shapes cover one spot";
-DeclineLine g_shapeLine("shapes put " + kSpot + " (pairs past the bound)");
-DeclineLine g_moveLine("bodies moved or enabled " + kSpot + " (pairs past the bound)");
-DeclineLine g_pairLine("touching pairs past the bound of " + std::to_string(kContactBudget) + " contacts");
+const std::string kWhere = "where other shapes' boxes lie more than " + std::to_string(static_cast<int>(kMaxDepth)) +
+                           " deep or one step would pair more than " + std::to_string(kStepPairs) + " + " +
+                           std::to_string(kStepPairsPerShape) + " a shape";
+DeclineLine g_shapeLine("shapes put " + kWhere);
+DeclineLine g_moveLine("bodies teleported or enabled " + kWhere);
+DeclineLine g_heldLine("moves of bodies by their velocities " + kWhere + " (the bodies are held, disabled)");
+DeclineLine g_pairLine("contacts between dynamic bodies past the bound of " + std::to_string(kContacts) + " + " +
+                       std::to_string(kContactsPerShape) + " a shape");
 
-class ContactBudget final : public b2ContactFilter {
+class ContactBound final : public b2ContactFilter {
  public:
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
     if (!b2ContactFilter::ShouldCollide(a, b)) return false;
-    if (g_physics.world->GetContactCount() < kContactBudget) return true;
+    // Sensor overlaps are found after each step; a contact would only cost.
+    if (a->IsSensor() || b->IsSensor()) return false;
+    // A dynamic body keeps every pair with what may hold it up.
+    if (a->GetBody()->GetType() != b2_dynamicBody || b->GetBody()->GetType() != b2_dynamicBody) return true;
+    const b2World& world = *g_physics.world;
+    if (world.GetContactCount() < kContacts + kContactsPerShape * world.GetProxyCount()) return true;
     g_pairLine.note();
     return false;
   }
 };
 
-ContactBudget g_budget;
+ContactBound g_contactBound;
 
 }  // namespace
 
-bool placementCrowded(const b2Body* body, const b2Shape* const* shapes, int count, const b2Transform& xf) {
-  if (!body->IsEnabled()) return false;
-  for (int i = 0; i < count; ++i)
-    if (centreCrowded(body, *shapes[i], xf)) return true;
-  return false;
+bool admitShapes(const b2Body* body, const b2Shape* const* shapes, int count, const b2Transform& xf) {
+  if (!body->IsEnabled()) return true;
+  g_boxes.clear();
+  for (int i = 0; i < count; ++i) g_boxes.push_back(fattenedBox(*shapes[i], xf));
+  return admitBoxes(g_boxes.data(), count, nullptr);
 }
 
-bool bodyCrowdedAt(const b2Body* body, const b2Transform& xf) {
-  for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
-    if (centreCrowded(body, *f->GetShape(), xf)) return true;
-  return false;
+bool admitBodyAt(const b2Body* body, const b2Transform& xf) {
+  g_boxes.clear();
+  for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) g_boxes.push_back(fattenedBox(*f->GetShape(), xf));
+  // The body's own shapes leave the place they pair at now.
+  return admitBoxes(g_boxes.data(), static_cast<int>(g_boxes.size()), body);
 }
 
 void noteDeclinedShape() { g_shapeLine.note(); }
 void noteDeclinedMove() { g_moveLine.note(); }
 
-b2ContactFilter* physicsContactFilter() { return &g_budget; }
+void noteHeldBody() { g_heldLine.note(); }
+
+void pendingPaired() { g_pending = Pending{}; }
+
+void resetCrowding() {
+  g_pending = Pending{};
+  g_boxes.clear();
+  resetMoveBounds();
+}
+
+b2ContactFilter* physicsContactFilter() { return &g_contactBound; }
 
 }  // namespace engine2d

@@ -108,7 +108,7 @@ void addShapes(int32_t bodyId, const b2Shape* const* shapes, const float* densit
                const Material& mat) {
   PhysBody& b = g_physics.bodies[bodyId];
   if (!massStaysValid(b.body, shapes, densities, count)) return;
-  if (placementCrowded(b.body, shapes, count, b.body->GetTransform())) {
+  if (!admitShapes(b.body, shapes, count, b.body->GetTransform())) {
     noteDeclinedShape();
     return;
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "change_count.h"
+#include "physics_crowding.h"
 #include "physics_events.h"
 #include "physics_frame.h"
 
@@ -36,6 +37,7 @@ void resetPhysics() {
   if (g_physics.world) g_physics.world->SetContactListener(nullptr);
   g_physics = PhysicsState{};
   resetPhysicsEvents();
+  resetCrowding();
   noteWakeChange();
 }
 

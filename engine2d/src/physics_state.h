@@ -49,6 +49,7 @@ struct PhysBody {
   bool moving = false;  // kinematic or dynamic
   Pose2 previous;
   Pose2 current;
+  b2Vec2 force{0, 0};  // Box2D's units: the forces given for the fixed step under way
 };
 
 // One shape as the script added it. A capsule is three Box2D fixtures sharing one record, so

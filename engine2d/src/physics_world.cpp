@@ -7,6 +7,7 @@
 #include "physics_crowding.h"
 #include "physics_events.h"
 #include "physics_frame.h"
+#include "physics_move_bound.h"
 #include "physics_state.h"
 #include "tables.h"
 
@@ -51,10 +52,13 @@ void stepWorld() {
   const float h = kFixedStep / kBox2DStepsPerFixedStep;
   clampSpeeds();
   for (int32_t i = 0; i < kBox2DStepsPerFixedStep; ++i) {
+    boundMovesBeforeStep(h);
     world.Step(h, velocityIterations(), positionIterations());
+    boundMovesAfterStep();
     clampSpeeds();
   }
   world.ClearForces();
+  for (PhysBody& b : g_physics.bodies) b.force.SetZero();
 }
 
 }  // namespace
@@ -133,6 +137,7 @@ void c2dPhysicsConfigure(float gx, float gy, float unitsPerMeter, int32_t subSte
   p.freeShapes.clear();
   p.queue.clear();
   resetPhysicsEvents();
+  resetCrowding();
   const b2Vec2 gravity = areSane({gx, gy}) ? toMeters(gx, gy) : b2Vec2(0, 0);
   p.world = std::make_unique<b2World>(gravity);
   p.world->SetContactListener(physicsContactListener());

@@ -1,33 +1,106 @@
-// Shapes heaped on one spot, through vantrel-script with frames drawn as in a window: the runner
-// ends by itself with status 0, tells what the world declined, and its own peak memory stays
-// that of a world at the bound. Before the bound, 30,000 boxes on one spot ended the process in
-// the first step (Box2D's pair buffer passed the 32-bit byte size it allocates with), and 3,000
-// held the main thread for minutes.
+// Crowds and piles of 2D bodies through vantrel-script, with frames drawn: the runner ends by
+// itself with status 0, tells what the world declined, and its own peak memory stays that of a
+// world at the bound; an ordinary pile keeps every pair and declines nothing.
+// Crowds: shapes heaped on one spot, bodies driven onto one spot by their velocities, and long
+// thin shapes whose boxes each overlap thousands of others without crowding any spot.
 
 #include "runner_script.h"
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
-// A world at the bound (256 boxes on the spot) with 30,000 entities and bodies beside it: well
-// under this; the first step alone used to take gigabytes.
+using vantrel::testing::ScriptRun;
+
+// A world at the bound with tens of thousands of entities and bodies beside it stays well under
+// this; unbounded, these crowds take gigabytes or end the process.
 constexpr long kPeakMiB = 600;
+constexpr const char* kDeclined = "2D physics: declined";
+
+// The shared checks, then the given script files of this folder, as one script in a private
+// folder, run with frames drawn as in a window (--frames).
+ScriptRun runCrowd(const std::vector<std::string>& files) {
+  ScriptRun run;
+  std::string code;
+  std::vector<std::string> paths = {vantrel::testing::sharedChecksFile()};
+  for (const std::string& file : files) paths.push_back(std::string(SCRIPTS_2D_DIR) + "/" + file);
+  for (const std::string& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      run.output = "missing script " + path;
+      return run;
+    }
+    code += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
+  }
+  std::string folder = (std::filesystem::temp_directory_path() / "vantrel-crowd-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) {
+    run.output = "no private folder";
+    return run;
+  }
+  const std::filesystem::path script = std::filesystem::path(folder) / files.back();
+  std::ofstream(script, std::ios::binary) << code;
+  run = vantrel::testing::runCommand("env VANTREL_APP_RESOURCES= '" + vantrel::testing::scriptRunnerBinary() +
+                                     "' --frames --timeout 100 '" + script.string() + "' 2>&1");
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return run;
+}
+
+void expectBoundedCrowd(const ScriptRun& run, const std::string& line) {
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+  const long peakMiB = run.peakKiB / 1024;
+  EXPECT_LT(peakMiB, kPeakMiB);
+  std::printf("peak memory of the runner: %ld MiB\n", peakMiB);
+}
 
 TEST(Crowd2D, ThirtyThousandBoxesOnOneSpotDrawThreeFrames) {
   const std::string command = "env VANTREL_APP_RESOURCES= '" + vantrel::testing::scriptRunnerBinary() +
                               "' --frames --timeout 100 '" SCRIPTS_2D_DIR "/crowd_2d.js' 2>&1";
-  const vantrel::testing::ScriptRun run = vantrel::testing::runCommand(command);
+  expectBoundedCrowd(vantrel::testing::runCommand(command), "2D physics: declined shapes put where");
+}
+
+struct DrivenCrowd {
+  const char* name;
+  const char* prelude;
+};
+
+class DrivenCrowd2D : public ::testing::TestWithParam<DrivenCrowd> {};
+
+TEST_P(DrivenCrowd2D, ArrivesOnOneSpotAndTheFramesGoOn) {
+  const ScriptRun run = runCrowd({GetParam().prelude, "crowd_driven_2d.js"});
+  expectBoundedCrowd(run, "2D physics: declined moves of bodies by their velocities");
+}
+
+INSTANTIATE_TEST_SUITE_P(Velocities, DrivenCrowd2D,
+                         ::testing::Values(DrivenCrowd{"TenThousandKinematicBoxes", "crowd_driven_kinematic_2d.js"},
+                                           DrivenCrowd{"ThreeThousandDynamicSensors", "crowd_driven_sensors_2d.js"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Sanitized, the lattice and the pile take minutes: they run in the main build only.
+#ifdef VANTREL_LARGE_CROWDS
+#define LARGE_CROWD(name) name
+#else
+#define LARGE_CROWD(name) DISABLED_##name
+#endif
+
+TEST(Crowd2D, LARGE_CROWD(RowsAndColumnsWhoseBoxesAllOverlapAreBoundedBySteps)) {
+  expectBoundedCrowd(runCrowd({"crowd_lattice_2d.js"}), "2D physics: declined shapes put where");
+}
+
+TEST(Pile2D, LARGE_CROWD(AnOrdinaryPileOfTheSmallestBoxesStaysAboveTheFloor)) {
+  const ScriptRun run = runCrowd({"pile_2d.js"});
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("2D physics: declined shapes put where more than 256 shapes cover one spot"),
-            std::string::npos)
-      << run.output;
-  const long peakMiB = run.peakKiB / 1024;
-  EXPECT_LT(peakMiB, kPeakMiB);
-  std::printf("peak memory of the runner: %ld MiB\n", peakMiB);
+  EXPECT_EQ(run.output.find(kDeclined), std::string::npos) << run.output;
 }
 
 }  // namespace
