@@ -1,12 +1,16 @@
 // A model's images checked by their headers before the loader and decoded in the loader's own
 // jobs: a PNG whose header reads but whose pixels do not decode still goes with its line, and
-// the load made before that was known is not kept.
+// the load made before that was known is not kept; an image the loader reads otherwise than the
+// check never reaches the loader's decoder.
 #include "glb_layer.h"
 
 #include "engine_ledger.h"
 #include "glb/glb_document.h"
 #include "glb/glb_state.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cstring>
 #include <string>
 
 namespace creator3d::test {
@@ -48,6 +52,55 @@ TEST_F(GlbImageCheckLoad, ImagesDecodeOnceAndOnesThatDoNotAreDroppedWithTheirLin
     addEntityToScene(scene, root);
     EXPECT_EQ(getChildCount(root), 1u) << static_cast<int>(c.image);
     EXPECT_NE(cloneEntity(root), 0u) << static_cast<int>(c.image);
+  }
+}
+
+// A one-pixel PNG lying under the weights of a skin: gltfio normalises skin weights in its own
+// copy of the model before it reads the images, and the weights here are the PNG's height, its
+// bit depth and colour type, its interlace byte and CRC, and the first bytes of the next chunk's
+// length. The CRC (which neither decoder checks) makes them sum to just below one, so that only
+// the height's bytes change: the loader reads 1 x 458753 where the check read 1 x 1. With
+// `ktx2Beside`, a KTX2 image the check drops sends the model to the check that decodes first.
+std::vector<uint8_t> pngUnderSkinWeights(bool ktx2Beside) {
+  size_t pngAt = 0;
+  std::vector<uint8_t> model = gltf_fixture::build(
+      {.image = Image::Png, .imageSide = 1, .edit = [&pngAt, ktx2Beside](nlohmann::json& doc) {
+         const size_t view = doc["images"][0]["bufferView"].get<size_t>();
+         pngAt = doc["bufferViews"][view]["byteOffset"].get<size_t>();
+         // From the height (byte 20) to the next chunk's length: three vertices' weights.
+         doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", pngAt + 20}, {"byteLength", 48}});
+         doc["accessors"].push_back(
+             {{"bufferView", doc["bufferViews"].size() - 1}, {"componentType", 5126}, {"count", 3}, {"type", "VEC4"}});
+         doc["meshes"][0]["primitives"][0]["attributes"]["WEIGHTS_0"] = doc["accessors"].size() - 1;
+         doc["skins"] = {{{"joints", {0}}}};
+         doc["nodes"][0]["skin"] = 0;
+         if (ktx2Beside) doc["images"].push_back({{"uri", "data:image/ktx2;base64,q0tUWCAyMLsNChoK"}});
+       }});
+  uint32_t jsonLength = 0;
+  std::memcpy(&jsonLength, &model[12], 4);
+  const size_t crc = 20 + jsonLength + 8 + pngAt + 29;
+  const uint8_t weightsSum[4] = {0xF2, 0x7F, 0x3F, 0x5A};
+  std::memcpy(&model[crc], weightsSum, 4);
+  return model;
+}
+
+TEST_F(GlbImageCheckLoad, AnImageTheLoaderReadsOtherwiseIsDroppedWithItsLineOnEveryPath) {
+  const std::string dropped = "[GLB] 1 image not PNG or JPEG dropped: the model draws with its material factors\n";
+  struct Case {
+    const char* path;
+    bool ktx2Beside;
+    std::string printed;
+  } cases[] = {{"checked by its header", false, dropped}, {"decoded first", true, dropped + dropped}};
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> model = pngUnderSkinWeights(c.ktx2Beside);
+    const GlbLoaderDecodes before = glbLoaderDecodes();
+    testing::internal::CaptureStdout();
+    const EntityId root = loadGlb(model.data(), static_cast<int32_t>(model.size()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.path;
+    EXPECT_NE(root, 0u) << c.path << ": kept without the image";
+    const GlbLoaderDecodes after = glbLoaderDecodes();
+    EXPECT_EQ(after.decodedByLoader, before.decodedByLoader) << c.path << ": the loader's decoder never saw it";
+    EXPECT_EQ(after.handedOver, before.handedOver) << c.path << ": no pixels for it";
   }
 }
 

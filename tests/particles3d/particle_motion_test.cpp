@@ -2,6 +2,8 @@
 // turbulence.
 #include "particle_fixture.h"
 
+#include "frame.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -234,16 +236,25 @@ TEST_F(Motion, UpdatesWithoutFramesKeepFewVertexArraysOut) {
 
 // While the driver is behind, an update's vertices are kept back; an update with nothing left to
 // draw has no vertices to keep, so the emitter goes dark at once whatever the driver's state.
+// Each round holds the driver behind for sure: it starts caught up, then updates hand over as
+// many arrays as may be out without a flush between, so that the driver has none of them yet when
+// the last particle dies.
 TEST_F(Motion, AnEmitterGoesDarkWhenItsLastParticleDiesWhileTheDriverIsBehind) {
   const EntityId entity = makeEmitter(2000, {3, 1, 0, 15, 1, 1, 2, 2, 0.05f, 0.05f});
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 3; ++round) {
+    finishPendingWork();
+    landEngineCallbacks();
+    ASSERT_EQ(uploadsOutstanding(emitter(entity)), 0u) << "round " << round << ": the driver caught up";
     spawnParticles(entity, 2000);
-    for (int i = 0; i < 6; ++i) updateParticles(0.001f);
-    const uint32_t out = uploadsOutstanding(emitter(entity));
+    for (uint32_t i = 0; i < kMaxVertexArraysOut; ++i) updateParticles(0.001f);
+    ASSERT_EQ(uploadsOutstanding(emitter(entity)), kMaxVertexArraysOut) << "round " << round;
     updateParticles(1);
+    // Nothing flushes after the update's own look at the driver: what is out now was out then.
+    ASSERT_EQ(uploadsOutstanding(emitter(entity)), kMaxVertexArraysOut)
+        << "round " << round << ": the driver was behind when the last particle died";
     const ParticleState s = state(entity);
     ASSERT_EQ(s.count, 0u) << "round " << round;
-    ASSERT_EQ(s.indexCount, 0u) << "round " << round << ", arrays out before: " << out;
+    ASSERT_EQ(s.indexCount, 0u) << "round " << round;
     ASSERT_FALSE(s.shown) << "round " << round;
   }
   finishPendingWork();

@@ -2,16 +2,24 @@
 // Images checked by the GLB check, handed to gltfio 1.9 so that it does not decode them itself.
 // Internal.
 //
-// gltfio 1.9 has no texture providers: its ResourceLoader decodes every image itself with the
-// copy of stb_image it carries, calling stbi_load_from_memory through its procedure linkage
-// table, on its job system, one job per image. The layer defines that function in the executable
-// (exported, so it comes first): while a GlbImageHandover lives, a call for bytes equal to an
-// image it holds, at the size gltfio read from their header, answers that image's pixels; every
-// other call goes on to stb_image. An image the check only read the header of is decoded there
-// and then, in the loader's job, by the layer's own decoder: each image is decoded once, in
-// parallel as the loader would. Should that decode fail, the loader gets blank pixels of the
-// header's size (it never sees a failed decode) and the handover says so afterwards: that load
-// is not kept, and the model is checked and loaded again with its images decoded beforehand.
+// gltfio 1.9 has no texture providers: its ResourceLoader reads each image's header with
+// stbi_info_from_memory, makes a texture of that size, and then decodes the image itself with the
+// copy of stb_image it carries, calling stbi_load_from_memory on its job system, one job per
+// image, both through its procedure linkage table. The layer defines both functions in the
+// executable (exported, so they come first). While a GlbImageHandover lives, a call for bytes
+// equal to an image it holds answers the size the check counted and then that image's pixels; an
+// image the check only read the header of is decoded then, in the loader's job, by the layer's
+// own decoder: each image is decoded once, in parallel as the loader would. Should that decode
+// fail, the loader gets blank pixels of the counted size (it never sees a failed decode) and the
+// handover says so afterwards: that load is not kept, and the model is checked and loaded again
+// with its images decoded beforehand.
+//
+// Bytes equal to no image it holds are an image the check did not count: the loader's own copy of
+// the model differs there (gltfio normalises skin weights in its copy, and weights may lie over an
+// image's header), or it names an image the check did not see. Such an image gets neither a size
+// nor pixels, on every path: the loader makes no texture for it and nothing reaches its decoder.
+// It is dropped, and the handover prints the drop line when it goes with a load that is kept.
+// Without a handover the calls are stb_image's.
 
 #include "platform/image/decode_rgba.h"
 
@@ -31,7 +39,8 @@ struct GlbDecodedImage {
 };
 
 // Offers its images to the loader from construction to destruction; pixels the loader did not
-// take go with it. One at a time (loads run on the main thread).
+// take go with it, and the images it refused are reported then. One at a time (loads run on the
+// main thread).
 class GlbImageHandover {
  public:
   explicit GlbImageHandover(std::vector<GlbDecodedImage> images);

@@ -26,6 +26,18 @@ void destroyEmittersOf(EntityId entity) {
   while (getParticleSystem(entity) != nullptr) destroyParticleSystem(entity);
 }
 
+// Keys of the emitters' shares: never reused, so that no two emitters ever share one.
+uint64_t nextLedgerKey() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
+// A move that meets the entity's emitter in the target drops the moved one, with its share.
+void dropMoved(ParticleSystem& dropped, ParticleSystem& kept) {
+  dropMovedEmitter(dropped, kept);
+  ledgerGiveBack(LedgerKind::Particles, dropped.ledgerKey);
+}
+
 [[maybe_unused]] const bool kHooksInstalled = [] {
   installParticleHooks();
   return true;
@@ -36,7 +48,7 @@ void destroyEmittersOf(EntityId entity) {
 void installParticleHooks() {
   layer().hooks.updateParticles = &updateParticles;
   layer().hooks.particlesAdvance = &particlesAdvance;
-  layer().hooks.dropMovedEmitter = &dropMovedEmitter;
+  layer().hooks.dropMovedEmitter = &dropMoved;
   entityHooks().destroyParticleEmitter = &destroyEmittersOf;
 }
 
@@ -58,9 +70,11 @@ void createParticleSystemWith(EntityId entity, filament::MaterialInstance* insta
   installParticleHooks();
   SceneStruct& scene = getScene(entity);
   if (scene.particleSystems.contains(entity)) return;
-  if (!ledgerTakeFor("createParticleSystem", LedgerKind::Particles, entity, kEmitterCost)) return;
+  const uint64_t key = nextLedgerKey();
+  if (!ledgerTakeFor("createParticleSystem", LedgerKind::Particles, key, kEmitterCost)) return;
   ParticleSystem emitter = newParticleSystem(entity, maxParticles);
   emitter.materialInstance = instance;
+  emitter.ledgerKey = key;
   scene.particleSystems.emplace(entity, std::move(emitter));
   noteWakeChange();
 }
@@ -100,8 +114,8 @@ void destroyParticleSystem(EntityId entity) {
     auto found = scene.particleSystems.find(entity);
     if (found == scene.particleSystems.end()) return false;
     destroyGeometry(found->second);
+    ledgerGiveBack(LedgerKind::Particles, found->second.ledgerKey);
     scene.particleSystems.erase(found);
-    ledgerGiveBack(LedgerKind::Particles, entity);
     noteWakeChange();
     return true;
   };

@@ -49,7 +49,6 @@ using filament::VertexBuffer;
 
 constexpr uint32_t kMaxBillboards = 16000;
 constexpr uint32_t kMaxRibbonSegments = 8192;
-constexpr uint32_t kMaxOutstanding = 4;
 
 struct InFlight {
   std::shared_ptr<UploadPool> pool;
@@ -188,8 +187,8 @@ VertexArrays beginVertices(ParticleSystem& emitter) {
   // Updates without frames (nothing renders) would pile up arrays the driver has not released:
   // past a few, the releases it has made come back, and while it is still behind this update's
   // vertices stay here.
-  if (!pool.filling && uploadsOutstanding(emitter) >= kMaxOutstanding) landEngineCallbacks();
-  if (!pool.filling && uploadsOutstanding(emitter) >= kMaxOutstanding) {
+  if (!pool.filling && uploadsOutstanding(emitter) >= kMaxVertexArraysOut) landEngineCallbacks();
+  if (!pool.filling && uploadsOutstanding(emitter) >= kMaxVertexArraysOut) {
     if (!pool.scratch) pool.scratch = std::make_unique<VertexBlock>();
     pool.writingScratch = true;
   }

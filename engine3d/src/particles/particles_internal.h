@@ -49,8 +49,10 @@ VertexArrays beginVertices(ParticleSystem& emitter);
 // Hands `vertexCount` written vertices to the renderer (none: nothing is drawn), sets primitive
 // 0's index count and the renderable's layer mask.
 void uploadVertices(ParticleSystem& emitter, uint32_t vertexCount, uint32_t indexCount);
-// Vertex arrays handed to the renderer that the driver has not released yet.
+// Vertex arrays handed to the renderer that the driver has not released yet, and how many may be:
+// past that, an update's vertices are kept back while the driver is behind.
 uint32_t uploadsOutstanding(const ParticleSystem& emitter);
+inline constexpr uint32_t kMaxVertexArraysOut = 4;
 // Whether the last update's vertices were kept back because the driver was behind: the renderer
 // still has older ones, and a later update must hand its own over.
 bool geometryBehind(const ParticleSystem& emitter);

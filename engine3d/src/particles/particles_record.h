@@ -125,6 +125,9 @@ struct ParticleSystem {
 
   // The index count given to primitive 0 at the last update.
   uint32_t indexCount = 0;
+  // What the emitter holds of the engine is counted under this key, its own: an entity may have
+  // more than one emitter (one in each scene record it stands in).
+  uint64_t ledgerKey = 0;
   // Vertex arrays stay alive until the driver has released them, even after this record.
   std::shared_ptr<UploadPool> uploads{};
 };

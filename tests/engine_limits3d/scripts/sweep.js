@@ -1,7 +1,10 @@
-// One creating method of _creator called COUNT times (CASE names it) on Filament's OpenGL
-// backend, then frames drawn; where the engine frees what it made, all of it destroyed, frames
-// drawn and as many made again. Prints "MADE <made> REFUSED <refused>" and, after the
-// destruction, "AGAIN <made>". A model named MODEL is loaded first and stays beside.
+// Each creating or replacing method of _creator named in CASES ({method, count, model, animate})
+// called `count` times in one script turn on Filament's OpenGL backend, without a frame in between,
+// then frames drawn; where the engine frees what it made, all of it destroyed, frames drawn and as
+// many made again. The cases run one after another, each on an engine of its own; each prints
+// "CASE <method>", then "MADE <made> REFUSED <refused>" and, after the destruction,
+// "AGAIN <made>". A case's model (a file) is loaded first and stays beside: the glTF cases clone
+// and load it.
 const c = _creator;
 const positions = new Float32Array([0, 0, -2, 1, 0, -2, 0, 1, -2]);
 const normals = new Float32Array([0, 0, 1, 0, 0, 1, 0, 0, 1]);
@@ -10,6 +13,8 @@ const uvs = new Float32Array([0, 0, 1, 0, 0, 1]);
 let time = 1000;
 let scene = 0;
 let material = 0;
+let model = 0;
+let current = {};  // the case running
 const packages = {unlit: _creatorUtils.fetchLocal("test_unlit.filamat"),
                   quads: _creatorUtils.fetchLocal("test_particle_quads.filamat")};
 
@@ -26,12 +31,23 @@ function loadGlb(name) {
   return new Promise(resolve => c.createGlb(_creatorUtils.fetchLocal(name), resolve, null));
 }
 
-// Each maker answers what it made (a truthy handle) or a falsy value when refused.
+// A canvas surface of one colour and the given size.
+function surface(width, height) {
+  const fill = new Float32Array([6, 0, 25, 0, 0, width, height]);
+  return _creatorCanvas.rasterize(0, width, height, 1, fill, fill.length, ["#336699"]);
+}
+
+// An entity in the open scene.
 function entityIn() {
   const e = c.createEntity();
   if (e !== 0) c.addEntityToScene(scene, e);
   return e;
 }
+// What a method's set-up makes for its calls: the entity, surfaces, texture or player they use.
+const one = {};
+
+// Each maker is called with the call's index and answers what it made (a truthy handle) or a
+// falsy value when refused. A method that replaces and answers nothing counts each call.
 const makers = {
   createEntity: () => c.createEntity(),
   none: () => 0,
@@ -47,9 +63,8 @@ const makers = {
   },
   // One entity's mesh made again each call: the meshes before are destroyed as it goes.
   setMeshOnOne: () => {
-    if (!makers.one) makers.one = entityIn();
-    c.setMesh(makers.one, material, positions, normals, indices, uvs, 0);
-    return c.hasMesh(makers.one) ? makers.one : 0;
+    c.setMesh(one.entity, material, positions, normals, indices, uvs, 0);
+    return c.hasMesh(one.entity) ? one.entity : 0;
   },
   createParticleSystem: () => {
     const e = entityIn();
@@ -59,21 +74,70 @@ const makers = {
     c.destroyEntity(e);
     return 0;
   },
+  // A plain entity's clone: an entity of the same scene.
+  cloneEntity: () => c.cloneEntity(one.entity),
+  // A model's clone: a new asset of the model's bytes.
+  cloneGlb: () => c.cloneEntity(model),
+  // A sun on a new entity each call, and one entity's sun made again with each shadow quality.
+  createSunLight: () => {
+    const e = entityIn();
+    if (e !== 0) c.createSunLight(e, 0, -1, -1, 100000, 0xffffff, 0);
+    return e;
+  },
+  createSunLightOnOne: i => {
+    c.createSunLight(one.entity, 0, -1, -1, 100000 + i, 0xffeedd, i % 4);
+    return one.entity;
+  },
+  // A new camera for the scene each call.
+  attachCameraToAR: () => {
+    const e = c.createEntity();
+    if (e !== 0) c.attachCameraToAR(scene, e);
+    return e;
+  },
+  // The first texture (id 0) is made in the set-up, so that 0 means a refusal here.
+  createTextureFromCanvas: () => c.createTextureFromCanvas(one.small),
+  createMediaPlayerTexture: () => c.createMediaPlayerTexture(one.player),
+  updateTextureFromCanvas: () => {
+    c.updateTextureFromCanvas(one.texture, one.small);
+    return 1;
+  },
 };
 const destroys = {setMesh: true, createParticleSystem: true, createEntity: true};
+
+// What some methods need before their calls: an entity to call on, surfaces, a texture, a player.
+const setUps = {
+  setMeshOnOne: () => { one.entity = entityIn(); },
+  cloneEntity: () => { one.entity = entityIn(); },
+  createSunLightOnOne: () => { one.entity = entityIn(); },
+  // Warm-ups at the view's size: a small one.
+  warmRender: () => test.viewport3d(32, 32, 1, 1),
+  createTextureFromCanvas: () => {
+    one.small = surface(4, 4);
+    check(c.createTextureFromCanvas(one.small) === 0, "the first texture is 0");
+  },
+  createMediaPlayerTexture: () => {
+    // Never played: no frame reaches its textures, which the calls make all the same.
+    one.player = _creatorUtils.createVideoPlayer("http://127.0.0.1:9/nothing.avi", null);
+    check(one.player >= 0, "a player: " + one.player);
+  },
+  updateTextureFromCanvas: () => {
+    one.small = surface(4, 4);
+    one.texture = c.createTextureFromCanvas(one.small);
+  },
+};
 
 function sweep(make) {
   const made = [];
   let refused = 0;
-  for (let i = 0; i < COUNT; i++) {
-    const handle = make();
+  for (let i = 0; i < current.count; i++) {
+    const handle = make(i);
     if (handle) made.push(handle); else refused++;
   }
   return {made, refused};
 }
 
 // Textures answer on later turns: asked 500 at a time, counted as they answer, until a batch has
-// a refusal or COUNT were asked.
+// a refusal or all were asked.
 function textures() {
   const png = _creatorUtils.fetchLocal("one.png");
   let made = 0, refused = 0;
@@ -85,43 +149,95 @@ function textures() {
     }
   });
   const next = async asked => {
-    if (asked >= COUNT || refused > 0) return {made: new Array(made), refused};
-    const size = Math.min(500, COUNT - asked);
+    if (asked >= current.count || refused > 0) return {made: new Array(made), refused};
+    const size = Math.min(500, current.count - asked);
     await batch(size);
     return next(asked + size);
   };
   return next(0);
 }
 
-async function main() {
+// Loads all asked in one turn: each runs on a later turn, none with a frame between.
+function loads() {
+  const bytes = _creatorUtils.fetchLocal(current.model);
+  const made = [];
+  let refused = 0;
+  return new Promise(resolve => {
+    const answered = root => {
+      if (root > 0) made.push(root); else refused++;
+      if (made.length + refused === current.count) resolve({made, refused});
+    };
+    for (let i = 0; i < current.count; i++) c.createGlb(bytes, answered, null);
+  });
+}
+
+// Shader warm-ups all asked in one turn: each starts on a later turn and replaces the one before;
+// all are answered.
+function warmUps() {
+  const count = current.count;
+  let answered = 0;
+  return new Promise(resolve => {
+    for (let i = 0; i < count; i++) {
+      c.warmRender(scene, () => { if (++answered === count) resolve({made: new Array(answered), refused: 0}); });
+    }
+  });
+}
+
+// Engines made in one turn, each replacing the one before; the last is set up again to draw.
+// Without glTF support: gltfio 1.9's material provider hands the driver pixels on its own stack,
+// which an engine replaced before the driver ran them reads once they are gone.
+function engines() {
+  for (let i = 0; i < current.count; i++) c.createEngine(null);
+  setUpEngine();
+  return {made: new Array(current.count), refused: 0};
+}
+
+function setUpEngine() {
   c.createEngine(["uberarchive"]);
   check(test.headless3d(32, 32) === true, "headless swap chain");
   scene = c.createScene();
   c.attachCameraToAR(scene, c.createEntity());
   c.openScene(scene);
-  material = c.createMaterial(CASE === "createParticleSystem" ? packages.quads : packages.unlit);
-  if (typeof MODEL !== "undefined") {
-    const root = await loadGlb(MODEL);
-    console.log("MODEL " + root);
-    if (root > 0) {
-      c.addEntityToScene(scene, root);
-      if (typeof ANIMATE !== "undefined") {
-        const animations = c.getGlbAnimations(root);
+  material = c.createMaterial(current.method === "createParticleSystem" ? packages.quads : packages.unlit);
+}
+
+const asynchronous = {createTexture: textures, createGlb: loads, warmRender: warmUps, createEngine: engines};
+
+async function runCase() {
+  console.log("CASE " + current.method);
+  for (const key of Object.keys(one)) delete one[key];
+  setUpEngine();
+  if (current.model) {
+    model = await loadGlb(current.model);
+    console.log("MODEL " + model);
+    if (model > 0) {
+      c.addEntityToScene(scene, model);
+      if (current.animate) {
+        const animations = c.getGlbAnimations(model);
         check(Array.isArray(animations), "a list of animations");
-        c.setAnimation(root, true, 0, 1);
+        c.setAnimation(model, true, 0, 1);
       }
     }
     frames();
   }
-  const result = CASE === "createTexture" ? await textures() : sweep(makers[CASE]);
+  const method = current.method;
+  if (setUps[method]) setUps[method]();
+  const result = asynchronous[method] ? await asynchronous[method]() : sweep(makers[method]);
   console.log("MADE " + result.made.length + " REFUSED " + result.refused);
   frames();
-  if (destroys[CASE]) {
+  if (destroys[method]) {
     for (const e of result.made) c.destroyEntity(e);
     frames();
-    const again = sweep(makers[CASE]);
+    const again = sweep(makers[method]);
     console.log("AGAIN " + again.made.length);
     frames();
+  }
+}
+
+async function main() {
+  for (const run of CASES) {
+    current = run;
+    await runCase();
   }
   finish();
 }

@@ -1,0 +1,92 @@
+// Emitters in the engine's count, on the no-op backend: each emitter takes its own share, also the
+// second one an entity gets while its first stands in another scene's record, and each gives its
+// share back when it goes: destroyed with its entity, or dropped when a move meets the other.
+#include "particle_fixture.h"
+
+#include "engine_ledger.h"
+
+#include <cstdint>
+#include <ostream>
+
+namespace creator3d::test {
+namespace {
+
+using ParticleLedger = ParticleLayer;
+
+size_t emittersOf(EntityId entity) {
+  LayerState& state = layer();
+  size_t count = state.nullScene.particleSystems.count(entity);
+  for (const auto& scene : state.scenes) count += scene->particleSystems.count(entity);
+  return count;
+}
+
+// What emitters hold: handles and frame bytes (their entities are counted apart).
+struct Held {
+  uint64_t small, medium, large, frame;
+  bool operator==(const Held&) const = default;
+  Held operator-(const Held& o) const { return {small - o.small, medium - o.medium, large - o.large, frame - o.frame}; }
+  Held times(uint64_t n) const { return {small * n, medium * n, large * n, frame * n}; }
+};
+Held held() {
+  const EngineCost cost = ledgerHeld();
+  return {cost.smallHandles, cost.mediumHandles, cost.largeHandles, cost.frameBytes};
+}
+void PrintTo(const Held& h, std::ostream* out) {
+  *out << "{small " << h.small << ", medium " << h.medium << ", large " << h.large << ", frame bytes " << h.frame << "}";
+}
+
+// One emitter's share.
+Held emitterShare(uint32_t instance) {
+  const EntityId probe = createEntity();
+  const Held before = held();
+  createParticleSystem(probe, instance, 10);
+  const Held share = held() - before;
+  destroyEntity(probe);
+  EXPECT_EQ(held(), before) << "a lone emitter gives its share back";
+  return share;
+}
+
+// The entity is shown by a second scene, which takes its emitter along; leaving that scene puts
+// the emitter in the scene-less record, while the open scene still shows the entity and so gets
+// an emitter of its own at the next creation.
+EntityId entityWithTwoEmitters(SceneId open, SceneId other, uint32_t instance) {
+  const EntityId entity = createEntity();
+  addEntityToScene(open, entity);
+  createParticleSystem(entity, instance, 10);
+  addEntityToScene(other, entity);
+  removeEntityFromScene(other, entity);
+  createParticleSystem(entity, instance, 10);
+  return entity;
+}
+
+TEST_F(ParticleLedger, EachEmitterOfAnEntityTakesItsShareAndGivesItBackWhenItGoes) {
+  const SceneId other = createScene();
+  const Held share = emitterShare(instance_);
+  ASSERT_GT(share.large, 0u);
+  const Held before = held();
+  const EntityId entity = entityWithTwoEmitters(scene_, other, instance_);
+  ASSERT_EQ(emittersOf(entity), 2u);
+  EXPECT_EQ(held() - before, share.times(2)) << "two emitters, two shares";
+  destroyEntity(entity);
+  EXPECT_EQ(emittersOf(entity), 0u);
+  EXPECT_EQ(held(), before) << "both shares given back";
+}
+
+TEST_F(ParticleLedger, AnEmitterDroppedByAMoveGivesItsShareBack) {
+  const SceneId other = createScene();
+  const Held share = emitterShare(instance_);
+  const Held before = held();
+  const EntityId entity = entityWithTwoEmitters(scene_, other, instance_);
+  ASSERT_EQ(emittersOf(entity), 2u);
+  // Shown by the second scene again and leaving it: the emitter it takes along meets the one in
+  // the scene-less record and is dropped.
+  addEntityToScene(other, entity);
+  removeEntityFromScene(other, entity);
+  ASSERT_EQ(emittersOf(entity), 1u);
+  EXPECT_EQ(held() - before, share) << "one emitter, one share";
+  destroyEntity(entity);
+  EXPECT_EQ(held(), before);
+}
+
+}  // namespace
+}  // namespace creator3d::test
