@@ -146,16 +146,6 @@ struct BareLoaders {
   gltfio::ResourceLoader* resources = nullptr;
 };
 
-// The layer keeps every asset until the engine goes; the benchmark lets its loads go at once.
-void forgetLoadedAssets() {
-  creator3d::GlbState& glb = creator3d::glbState();
-  for (gltfio::FilamentAsset* asset : glb.glbAssetsVec) glb.assetsLoader->destroyAsset(asset);
-  for (const auto& [asset, source] : glb.glbSources) creator3d::ledgerRelease(source.needs);
-  glb.glbAssetsVec.clear();
-  glb.glbSources.clear();
-  glb.glbInstances.clear();
-  glb.glbAssets.clear();
-}
 
 void BM_Load1MBModel(benchmark::State& state) {
   World world;
@@ -175,7 +165,9 @@ void BM_Load1MBModel(benchmark::State& state) {
           return vantrel::toText(world.context, vantrel::evaluateScript(world.context, "String(loaded)")) != "-1";
         },
         std::chrono::seconds(30));
-    forgetLoadedAssets();
+    // The model goes with its root, as the bare load's asset goes.
+    creator3d::destroyEntity(static_cast<creator3d::EntityId>(
+        JSValueToNumber(world.context, vantrel::evaluateScript(world.context, "loaded"), nullptr)));
   };
   // Each side starts from the same state: the commands of what went before run, outside the
   // measure (the driver then frees what the earlier loads held, and the first load after it

@@ -1,4 +1,5 @@
 // Rendering the open scene and reading its pixels back into memory.
+#include "engine_ledger.h"
 #include "frame.h"
 #include "layer_state.h"
 #include "output_encoding.h"
@@ -74,6 +75,7 @@ void render_to_offscreen(int64_t timeMs, uint8_t* destination) {
                                    filament::backend::PixelDataType::UBYTE, 1, 0, 0, width, flipRows, readBack));
   }
   state.renderer->endFrame();
+  ledgerFrameEnded();
 }
 
 }  // namespace creator3d

@@ -103,7 +103,7 @@ TEST_F(GlbLoad, DocumentsNamingRangesPastTheirDataLoadNothingAndSoundOnesStillAn
   }
   EXPECT_TRUE(glbState().glbAssetsVec.empty());
   EXPECT_TRUE(glbState().glbInstances.empty());
-  EXPECT_TRUE(glbState().glbSources.empty());
+  EXPECT_TRUE(glbState().glbLiving.empty());
   for (const gltf_fixture::Damage& oddity : gltf_fixture::soundOddities()) {
     const EntityId root = load(oddity.model);
     ASSERT_NE(root, 0u) << oddity.name;
@@ -158,7 +158,7 @@ TEST_F(GlbLoad, EveryRefusalPrintsItsOneLineAndKeepsNothing) {
   }
   EXPECT_TRUE(glbState().glbAssetsVec.empty());
   EXPECT_TRUE(glbState().glbInstances.empty());
-  EXPECT_TRUE(glbState().glbSources.empty());
+  EXPECT_TRUE(glbState().glbLiving.empty());
 }
 
 // Each of these ended the process inside the loader, or loaded drawing nothing, before the
@@ -206,7 +206,7 @@ TEST_F(GlbLoad, ImagesThatAreNotDecodablePngOrJpegAreDroppedBeforeTheLoader) {
 
 TEST_F(GlbLoad, SharedBytesAreKeptWithoutACopy) {
   GlbState& glb = glbState();
-  const auto sourceOf = [&glb](EntityId root) { return glb.glbSources.at(glb.glbAssets.at(root)); };
+  const auto sourceOf = [&glb](EntityId root) { return glb.glbLiving.at(glb.glbAssets.at(root)).source; };
   const auto plain = std::make_shared<const std::vector<uint8_t>>(gltf_fixture::build({.image = Image::Png}));
   const EntityId root = loadGlbShared(plain);
   ASSERT_NE(root, 0u);
@@ -252,12 +252,14 @@ TEST_F(GlbLoad, ALoadTheEnginePanicsInLeavesNothingForTheTeardownToAbortOn) {
   GlbSource source;
   source.bytes = std::make_shared<const std::vector<uint8_t>>(glb);
   source.length = glb.size();
+  const std::optional<LedgerKey> key = takeGlbRoom(Made::Model, {});
+  ASSERT_TRUE(key.has_value());
   testing::internal::CaptureStdout();
-  const LoadedInstance loaded = loadPreparedGlb(glb, source, "[GLB] model refused: ");
+  const LoadedInstance loaded = loadPreparedGlb(glb, source, *key, "[GLB] model refused: ");
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_EQ(loaded.root, 0u);
   EXPECT_NE(printed.find("[GLB] model refused: the glTF loader failed"), std::string::npos) << printed;
-  EXPECT_TRUE(glbState().glbSources.empty());
+  EXPECT_TRUE(glbState().glbLiving.empty());
   // A model that loads after it, and the teardown with both.
   EXPECT_NE(load({}), 0u);
   destroyEngine();
@@ -328,7 +330,9 @@ TEST_F(GlbLoad, DestroyingARootDropsItsInstanceAndRecords) {
   setAnimation(root, true, 0, 1);
   EXPECT_TRUE(layer().scenes[scene]->animations.empty());
   applyGlbAnimations(0.05f);
-  // The asset goes with the engine, after its entities went with the root.
+  // The model went with its root.
+  EXPECT_TRUE(glbState().glbAssetsVec.empty());
+  EXPECT_TRUE(glbState().glbLiving.empty());
   destroyEngine();
   EXPECT_FALSE(hasGlbSupport());
 }

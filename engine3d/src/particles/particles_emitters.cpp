@@ -15,11 +15,6 @@ namespace {
 constexpr uint32_t kDefaultMaxParticles = 1000;
 constexpr uint32_t kMaxParticles = 65536;
 
-// An emitter's geometry, made at its first update: an index buffer and the buffer object of its
-// vertices, its primitive and the renderable's uniform buffer, its vertex buffer; each frame its
-// uniform block, draws and the upload of its vertices.
-constexpr EngineCost kEmitterCost = {.smallHandles = 2, .mediumHandles = 2, .largeHandles = 1, .frameBytes = 256 + 128 + 64};
-
 // An entity's records may stand in more than one scene (a scene showing it and the null scene):
 // its destruction frees every emitter's buffers, not only the first found.
 void destroyEmittersOf(EntityId entity) {
@@ -58,7 +53,7 @@ void createParticleSystemWith(EntityId entity, filament::MaterialInstance* insta
   installParticleHooks();
   SceneStruct& scene = getScene(entity);
   if (scene.particleSystems.contains(entity)) return;
-  if (!ledgerTakeFor("createParticleSystem", LedgerKind::Particles, entity, kEmitterCost)) return;
+  if (!ledgerTake("createParticleSystem", {Made::Particles, entity}, costOf(Made::Particles))) return;
   ParticleSystem emitter = newParticleSystem(entity, maxParticles);
   emitter.materialInstance = instance;
   scene.particleSystems.emplace(entity, std::move(emitter));
@@ -101,7 +96,7 @@ void destroyParticleSystem(EntityId entity) {
     if (found == scene.particleSystems.end()) return false;
     destroyGeometry(found->second);
     scene.particleSystems.erase(found);
-    ledgerGiveBack(LedgerKind::Particles, entity);
+    ledgerGiveBack({Made::Particles, entity});
     noteWakeChange();
     return true;
   };
