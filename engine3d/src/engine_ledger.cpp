@@ -263,6 +263,13 @@ void ledgerFrameEnded() {
 
 EngineCost ledgerHeld() { return ledger().held; }
 
+EngineHeld engineHeld() {
+  if (layer().engine == nullptr) return {};
+  const Ledger& table = ledger();
+  return {table.held.entities,     table.held.smallHandles, table.held.mediumHandles,
+          table.held.largeHandles, table.held.frameBytes,   table.waits};
+}
+
 uint64_t ledgerWaits() { return ledger().waits; }
 
 }  // namespace creator3d

@@ -339,3 +339,71 @@ TEST_F(GlbLoad, DestroyingARootDropsItsInstanceAndRecords) {
 
 }  // namespace
 }  // namespace creator3d::test
+
+namespace creator3d::test {
+namespace {
+
+bool sameHeld(const EngineCost& a, const EngineCost& b) {
+  return a.entities == b.entities && a.smallHandles == b.smallHandles && a.mediumHandles == b.mediumHandles &&
+         a.largeHandles == b.largeHandles && a.frameBytes == b.frameBytes;
+}
+
+// A model lives while any of its entities does: a node moved under another entity keeps it, and
+// its room, after its root went; a node taken out of every parent can still be named and
+// destroyed; the model goes with the last of them and gives back all it held.
+TEST_F(GlbLoad, AModelGoesWithItsLastEntityAndGivesItsRoomBack) {
+  const EntityId keeper = createEntity();
+  const EngineCost before = ledgerHeld();
+  const EntityId root = load({.nodes = 3, .animations = {{"Walk", 1}}});
+  ASSERT_NE(root, 0u);
+  addEntityToScene(scene, root);
+  setAnimation(root, true, 0, 1);
+  const EntityId first = getChild(root, 0);
+  const EntityId last = getChild(getChild(first, 0), 0);
+  ASSERT_NE(last, 0u);
+  setParent(last, keeper, false);
+  destroyEntity(root);
+  EXPECT_EQ(glbInstanceOf(root), nullptr);
+  EXPECT_EQ(glbState().glbLiving.size(), 1u) << "the moved node keeps its model";
+  EXPECT_FALSE(sameHeld(ledgerHeld(), before));
+  applyGlbAnimations(0.05f);
+  EXPECT_EQ(getParent(last), keeper);
+  setParentNull(last, true);
+  setName(last, "orphan");
+  EXPECT_EQ(nameOf(last), "orphan") << "a node out of every parent can still be named";
+  destroyEntity(last);
+  EXPECT_TRUE(glbState().glbLiving.empty());
+  EXPECT_TRUE(glbState().glbNodes.empty());
+  EXPECT_TRUE(glbState().glbAssetsVec.empty());
+  EXPECT_TRUE(sameHeld(ledgerHeld(), before)) << "the model gave back all it held";
+  EXPECT_EQ(getChildCount(keeper), 0u);
+  destroyEngine();
+  EXPECT_FALSE(hasGlbSupport());
+}
+
+// A clone is an asset of its own: it outlives its source, clones again, and never hangs below
+// anything of its source's.
+TEST_F(GlbLoad, AClonePlaysOnAfterItsSourceWentAndClonesAgain) {
+  const EngineCost before = ledgerHeld();
+  const EntityId root = load({.nodes = 2, .animations = {{"Walk", 1}}});
+  const EntityId clone = cloneEntity(root);
+  ASSERT_NE(clone, 0u);
+  EXPECT_NE(getParent(clone), getParent(root));
+  destroyEntity(root);
+  EXPECT_EQ(getGlbAnimationsCount(clone), 1u);
+  addEntityToScene(scene, clone);
+  setAnimation(clone, true, 0, 1);
+  applyGlbAnimations(0.05f);
+  EXPECT_GT(getAnimationTime(clone), 0.0f);
+  const EntityId again = cloneEntity(clone);
+  ASSERT_NE(again, 0u);
+  EXPECT_TRUE(layer().scenes[scene]->scene->hasEntity(toEntity(again)));
+  destroyEntity(clone);
+  destroyEntity(again);
+  EXPECT_TRUE(glbState().glbLiving.empty());
+  EXPECT_TRUE(glbState().cloneAssets.empty());
+  EXPECT_TRUE(sameHeld(ledgerHeld(), before));
+}
+
+}  // namespace
+}  // namespace creator3d::test
