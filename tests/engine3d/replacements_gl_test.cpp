@@ -22,6 +22,14 @@ struct Loop {
 
 void PrintTo(const Loop& loop, std::ostream* out) { *out << loop.name; }
 
+// Under the sanitizers each light's cube map costs about 100 times as much: a tenth of the loop,
+// which still waits on the driver for room several times.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLights = 2000;
+#else
+constexpr int kLights = 20000;
+#endif
+
 class ReplacementsOnGl : public ::testing::TestWithParam<Loop> {};
 
 TEST_P(ReplacementsOnGl, ALoopInOneTurnKeepsOneShareAndTheFramesDraw) {
@@ -43,7 +51,7 @@ TEST_P(ReplacementsOnGl, ALoopInOneTurnKeepsOneShareAndTheFramesDraw) {
 INSTANTIATE_TEST_SUITE_P(InOneTurn, ReplacementsOnGl,
                          ::testing::Values(Loop{"SixThousandSkyboxes", "setSkybox", 6000},
                                            Loop{"TwentyThousandSkyboxesOfTheColourTheyHave", "sameSkybox", 20000},
-                                           Loop{"TwentyThousandDefaultLights", "setDefaultIbl", 20000},
+                                           Loop{"TwentyThousandDefaultLights", "setDefaultIbl", kLights},
                                            Loop{"EightThousandResizingCanvasUpdates", "updateTextureFromCanvas", 8000}),
                          [](const ::testing::TestParamInfo<Loop>& loop) { return std::string(loop.param.name); });
 
