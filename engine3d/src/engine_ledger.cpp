@@ -243,11 +243,11 @@ void ledgerRecorded(uint64_t commands, uint64_t handedOver) { record(ledger(), c
 
 void ledgerDrain() { drain(ledger()); }
 
-void ledgerFrameEnded() {
+void ledgerFrameEnds() {
   Ledger& table = ledger();
   filament::Engine* engine = layer().engine;
   if (engine == nullptr) return;
-  // The frame was just flushed: what the driver has passed since is let go without a flush.
+  // The frame's end flushes: what the driver has passed by now is let go without a flush.
   collect(table, filament::Fence::Mode::DONT_FLUSH);
   if (table.pending.empty()) return;
   Pending pending = table.pending;

@@ -59,9 +59,10 @@ void ledgerRecorded(uint64_t commands, uint64_t handedOver = 0);
 // Flushes the queue and waits for the driver: everything recorded has run, every handle given
 // back is free.
 void ledgerDrain();
-// A frame was ended (and flushed): what was given back and recorded before now is free once the
-// driver has run this far, which the ledger looks for before it ever waits.
-void ledgerFrameEnded();
+// A frame is about to end, and its flush carries a mark: what was given back and recorded before
+// it is free once the driver has run past the mark, which the ledger looks for before it ever
+// waits.
+void ledgerFrameEnds();
 
 // What the engine holds now.
 EngineCost ledgerHeld();

@@ -74,8 +74,8 @@ void render_to_offscreen(int64_t timeMs, uint8_t* destination) {
                                    destination, size, filament::backend::PixelDataFormat::RGBA,
                                    filament::backend::PixelDataType::UBYTE, 1, 0, 0, width, flipRows, readBack));
   }
+  ledgerFrameEnds();
   state.renderer->endFrame();
-  ledgerFrameEnded();
 }
 
 }  // namespace creator3d

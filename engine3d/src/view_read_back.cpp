@@ -49,8 +49,8 @@ bool renderReadBack(int64_t timeMs, uint8_t* destination, uint32_t width, uint32
     }
   }
   state.frameUpdated = false;
+  ledgerFrameEnds();
   state.renderer->endFrame();
-  ledgerFrameEnded();
   return reading;
 }
 

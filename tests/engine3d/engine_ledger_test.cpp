@@ -81,7 +81,7 @@ TEST_F(LedgerTest, WhatAKeyHoldsComesBackItsHandlesOnceTheDriverHasRunPastAFrame
   ledgerGiveBack({Made::Texture, 1});
   EXPECT_EQ(ledgerHeld().largeHandles, before.largeHandles);
   EXPECT_EQ(ledgerWaits(), waits);
-  ledgerFrameEnded();
+  ledgerFrameEnds();
   layer().engine->flushAndWait();  // the driver runs past the frame's end
   ASSERT_TRUE(ledgerTake("createTexture", {Made::Texture, 2}, pool));
   EXPECT_EQ(ledgerWaits(), waits) << "the frame's end showed the handles free";
@@ -95,6 +95,45 @@ TEST_F(LedgerTest, WhatAKeyHoldsComesBackItsHandlesOnceTheDriverHasRunPastAFrame
 
   init();
   EXPECT_EQ(ledgerHeld().largeHandles, 0u) << "a new engine counts again";
+}
+
+// A full scene that remakes one mesh a frame, with room for two meshes: while the driver keeps up
+// with the frames, what each destroyed mesh held is found free at the next frame, and nothing
+// ever waits on the driver for it.
+TEST_F(LedgerTest, AFullSceneRemakingAMeshEachFrameNeverWaitsForTheDriver) {
+  const SceneId scene = createScene();
+  attachCameraToScene(scene, createEntity());
+  openScene(scene);
+  createSwapChainHeadless(16, 16);
+  setViewport(16, 16);
+  const std::vector<uint8_t> package = test::readResource("test_unlit.filamat");
+  const MaterialInstanceId material = createMaterialInstance(createMaterial(package.data(), package.size()));
+  // Room for two meshes of frames and of handles left.
+  const EngineCost mesh = costOf(Made::Mesh);
+  const EngineCost held = ledgerHeld();
+  ASSERT_TRUE(ledgerTake("setMesh", {Made::Mesh, 1u << 30},
+                         {.smallHandles = kEngineBounds.smallHandles - held.smallHandles - 2 * mesh.smallHandles,
+                          .frameBytes = kEngineBounds.frameBytes - held.frameBytes - 2 * mesh.frameBytes}));
+  const float positions[] = {0, 0, -2, 1, 0, -2, 0, 1, -2};
+  const float normals[] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  const float uvs[] = {0, 0, 1, 0, 0, 1};
+  const uint16_t indices[] = {0, 1, 2};
+  const uint64_t waits = ledgerWaits();
+  EntityId last = 0;
+  int64_t time = 1000;
+  for (int frame = 0; frame < 300; ++frame) {
+    const EntityId entity = createEntity();
+    addEntityToScene(scene, entity);
+    createMesh(entity, material, positions, normals, indices, uvs, 3, 3, 0);
+    ASSERT_TRUE(hasMesh(entity)) << frame;
+    if (last != 0) destroyEntity(last);
+    last = entity;
+    updateFrame(time += 16);
+    ASSERT_TRUE(beginFrame()) << frame;
+    render(time);
+    layer().engine->flushAndWait();  // the driver keeps up, unknown to the ledger
+  }
+  EXPECT_EQ(ledgerWaits(), waits);
 }
 
 // Each refusal of one method counts; its line comes at once the first time, then at most once a
