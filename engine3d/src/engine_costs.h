@@ -101,7 +101,9 @@ inline constexpr MadeRow kMadeTable[] = {
     {Made::Texture,
      "createTextureFromRGBA (createTexture, createTextureFromCanvas), createExternalTexture, and a new size "
      "in updateTextureFromRGBA or updateExternalTexture (textures.cpp)",
-     "texture id", {.largeHandles = 1, .commands = 128}, "", "replaced by an update of another size"},
+     "texture id", {.largeHandles = 1, .commands = 128},
+     "each upload into it, of any size: its commands and the copy of its pixels (ledgerRecorded)",
+     "replaced by an update of another size"},
     // The white 1 x 1 texture of samplers that show nothing.
     {Made::Placeholder, "placeholderTexture (textures.cpp)", "0", {.largeHandles = 1, .commands = 128}, "", "never"},
     // Its index buffer and the buffer object of its vertices, its primitive and the renderable's
