@@ -22,6 +22,8 @@ namespace {
 
 constexpr uint64_t kRecordedBeforeDrain = 512u << 10;
 constexpr uint64_t kHandedOverBeforeDrain = 64u << 20;
+// The command that destroys a handle, counted from above.
+constexpr uint64_t kDestroyCommands = 32;
 // Frame ends whose driver progress is looked for at once; older ones are merged into the next.
 constexpr size_t kMostMarks = 4;
 
@@ -43,7 +45,8 @@ struct Pending {
   }
 };
 
-// What was pending when a frame ended, free once the driver has passed the fence made then.
+// What was pending when a frame was about to end, free once the driver has passed the fence made
+// then.
 struct Mark {
   filament::Fence* fence = nullptr;
   Pending pending;
@@ -217,7 +220,7 @@ bool ledgerTake(std::string_view who, LedgerKey key, const EngineCost& cost) {
     refuse(table, key, who, *fault);
     return false;
   }
-  record(table, cost.commands, 0);
+  record(table, cost.commands + kDestroyCommands * handleCount(before), 0);
   table.held = without(table.held, before);
   table.held += EngineCost{cost.entities, cost.smallHandles, cost.mediumHandles, cost.largeHandles, cost.frameBytes};
   table.pending.handles += handlesOf(before);
@@ -229,9 +232,12 @@ void ledgerGiveBack(LedgerKey key) {
   Ledger& table = ledger();
   const auto found = table.keyed.find(key);
   if (found == table.keyed.end()) return;
-  table.held = without(table.held, found->second);
-  table.pending.handles += handlesOf(found->second);
+  const EngineCost given = found->second;
   table.keyed.erase(found);
+  // Before the handles wait: a wait for the driver here frees only what was destroyed before.
+  record(table, kDestroyCommands * handleCount(given), 0);
+  table.held = without(table.held, given);
+  table.pending.handles += handlesOf(given);
 }
 
 std::optional<std::string> ledgerFault(const EngineCost& cost) {

@@ -6,11 +6,11 @@
 
 #include <filament/Engine.h>
 #include <filament/RenderableManager.h>
-#include <utils/Entity.h>
 #include <gltfio/AssetLoader.h>
 #include <gltfio/FilamentAsset.h>
 #include <gltfio/FilamentInstance.h>
 #include <gltfio/ResourceLoader.h>
+#include <utils/Entity.h>
 
 #include <climits>
 #include <cstddef>
