@@ -6,7 +6,8 @@
 // The engine's teardown (createEngine) gives everything back at once. Internal.
 //
 // Costs are counted from above, from the crash counts of the GL backend's pools and the commands
-// each creation records; the handle sizes are those of the GL backend (engine_ledger.h).
+// each creation records; the handle sizes are those of the GL backend (engine_ledger.h). The
+// commands that destroy what a key held are counted by the ledger itself.
 //
 // Objects the layer makes that take none of the bounded resources, and so ask nothing: cameras
 // (attachCameraToScene) and sun lights (createSunLight) are components without driver objects;
@@ -77,8 +78,8 @@ struct MadeRow {
 };
 
 inline constexpr MadeRow kMadeTable[] = {
-    {Made::Entity, "createEntity, a cloneEntity that is not of a model's root", "entity id", {.entities = 1}, "",
-     "destroyEntity (entities.cpp)"},
+    {Made::Entity, "createEntity (also for the bridge's anchors), a cloneEntity that is not of a model's root",
+     "entity id", {.entities = 1}, "", "destroyEntity (entities.cpp)"},
     // The View's uniform buffers and sampler groups and its render targets.
     {Made::Scene, "createScene", "scene id",
      {.smallHandles = 3, .mediumHandles = 3, .largeHandles = 2, .commands = 1024}, "", "never"},
@@ -90,7 +91,8 @@ inline constexpr MadeRow kMadeTable[] = {
     // The cube map of its reflections, made and filled level by level; the light itself is
     // spherical harmonics held by the engine.
     {Made::IndirectLight, "createIblLight (setDefaultIbl, lights.cpp)", "scene id",
-     {.largeHandles = 1, .commands = 2048}, "", "replaced by the scene's next createIblLight"},
+     {.largeHandles = 1, .commands = 2048}, "the file's copy the upload holds (ledgerRecorded)",
+     "replaced by the scene's next createIblLight"},
     // Its default instance's uniform buffer and sampler group, and its programs.
     {Made::Material, "createMaterial (materials.cpp)", "material id",
      {.smallHandles = 1, .mediumHandles = 4, .commands = 512},
@@ -109,7 +111,8 @@ inline constexpr MadeRow kMadeTable[] = {
     // Its index buffer and the buffer object of its vertices, its primitive and the renderable's
     // uniform buffer, its vertex buffer; each frame its uniform block and draws.
     {Made::Mesh, "createMesh (setMesh, meshes.cpp)", "entity id",
-     {.smallHandles = 2, .mediumHandles = 2, .largeHandles = 1, .frameBytes = 256 + 128, .commands = 512}, "",
+     {.smallHandles = 2, .mediumHandles = 2, .largeHandles = 1, .frameBytes = 256 + 128, .commands = 512},
+     "its vertices and indices the upload holds (ledgerRecorded)",
      "replaced by the entity's next setMesh; destroyEntity"},
     // Its geometry, made at its first update, as a mesh's; each frame also the upload of its
     // vertices.

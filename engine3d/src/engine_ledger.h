@@ -41,10 +41,11 @@ inline constexpr EngineCost kEngineBounds = {.entities = 120000,
                                              .commands = 2u << 20};
 
 // Holds `cost` under `key` in place of what the key held, whose destruction the caller then
-// records (its commands counted here, with the creation's). Refused, the key keeps what it held, and a line "<tag> <who> refused: <why>" is
-// printed ("[GLB]" for models and clones, "[creator-gl]" for the rest): the first of a `who` at
-// once, then at most one a second with the count of refusals so far; a model's load, which
-// answers on a turn of its own with a line of its own, each time.
+// records (its commands counted here, with the creation's). Refused, the key keeps what it held,
+// and a line "<tag> <who> refused: <why>" is printed ("[GLB]" for models and clones,
+// "[creator-gl]" for the rest): the first of a `who` at once, then at most one a second with the
+// count of refusals so far; a model's load, which answers on a turn of its own with a line of its
+// own, each time.
 bool ledgerTake(std::string_view who, LedgerKey key, const EngineCost& cost);
 // Gives back what the key holds, if anything, with the commands that destroy it; the caller
 // destroys it.
