@@ -10,6 +10,7 @@
 #include <filament/Engine.h>
 #include <filament/Scene.h>
 #include <gltfio/FilamentInstance.h>
+#include <utils/EntityManager.h>
 
 #include <cstring>
 #include <memory>
@@ -379,6 +380,31 @@ TEST_F(GlbLoad, AModelGoesWithItsLastEntityAndGivesItsRoomBack) {
   EXPECT_EQ(getChildCount(keeper), 0u);
   destroyEngine();
   EXPECT_FALSE(hasGlbSupport());
+}
+
+// gltfio destroys a model's entities by their numbers when the model goes. A node destroyed long
+// before may carry a number the entity manager has handed out again by then (an entity's
+// generation wraps after 256 uses of its slot): that entity stays.
+TEST_F(GlbLoad, ANumberHandedOutAgainDoesNotGoWithTheModelItsNodeWasOf) {
+  const EntityId root = load({.nodes = 3});
+  const EntityId node = getChild(getChild(root, 0), 0);
+  ASSERT_NE(node, 0u);
+  destroyEntity(node);
+  utils::EntityManager& manager = utils::EntityManager::get();
+  utils::Entity twin;
+  for (int i = 0; i < 4000000 && twin.isNull(); ++i) {
+    const utils::Entity made = manager.create();
+    if (made.getId() == node) {
+      twin = made;
+    } else {
+      manager.destroy(made);
+    }
+  }
+  ASSERT_FALSE(twin.isNull()) << "the node's number never came back";
+  destroyEntity(root);
+  EXPECT_TRUE(glbState().glbLiving.empty());
+  EXPECT_TRUE(manager.isAlive(twin));
+  manager.destroy(twin);
 }
 
 // A clone is an asset of its own: it outlives its source, clones again, and never hangs below
