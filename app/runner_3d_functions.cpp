@@ -133,4 +133,11 @@ NativeResult readPixels3d(VantrelEngine&, JSContextRef context, Args arguments) 
   return array;
 }
 
+NativeResult engineHeld3d() {
+  const creator3d::EngineHeld held = creator3d::engineHeld();
+  return nlohmann::json{{"entities", held.entities},         {"smallHandles", held.smallHandles},
+                        {"mediumHandles", held.mediumHandles}, {"largeHandles", held.largeHandles},
+                        {"frameBytes", held.frameBytes},       {"waits", held.waits}};
+}
+
 }  // namespace vantrel::runner3d

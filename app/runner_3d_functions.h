@@ -1,7 +1,8 @@
 #pragma once
 // The runner's 3D frame functions (test.headless3d, test.viewport3d, test.frame3d,
-// test.renderFrame3d, test.readPixels3d): bodies for rows of the runner's one test table.
-// Without a 3D engine each answers false, null or nothing.
+// test.renderFrame3d, test.readPixels3d) and the engine's room (test.engineHeld3d): bodies for
+// rows of the runner's one test table. Without a 3D engine each answers false, null, zeros or
+// nothing.
 
 #include "engine/callback_registry.h"
 
@@ -22,6 +23,9 @@ NativeResult viewport3d(VantrelEngine& engine, JSContextRef context, Args argume
 NativeResult frame3d(VantrelEngine& engine, JSContextRef context, Args arguments);
 NativeResult renderFrame3d(VantrelEngine& engine, JSContextRef context, Args arguments);
 NativeResult readPixels3d(VantrelEngine& engine, JSContextRef context, Args arguments);
+// test.engineHeld3d(): {entities, smallHandles, mediumHandles, largeHandles, frameBytes, waits},
+// what the 3D engine holds of its bounded resources (zeros without an engine).
+NativeResult engineHeld3d();
 
 }  // namespace runner3d
 }  // namespace vantrel

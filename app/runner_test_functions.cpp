@@ -484,6 +484,7 @@ constexpr TestFunction kTestFunctions[] = {
     {"test.particleState", [](RunnerTest&, JSContextRef c, Args a) { return runner3d::particleState(c, a); }},
     // The 3D layer's count of changes to what a render draws.
     {"test.frameChanges3d", [](RunnerTest&, JSContextRef, Args) { return NativeResult(nlohmann::json(creator3d::frameChangeCount())); }},
+    {"test.engineHeld3d", [](RunnerTest&, JSContextRef, Args) { return runner3d::engineHeld3d(); }},
 };
 
 }  // namespace

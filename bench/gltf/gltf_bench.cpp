@@ -6,6 +6,13 @@
 //    an exporter writes it ("asset" first, indented), against the same model written compact
 //    with sorted keys, and against gltfio's loaders called directly on the compact one: the peak
 //    and what stays once the load is done, each load in a process of its own.
+// 4. Frames of a full scene of enemies (90 alive of a 21-node model, each of 20 nodes drawing one
+//    triangle: 720 KiB of the 768 KiB a frame may record) in which one enemy is spawned by
+//    cloneEntity and the oldest destroyed each frame, against the same frames spawning and
+//    destroying one with gltfio's loaders directly. Counters: each side's frame times in
+//    milliseconds ("layer_ms_min", "layer_ms_median", "bare_ms_min", "bare_ms_median"), the
+//    ratios, and "ledger_waits": how often the engine's count waited on the driver for room in
+//    all the layer's frames.
 // All on the no-op backend; in 2, each side's loads start with the engine's command queue run,
 // outside the measure, and the sides take turns at going first. Counters: "ratio_min" and
 // "ratio_median" are layer (or bridge) time (or memory) over bare time (or memory) across
@@ -27,6 +34,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filament/Scene.h>
 #include <gltfio/Animator.h>
 #include <gltfio/AssetLoader.h>
 #include <gltfio/FilamentAsset.h>
@@ -37,6 +45,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,16 +155,6 @@ struct BareLoaders {
   gltfio::ResourceLoader* resources = nullptr;
 };
 
-// The layer keeps every asset until the engine goes; the benchmark lets its loads go at once.
-void forgetLoadedAssets() {
-  creator3d::GlbState& glb = creator3d::glbState();
-  for (gltfio::FilamentAsset* asset : glb.glbAssetsVec) glb.assetsLoader->destroyAsset(asset);
-  for (const auto& [asset, source] : glb.glbSources) creator3d::ledgerRelease(source.needs);
-  glb.glbAssetsVec.clear();
-  glb.glbSources.clear();
-  glb.glbInstances.clear();
-  glb.glbAssets.clear();
-}
 
 void BM_Load1MBModel(benchmark::State& state) {
   World world;
@@ -175,7 +174,9 @@ void BM_Load1MBModel(benchmark::State& state) {
           return vantrel::toText(world.context, vantrel::evaluateScript(world.context, "String(loaded)")) != "-1";
         },
         std::chrono::seconds(30));
-    forgetLoadedAssets();
+    // The model goes with its root, as the bare load's asset goes.
+    creator3d::destroyEntity(static_cast<creator3d::EntityId>(
+        JSValueToNumber(world.context, vantrel::evaluateScript(world.context, "loaded"), nullptr)));
   };
   // Each side starts from the same state: the commands of what went before run, outside the
   // measure (the driver then frees what the earlier loads held, and the first load after it
@@ -202,6 +203,100 @@ void BM_Load1MBModel(benchmark::State& state) {
       ratios.push_back(bridgeSeconds / bareSeconds);
     }
   }
+  report(state, ratios);
+}
+
+// --- 4: one enemy spawned and one destroyed each frame in a full scene ---
+
+constexpr int kEnemiesAlive = 90;
+constexpr int kSpawnFrames = 200;
+constexpr int kSpawnRounds = 5;
+
+// 21 nodes in a chain, the first 20 drawing one triangle with one material: 8 KiB a frame.
+std::vector<uint8_t> enemyModel() {
+  return gltf_fixture::build({.nodes = 21, .edit = [](nlohmann::json& document) {
+                                for (int node = 1; node < 20; ++node) document["nodes"][node]["mesh"] = 0;
+                              }});
+}
+
+void BM_SpawnAndDestroyOneEnemyAFrame(benchmark::State& state) {
+  World world;
+  creator3d::createSwapChainHeadless(64, 64);
+  creator3d::setViewport(64, 64);
+  creator3d::SceneId scene = 0;
+  creator3d::currentSceneId(&scene);
+  creator3d::attachCameraToScene(scene, creator3d::createEntity());
+  const std::vector<uint8_t> model = enemyModel();
+  const creator3d::EntityId source = creator3d::loadGlb(model.data(), static_cast<int32_t>(model.size()));
+  creator3d::addEntityToScene(scene, source);
+  std::deque<creator3d::EntityId> alive;
+  while (alive.size() + 1 < kEnemiesAlive) alive.push_back(creator3d::cloneEntity(source));
+  filament::Scene& drawn = *creator3d::layer().scenes[scene]->scene;
+  BareLoaders bare;
+  std::deque<gltfio::FilamentAsset*> bareAlive;
+  int64_t time = 1000;
+  const auto frame = [&time] {
+    time += 16;
+    creator3d::updateFrame(time);
+    if (creator3d::beginFrame()) creator3d::render(time);
+  };
+  const auto viaLayer = [&] {
+    alive.push_back(creator3d::cloneEntity(source));
+    creator3d::destroyEntity(alive.front());
+    alive.pop_front();
+  };
+  const auto direct = [&] {
+    gltfio::FilamentInstance* instance = nullptr;
+    gltfio::FilamentAsset* asset =
+        bare.assets->createInstancedAsset(model.data(), static_cast<uint32_t>(model.size()), &instance, 1);
+    bare.resources->loadResources(asset);
+    drawn.addEntities(asset->getEntities(), asset->getEntityCount());
+    bareAlive.push_back(asset);
+    if (bareAlive.size() > 1) {
+      drawn.removeEntities(bareAlive.front()->getEntities(), bareAlive.front()->getEntityCount());
+      bare.assets->destroyAsset(bareAlive.front());
+      bareAlive.pop_front();
+    }
+  };
+  std::vector<double> layerMs, bareMs, ratios;
+  const auto frames = [&](const auto& spawn, std::vector<double>& times) {
+    creator3d::finishPendingWork();
+    std::vector<double> round;
+    for (int f = 0; f < kSpawnFrames; ++f) {
+      const auto start = Clock::now();
+      spawn();
+      frame();
+      round.push_back(since(start) * 1000);
+    }
+    times.insert(times.end(), round.begin(), round.end());
+    std::sort(round.begin(), round.end());
+    return round[round.size() / 2];
+  };
+  const uint64_t waits = creator3d::ledgerWaits();
+  for (auto _ : state) {
+    for (int r = 0; r < kSpawnRounds; ++r) {
+      double layerMedian = 0, bareMedian = 0;
+      if (r % 2 == 0) {
+        layerMedian = frames(viaLayer, layerMs);
+        bareMedian = frames(direct, bareMs);
+      } else {
+        bareMedian = frames(direct, bareMs);
+        layerMedian = frames(viaLayer, layerMs);
+      }
+      ratios.push_back(layerMedian / bareMedian);
+    }
+  }
+  state.counters["ledger_waits"] = static_cast<double>(creator3d::ledgerWaits() - waits);
+  for (gltfio::FilamentAsset* asset : bareAlive) {
+    drawn.removeEntities(asset->getEntities(), asset->getEntityCount());
+    bare.assets->destroyAsset(asset);
+  }
+  std::sort(layerMs.begin(), layerMs.end());
+  std::sort(bareMs.begin(), bareMs.end());
+  state.counters["layer_ms_min"] = layerMs.front();
+  state.counters["layer_ms_median"] = layerMs[layerMs.size() / 2];
+  state.counters["bare_ms_min"] = bareMs.front();
+  state.counters["bare_ms_median"] = bareMs[bareMs.size() / 2];
   report(state, ratios);
 }
 
@@ -350,6 +445,7 @@ void BM_ModelMemory48MiB(benchmark::State& state) {
 BENCHMARK(BM_Animate500InstancesOf20Nodes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load1MBModel)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ModelMemory48MiB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SpawnAndDestroyOneEnemyAFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

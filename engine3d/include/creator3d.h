@@ -84,6 +84,19 @@ bool advancesWithTime();
 // stopped while nothing advanced, so that the world does not take the pause as a stall.
 void restartFrameClock();
 
+// What the engine holds of its bounded resources (entities, the GL backend's three handle pools,
+// the bytes each frame records), and how often a creation waited on the driver for room; all
+// zeros without an engine. For tests and tools.
+struct EngineHeld {
+  uint64_t entities = 0;
+  uint64_t smallHandles = 0;
+  uint64_t mediumHandles = 0;
+  uint64_t largeHandles = 0;
+  uint64_t frameBytes = 0;
+  uint64_t waits = 0;
+};
+EngineHeld engineHeld();
+
 // ---- Scenes, cameras, lights ---------------------------------------------------------------
 
 SceneId createScene();

@@ -1,5 +1,6 @@
 // The engine's start and teardown.
 #include "display_probe.h"
+#include "engine_ledger.h"
 #include "engine_lines_aside.h"
 #include "layer_state.h"
 #include "output_encoding.h"
@@ -148,6 +149,8 @@ void destroyEngine() {
   const std::unordered_set<EntityId> entities = std::move(state.scriptEntities);
   state.scriptEntities.clear();
   state.ncm.reset();
+  // The ledger's marks of the driver's progress are fences of this engine.
+  ledgerDrain();
   filament::Engine::destroy(&state.engine);
   state.engine = nullptr;
   // The entity manager serves the whole process: the next engine finds these free again.

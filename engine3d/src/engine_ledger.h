@@ -13,10 +13,14 @@
 // instance and the bones of every skinned renderable. Entities come from a process-wide manager
 // of 131,071 that hands out null entities once they are used up.
 //
-// So every creation that takes from these asks here first, with its cost counted from above, and
-// is refused, with a line naming what, the count and the limit, when it does not fit. What the
-// engine frees again (a script's entity, mesh or emitter) gives its share back; everything else
-// is held until the engine goes (createEngine starts a new count).
+// So every creation takes its cost (engine_costs.h) under its key here before it makes anything,
+// and is refused, with a line naming what, the count and the limit, when it does not fit; every
+// destruction gives its key back. A key given back frees its entities and frame bytes at once
+// (they are gone from the next frame); its handles only once the driver has run the destruction's
+// commands, which every frame's end marks and the ledger looks for before it waits on the driver.
+// createEngine starts a new count.
+
+#include "engine_costs.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,56 +29,47 @@
 
 namespace creator3d {
 
-struct EngineCost {
-  uint64_t entities = 0;
-  uint64_t smallHandles = 0;
-  uint64_t mediumHandles = 0;
-  uint64_t largeHandles = 0;
-  // Bytes of driver commands each frame records for it while it lives.
-  uint64_t frameBytes = 0;
-  // Bytes of driver commands its creation records at once, between a flush before and after
-  // (a model's load); not held.
-  uint64_t loadBytes = 0;
-
-  EngineCost& operator+=(const EngineCost& more);
-};
-
 // What one engine may hold: each pool less what Filament keeps for itself (its default and
 // post-processing materials and their programs, the frame's render targets and textures), the
 // entities less those of the engine's own objects, the bytes of a frame less a margin for what
-// is not counted (views, lights, passes), and the commands of one load.
+// is not counted (views, lights, passes), and the commands of one creation (a model's load).
 inline constexpr EngineCost kEngineBounds = {.entities = 120000,
                                              .smallHandles = 7680,
                                              .mediumHandles = 9216,
                                              .largeHandles = 5632,
                                              .frameBytes = 768u << 10,
-                                             .loadBytes = 2u << 20};
+                                             .commands = 2u << 20};
 
-// What the engine frees before it goes, each held under its entity or id.
-enum class LedgerKind : uint8_t { Entity, Mesh, Particles };
-
-// Why `cost` does not fit beside what the engine holds, or nothing.
+// Holds `cost` under `key` in place of what the key held, whose destruction the caller then
+// records (its commands counted here, with the creation's). Refused, the key keeps what it held,
+// and a line "<tag> <who> refused: <why>" is printed ("[GLB]" for models and clones,
+// "[creator-gl]" for the rest): the first of a `who` at once, then at most one a second with the
+// count of refusals so far; a model's load, which answers on a turn of its own with a line of its
+// own, each time.
+bool ledgerTake(std::string_view who, LedgerKey key, const EngineCost& cost);
+// Gives back what the key holds, if anything, with the commands that destroy it; the caller
+// destroys it.
+void ledgerGiveBack(LedgerKey key);
+// Why `cost` would not fit beside what is held, or nothing; no line.
 std::optional<std::string> ledgerFault(const EngineCost& cost);
 
-// Whether `cost` does not fit, printing then "[creator-gl] <who> refused: <why>".
-bool ledgerRefuses(std::string_view who, const EngineCost& cost);
-// Holds `cost` when it fits; else prints "[creator-gl] <who> refused: <why>" and answers false.
-bool ledgerTake(std::string_view who, const EngineCost& cost);
-// The same, held under `key` in place of what the key held before (given back by ledgerGiveBack);
-// refused, the key keeps what it held.
-bool ledgerTakeFor(std::string_view who, LedgerKind kind, uint64_t id, const EngineCost& cost);
-// Holds a cost already found to fit (ledgerFault) until the engine goes.
-void ledgerHold(const EngineCost& cost);
-// Gives back what the key holds, if anything.
-void ledgerGiveBack(LedgerKind kind, uint64_t id);
-// Gives back a cost held with ledgerHold whose objects were destroyed (a load that is not kept).
-void ledgerRelease(const EngineCost& cost);
+// Commands recorded outside a creation (an upload into what exists), and bytes handed over with
+// them that the driver frees once it has run them. Once about 512 KiB of commands or 64 MiB of
+// bytes wait for the driver, the queue is flushed and drained, so that a loop of calls in one
+// turn never fills the queue or the memory.
+void ledgerRecorded(uint64_t commands, uint64_t handedOver = 0);
+// Flushes the queue and waits for the driver: everything recorded has run, every handle given
+// back is free.
+void ledgerDrain();
+// A frame is about to end, and its flush carries a mark: what was given back and recorded before
+// it is free once the driver has run past the mark, which the ledger looks for before it ever
+// waits.
+void ledgerFrameEnds();
 
 // What the engine holds now.
 EngineCost ledgerHeld();
-
-// Creations record their commands outside any frame: after about 512 KiB of them the queue is
-// flushed and drained, so that a loop of creations never fills it.
-void ledgerRecorded(uint64_t bytes);
+// How often the ledger waited on the driver for this engine (creations that needed the room
+// given back, or too much recorded).
+uint64_t ledgerWaits();
 
 }  // namespace creator3d

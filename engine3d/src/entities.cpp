@@ -53,7 +53,6 @@ void destroyOne(utils::Entity entity) {
   const EntityHooks& hooks = entityHooks();
   if (hooks.destroyParticleEmitter != nullptr) hooks.destroyParticleEmitter(id);
   if (hooks.destroyBodiesOf != nullptr) hooks.destroyBodiesOf(id);
-  if (hooks.forgetGlbRoot != nullptr) hooks.forgetGlbRoot(id);
   for (auto& scene : state.scenes) {
     forgetRecords(id, *scene);
     scene->scene->remove(entity);
@@ -69,7 +68,9 @@ void destroyOne(utils::Entity entity) {
   engine.destroy(entity);
   releaseMeshOf(id);
   utils::EntityManager::get().destroy(entity);
-  ledgerGiveBack(LedgerKind::Entity, id);
+  ledgerGiveBack({Made::Entity, id});
+  // Last: the model this entity was a node of goes with its last node.
+  if (hooks.forgetGlbEntity != nullptr) hooks.forgetGlbEntity(id);
 }
 
 }  // namespace
@@ -84,12 +85,12 @@ bool isScriptEntity(EntityId entity) {
   if (state.engine == nullptr || entity == 0) return false;
   utils::Entity e = toEntity(entity);
   if (!utils::EntityManager::get().isAlive(e)) return false;
-  if (state.scriptEntities.contains(entity)) return true;
-  // The nodes of a glTF instance hang below its root; an entity may hang below a script's own.
+  if (state.scriptEntities.contains(entity) || isGlbEntity(entity)) return true;
+  // An entity may hang below a script's own or below a model's.
   const filament::TransformManager& transforms = state.engine->getTransformManager();
   while (!e.isNull()) {
     const EntityId id = e.getId();
-    if (state.scriptEntities.contains(id) || glbInstanceOf(id) != nullptr) return true;
+    if (state.scriptEntities.contains(id) || isGlbEntity(id)) return true;
     const TransformInstance instance = transforms.getInstance(e);
     if (!instance) return false;
     e = transforms.getParent(instance);
@@ -136,11 +137,12 @@ std::vector<utils::Entity> preorder(utils::Entity root) {
 EntityId createEntity() {
   LayerState& state = layer();
   if (state.engine == nullptr) return 0;
-  constexpr EngineCost kEntity = {.entities = 1};
-  if (ledgerRefuses("createEntity", kEntity)) return 0;
   const utils::Entity entity = utils::EntityManager::get().create();
   if (entity.isNull()) return 0;
-  ledgerTakeFor("createEntity", LedgerKind::Entity, entity.getId(), kEntity);
+  if (!ledgerTake("createEntity", {Made::Entity, entity.getId()}, costOf(Made::Entity))) {
+    utils::EntityManager::get().destroy(entity);
+    return 0;
+  }
   state.engine->getTransformManager().create(entity);
   state.scriptEntities.insert(entity.getId());
   return entity.getId();
@@ -166,7 +168,9 @@ EntityId cloneEntity(EntityId source) {
   }
   const std::optional<TransformInstance> to = transformOf(clone);
   if (!to) return clone;
-  if (!parent.isNull()) {
+  // A model's root hangs below a root of its own asset that scripts never name: its clone stays
+  // below its own, so that nothing of one asset hangs below another's.
+  if (!parent.isNull() && isScriptEntity(parent.getId())) {
     if (auto parentInstance = transforms.getInstance(parent)) transforms.setParent(*to, parentInstance);
   }
   transforms.setTransform(*to, local);

@@ -24,8 +24,9 @@ struct EntityHooks {
   bool (*cloneGlbInstance)(EntityId source, EntityId* clone) = nullptr;
   void (*destroyParticleEmitter)(EntityId entity) = nullptr;
   void (*destroyBodiesOf)(EntityId entity) = nullptr;
-  // A destroyed glTF root no longer names an instance.
-  void (*forgetGlbRoot)(EntityId entity) = nullptr;
+  // After an entity is destroyed: a glTF root no longer names an instance, and the model whose
+  // last node it was goes.
+  void (*forgetGlbEntity)(EntityId entity) = nullptr;
 };
 
 EntityHooks& entityHooks();

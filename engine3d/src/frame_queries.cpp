@@ -1,4 +1,5 @@
 // What drivers of frames ask of the layer.
+#include "engine_ledger.h"
 #include "frame.h"
 #include "layer_state.h"
 #include "wake_state.h"
@@ -58,7 +59,7 @@ bool advancesWithTime() {
 void restartFrameClock() { layer().lastTime = 0; }
 
 void finishPendingWork() {
-  if (layer().engine != nullptr) layer().engine->flushAndWait();
+  if (layer().engine != nullptr) ledgerDrain();
 }
 
 void landFinishedWork() {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -49,6 +50,8 @@ struct SceneStruct {
   std::unordered_map<EntityId, Collider> colliders;
   // Owned here so that a replaced one can be destroyed.
   filament::Skybox* skybox = nullptr;
+  // The 0xRRGGBB colour setSkybox last gave it (none: the first skybox's).
+  std::optional<uint32_t> skyboxColour;
   filament::IndirectLight* indirectLight = nullptr;
   filament::Texture* reflections = nullptr;
 };

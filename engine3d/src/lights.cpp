@@ -1,4 +1,5 @@
 // Skybox, image-based light and sun light.
+#include "engine_ledger.h"
 #include "ktx1_check.h"
 #include "layer_state.h"
 
@@ -38,7 +39,10 @@ filament::Skybox* solidSkybox(filament::Engine& engine, filament::math::float3 s
 void setSkybox(SceneId sceneId, uint32_t rgb) {
   LayerState& state = layer();
   SceneStruct* scene = sceneAt(sceneId);
-  if (scene == nullptr) return;
+  rgb &= 0xFFFFFF;
+  if (scene == nullptr || scene->skyboxColour == rgb) return;
+  if (!ledgerTake("setSkybox", {Made::Skybox, sceneId}, costOf(Made::Skybox))) return;
+  scene->skyboxColour = rgb;
   scene->scene->setSkybox(nullptr);
   if (scene->skybox != nullptr) state.engine->destroy(scene->skybox);
   scene->skybox = solidSkybox(*state.engine, unpackRgb(rgb));
@@ -52,6 +56,9 @@ void createIblLight(SceneId sceneId, const uint8_t* bytes, int32_t length, float
   auto bundle = std::make_unique<image::KtxBundle>(bytes, static_cast<uint32_t>(length));
   filament::math::float3 harmonics[9];
   if (!bundle->getSphericalHarmonics(harmonics)) return;
+  if (!ledgerTake("setDefaultIbl", {Made::IndirectLight, sceneId}, costOf(Made::IndirectLight))) return;
+  // The file's copy waits for the driver's upload of the cube map.
+  ledgerRecorded(0, static_cast<uint64_t>(length));
   // The reader hands the bundle to the texture upload, which frees it when done.
   filament::Texture* reflections = image::ktx::createTexture(state.engine, bundle.release(), false);
   filament::IndirectLight* light = filament::IndirectLight::Builder()

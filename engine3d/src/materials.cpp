@@ -74,11 +74,11 @@ uint64_t uniformFrameBytes(const filament::Material& material) {
   return bytes;
 }
 
-// A material: its default instance's uniform buffer and sampler group, and programs.
-constexpr EngineCost kMaterialHandles = {.smallHandles = 1, .mediumHandles = 4};
-
-EngineCost instanceCost(const filament::Material& material) {
-  return {.smallHandles = 1, .mediumHandles = 1, .frameBytes = uniformFrameBytes(material)};
+// A material or one of its instances, with the uniform block each frame may copy for it.
+EngineCost costWithUniforms(Made made, const filament::Material& material) {
+  EngineCost cost = costOf(made);
+  cost.frameBytes += uniformFrameBytes(material);
+  return cost;
 }
 
 }  // namespace
@@ -138,7 +138,6 @@ std::optional<MaterialId> tryCreateMaterial(const uint8_t* package, size_t size)
     platform::printLine("[creator-gl] createMaterial: refused package (" + problem + ")");
     return std::nullopt;
   }
-  if (ledgerRefuses("createMaterial", kMaterialHandles)) return std::nullopt;
   // Filament 1.9 throws its own panic types (not std::exceptions, and no header for them is
   // installed) for what it finds wrong while building; any throw refuses the package.
   filament::Material* material = nullptr;
@@ -151,13 +150,11 @@ std::optional<MaterialId> tryCreateMaterial(const uint8_t* package, size_t size)
     platform::printLine("[creator-gl] createMaterial: refused package (Filament could not build it)");
     return std::nullopt;
   }
-  EngineCost cost = kMaterialHandles;
-  cost.frameBytes = uniformFrameBytes(*material);
-  if (!ledgerTake("createMaterial", cost)) {
+  const auto id = static_cast<MaterialId>(state.materials.size());
+  if (!ledgerTake("createMaterial", {Made::Material, id}, costWithUniforms(Made::Material, *material))) {
     state.engine->destroy(material);
     return std::nullopt;
   }
-  ledgerRecorded(512);
   state.materials.push_back(material);
   return static_cast<MaterialId>(state.materials.size() - 1);
 }
@@ -166,8 +163,9 @@ MaterialId createMaterial(const uint8_t* package, size_t size) { return tryCreat
 
 MaterialInstanceId createMaterialInstance(MaterialId materialId) {
   filament::Material* material = materialAt(materialId);
-  if (material == nullptr || !ledgerTake("createMaterial", instanceCost(*material))) return 0;
-  ledgerRecorded(128);
+  if (material == nullptr) return 0;
+  const LedgerKey key{Made::MaterialInstance, layer().materialInstances.size()};
+  if (!ledgerTake("createMaterial", key, costWithUniforms(Made::MaterialInstance, *material))) return 0;
   filament::MaterialInstance* instance = material->createInstance();
   giveDefaults(*instance);
   return adoptMaterialInstance(instance);

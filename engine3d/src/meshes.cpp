@@ -20,10 +20,6 @@ namespace {
 
 constexpr uint32_t kMaxVertices = 65536;
 
-// A mesh: its index buffer and the buffer object of its vertices, its primitive and the
-// renderable's uniform buffer, its vertex buffer; each frame its uniform block and draws.
-constexpr EngineCost kMeshCost = {.smallHandles = 2, .mediumHandles = 2, .largeHandles = 1, .frameBytes = 256 + 128};
-
 struct MeshBuffers {
   filament::VertexBuffer* vertices = nullptr;
   filament::IndexBuffer* indices = nullptr;
@@ -67,7 +63,7 @@ void sweepDestroyed(filament::Engine& engine, MeshTable& table) {
       ++mesh;
     } else {
       release(engine, mesh->second);
-      ledgerGiveBack(LedgerKind::Mesh, mesh->first);
+      ledgerGiveBack({Made::Mesh, mesh->first});
       mesh = table.meshes.erase(mesh);
     }
   }
@@ -107,8 +103,9 @@ void createMesh(EntityId entity, MaterialInstanceId instanceId, const float* pos
   for (uint32_t i = 0; i < 3 * n; ++i) {
     if (!std::isfinite(positions[i])) return;
   }
-  if (!ledgerTakeFor("setMesh", LedgerKind::Mesh, entity, kMeshCost)) return;
-  ledgerRecorded(512);
+  if (!ledgerTake("setMesh", {Made::Mesh, entity}, costOf(Made::Mesh))) return;
+  // The vertices and the copy of the indices wait for the driver's upload.
+  ledgerRecorded(0, sizeof(MeshVertex) * n + sizeof(uint16_t) * m);
   filament::Engine& engine = *state.engine;
   auto* vertices = new MeshVertex[n];
   const filament::Box box = buildVertices(positions, normals, uvs, n, vertices);
@@ -169,7 +166,7 @@ void releaseMeshOf(EntityId entity) {
   if (found == table.meshes.end()) return;
   release(*layer().engine, found->second);
   table.meshes.erase(found);
-  ledgerGiveBack(LedgerKind::Mesh, entity);
+  ledgerGiveBack({Made::Mesh, entity});
 }
 
 void setCastShadowsGlobal(bool on) { shadowsGlobal().cast = on; }

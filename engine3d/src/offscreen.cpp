@@ -1,4 +1,5 @@
 // Rendering the open scene and reading its pixels back into memory.
+#include "engine_ledger.h"
 #include "frame.h"
 #include "layer_state.h"
 #include "output_encoding.h"
@@ -73,6 +74,7 @@ void render_to_offscreen(int64_t timeMs, uint8_t* destination) {
                                    destination, size, filament::backend::PixelDataFormat::RGBA,
                                    filament::backend::PixelDataType::UBYTE, 1, 0, 0, width, flipRows, readBack));
   }
+  ledgerFrameEnds();
   state.renderer->endFrame();
 }
 

@@ -23,16 +23,18 @@ filament::Viewport sharedViewport() {
   return {0, 0, state.currentViewportWidth, state.currentViewportHeight};
 }
 
-// A scene and its view: the view's uniform buffers, sampler groups and targets, the skybox's
-// entity, material instance and primitive, and room for an image-based light's textures.
-constexpr EngineCost kSceneCost = {.entities = 1, .smallHandles = 4, .mediumHandles = 5, .largeHandles = 3};
-
 }  // namespace
 
 SceneId createScene() {
   LayerState& state = layer();
-  if (state.engine == nullptr || !ledgerTake("createScene", kSceneCost)) return 0;
-  ledgerRecorded(1024);
+  if (state.engine == nullptr) return 0;
+  // The scene with its view, and its first skybox, which setSkybox replaces.
+  const SceneId id = static_cast<SceneId>(state.scenes.size());
+  if (!ledgerTake("createScene", {Made::Scene, id}, costOf(Made::Scene))) return 0;
+  if (!ledgerTake("createScene", {Made::Skybox, id}, costOf(Made::Skybox))) {
+    ledgerGiveBack({Made::Scene, id});
+    return 0;
+  }
   filament::Engine& engine = *state.engine;
   auto record = std::make_unique<SceneStruct>();
   record->scene = engine.createScene();
@@ -42,7 +44,7 @@ SceneId createScene() {
   record->view->setScene(record->scene);
   record->view->setPostProcessingEnabled(state.postProcessing);
   record->view->setColorGrading(state.colorGrading);
-  record->index = static_cast<uint32_t>(state.scenes.size());
+  record->index = id;
   state.scenes.push_back(std::move(record));
   return state.scenes.back()->index;
 }

@@ -8,6 +8,7 @@
 #include <filament/Texture.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace creator3d {
 namespace {
@@ -16,9 +17,8 @@ namespace {
 const filament::TextureSampler kPlaceholderSampler(filament::TextureSampler::MinFilter::NEAREST,
                                                    filament::TextureSampler::MagFilter::NEAREST);
 
-// A texture; its creation and upload, recorded outside any frame.
-constexpr EngineCost kTextureCost = {.largeHandles = 1};
-constexpr uint64_t kTextureCommands = 256;
+// The commands of an upload into a texture.
+constexpr uint64_t kUploadCommands = 128;
 
 bool acceptable(const uint8_t* pixels, size_t length, uint32_t width, uint32_t height) {
   if (pixels == nullptr || width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
@@ -42,6 +42,7 @@ filament::Texture* buildTexture(uint32_t width, uint32_t height,
 void upload(filament::Texture& texture, const uint8_t* pixels, uint32_t width, uint32_t height) {
   noteFrameChange();
   const size_t size = size_t{width} * height * 4;
+  ledgerRecorded(kUploadCommands, size);
   auto* copy = new uint8_t[size];
   std::memcpy(copy, pixels, size);
   texture.setImage(*layer().engine, 0,
@@ -51,9 +52,10 @@ void upload(filament::Texture& texture, const uint8_t* pixels, uint32_t width, u
 }
 
 // Puts a new texture of the given size under the id: bound again wherever the id was, then the
-// old one destroyed.
-filament::Texture* replaceTexture(TextureId id, uint32_t width, uint32_t height) {
+// old one destroyed. Refused, the id keeps its texture.
+filament::Texture* replaceTexture(std::string_view who, TextureId id, uint32_t width, uint32_t height) {
   LayerState& state = layer();
+  if (!ledgerTake(who, {Made::Texture, id}, costOf(Made::Texture))) return nullptr;
   filament::Texture* old = state.textures[id];
   filament::Texture* made = buildTexture(width, height);
   if (made == nullptr) return nullptr;
@@ -63,13 +65,15 @@ filament::Texture* replaceTexture(TextureId id, uint32_t width, uint32_t height)
   return made;
 }
 
-void sizedUpdate(TextureId id, const uint8_t* pixels, size_t length, uint32_t width, uint32_t height, bool makeMissing) {
+// `who` names the update in a refusal of its new size.
+void sizedUpdate(std::string_view who, TextureId id, const uint8_t* pixels, size_t length, uint32_t width,
+                 uint32_t height, bool makeMissing) {
   LayerState& state = layer();
   if (state.engine == nullptr || id >= state.textures.size() || !acceptable(pixels, length, width, height)) return;
   filament::Texture* texture = state.textures[id];
   if (texture == nullptr && !makeMissing) return;
   if (texture == nullptr || texture->getWidth(0) != width || texture->getHeight(0) != height) {
-    texture = replaceTexture(id, width, height);
+    texture = replaceTexture(who, id, width, height);
     if (texture == nullptr) return;
   }
   upload(*texture, pixels, width, height);
@@ -80,7 +84,7 @@ void sizedUpdate(TextureId id, const uint8_t* pixels, size_t length, uint32_t wi
 filament::Texture* placeholderTexture() {
   MaterialTables& tables = materialTables();
   if (tables.placeholder == nullptr) {
-    ledgerHold(kTextureCost);
+    if (!ledgerTake("createMaterial", {Made::Placeholder, 0}, costOf(Made::Placeholder))) return nullptr;
     tables.placeholder = buildTexture(1, 1, filament::Texture::InternalFormat::RGBA8);
     static constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
     if (tables.placeholder != nullptr) upload(*tables.placeholder, kWhite, 1, 1);
@@ -114,11 +118,11 @@ std::optional<TextureId> tryCreateTextureFromRGBA(const uint8_t* pixels, size_t 
                                                   uint32_t height) {
   LayerState& state = layer();
   if (state.engine == nullptr || !acceptable(pixels, length, width, height)) return std::nullopt;
-  if (!ledgerTake("createTexture", kTextureCost)) return std::nullopt;
-  ledgerRecorded(kTextureCommands);
+  const auto id = static_cast<TextureId>(state.textures.size());
+  if (!ledgerTake("createTexture", {Made::Texture, id}, costOf(Made::Texture))) return std::nullopt;
   filament::Texture* texture = buildTexture(width, height);
   if (texture == nullptr) {
-    ledgerRelease(kTextureCost);
+    ledgerGiveBack({Made::Texture, id});
     return std::nullopt;
   }
   upload(*texture, pixels, width, height);
@@ -131,12 +135,14 @@ TextureId createTextureFromRGBA(const uint8_t* pixels, size_t length, uint32_t w
 }
 
 void updateTextureFromRGBA(TextureId id, const uint8_t* pixels, size_t length, uint32_t width, uint32_t height) {
-  sizedUpdate(id, pixels, length, width, height, false);
+  sizedUpdate("updateTextureFromCanvas", id, pixels, length, width, height, false);
 }
 
 std::optional<TextureId> tryCreateExternalTexture() {
   LayerState& state = layer();
-  if (state.engine == nullptr || !ledgerTake("createMediaPlayerTexture", kTextureCost)) return std::nullopt;
+  if (state.engine == nullptr) return std::nullopt;
+  const auto id = static_cast<TextureId>(state.textures.size());
+  if (!ledgerTake("createMediaPlayerTexture", {Made::Texture, id}, costOf(Made::Texture))) return std::nullopt;
   state.textures.push_back(nullptr);
   return static_cast<TextureId>(state.textures.size() - 1);
 }
@@ -144,7 +150,7 @@ std::optional<TextureId> tryCreateExternalTexture() {
 TextureId createExternalTexture() { return tryCreateExternalTexture().value_or(0); }
 
 void updateExternalTexture(TextureId id, const uint8_t* pixels, size_t length, uint32_t width, uint32_t height) {
-  sizedUpdate(id, pixels, length, width, height, true);
+  sizedUpdate("createMediaPlayerTexture", id, pixels, length, width, height, true);
 }
 
 uint32_t textureCount() { return static_cast<uint32_t>(layer().textures.size()); }

@@ -1,5 +1,6 @@
 // The on-screen view's frame: the update step when the frame has not run it, the open scene's
 // views, and, when asked, a read-back of what they drew; the begun frame always ends.
+#include "engine_ledger.h"
 #include "frame.h"
 #include "layer_state.h"
 
@@ -48,6 +49,7 @@ bool renderReadBack(int64_t timeMs, uint8_t* destination, uint32_t width, uint32
     }
   }
   state.frameUpdated = false;
+  ledgerFrameEnds();
   state.renderer->endFrame();
   return reading;
 }

@@ -1,6 +1,7 @@
 // Drawing a scene once on a hidden target so that its shaders exist before it is shown.
 #include "warm_up.h"
 
+#include "engine_ledger.h"
 #include "frame.h"
 #include "layer_state.h"
 
@@ -42,6 +43,7 @@ void warmCleanup() {
     warm = WarmUp{};
     return;
   }
+  if (warm.renderer != nullptr) ledgerGiveBack({Made::WarmUp, 0});
   if (warm.fence != nullptr) state.engine->destroy(warm.fence);
   if (warm.swapChain != nullptr) state.engine->destroy(warm.swapChain);
   if (warm.renderer != nullptr) state.engine->destroy(warm.renderer);
@@ -55,6 +57,7 @@ bool warmScene(SceneId sceneId) {
   SceneStruct* scene = sceneAt(sceneId);
   if (scene == nullptr) return false;
   warmCleanup();
+  if (!ledgerTake("warmRender", {Made::WarmUp, 0}, costOf(Made::WarmUp))) return false;
   const uint32_t width = state.currentViewportWidth != 0 ? state.currentViewportWidth : kDefaultWarmWidth;
   const uint32_t height = state.currentViewportHeight != 0 ? state.currentViewportHeight : kDefaultWarmHeight;
   WarmUp& warm = state.warm;

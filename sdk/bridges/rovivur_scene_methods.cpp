@@ -16,6 +16,16 @@ using namespace creator_args;
 using Call = const ScriptCall&;
 using Bridge = RovivurUZIveruvu&;
 
+// The runtime's default image-based light, read once: a loop of setDefaultIbl reads no file.
+// Its absence ends the process with the lookup's own message.
+const std::vector<uint8_t>& defaultIblBytes() {
+  static const std::vector<uint8_t> bytes = [] {
+    std::ifstream file(VantrelResources::url("ibl", "ktx"), std::ios::binary);
+    return std::vector<uint8_t>{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }();
+  return bytes;
+}
+
 constexpr CreatorMethod kSceneMethods[] = {
     {"createScene", [](Bridge, Call call) { return call.result(static_cast<double>(creator3d::createScene())); }},
     {"openScene",
@@ -89,9 +99,7 @@ constexpr CreatorMethod kSceneMethods[] = {
        const auto scene = sceneId(call, 0);
        const auto intensity = real(call, 1);
        if (!scene || !intensity) return call.undefined();
-       // A runtime resource: its absence ends the process with the lookup's own message.
-       std::ifstream file(VantrelResources::url("ibl", "ktx"), std::ios::binary);
-       const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+       const std::vector<uint8_t>& bytes = defaultIblBytes();
        if (bytes.empty() || bytes.size() > INT32_MAX) return call.undefined();
        creator3d::createIblLight(*scene, bytes.data(), static_cast<int32_t>(bytes.size()), *intensity);
        return call.undefined();

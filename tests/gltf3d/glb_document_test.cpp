@@ -599,7 +599,8 @@ TEST(GlbDocument, AttributesAndMorphTargetsTheLoaderCannotTakeGo) {
 // What a model takes from the engine, counted as gltfio 1.9 makes it (measured on the GL
 // backend's handle pools): per primitive of a mesh an index buffer and its vertex buffers, one
 // vertex buffer object and a drawn primitive per node naming the mesh; per material instance a
-// sampler group and a uniform buffer; per node an entity, and one for the model's root.
+// sampler group and a uniform buffer; per node an entity, and two for the model's roots (its
+// instance's and its asset's).
 TEST(GlbEngineNeeds, AreCountedAsTheLoaderMakesThem) {
   const auto needsOf = [](const std::vector<uint8_t>& glb) {
     const std::optional<GlbDocument> prepared = prepareGlb(glb, false);
@@ -610,17 +611,17 @@ TEST(GlbEngineNeeds, AreCountedAsTheLoaderMakesThem) {
   const GlbEngineNeeds thousand = needsOf(gltf_fixture::manyPrimitives(1000));
   EXPECT_EQ(thousand.smallHandles, 3001u);
   EXPECT_EQ(thousand.largeHandles, 1000u);
-  EXPECT_EQ(thousand.entities, 2u);
+  EXPECT_EQ(thousand.entities, 3u);
   EXPECT_GE(thousand.mediumHandles, 1001u);
-  EXPECT_LT(thousand.loadBytes, kEngineBounds.loadBytes);
+  EXPECT_LT(thousand.commands, kEngineBounds.commands);
   // A chain of 40 nodes: an entity each.
-  EXPECT_EQ(needsOf(gltf_fixture::nodeChain(40)).entities, 41u);
+  EXPECT_EQ(needsOf(gltf_fixture::nodeChain(40)).entities, 42u);
   // A scene naming a root a thousand times builds it a thousand times.
   const GlbEngineNeeds named = needsOf(gltf_fixture::build({.nodes = 3, .edit = [](json& d) {
     d["scenes"][0]["nodes"] = json::array();
     for (int i = 0; i < 1000; ++i) d["scenes"][0]["nodes"].push_back(0);
   }}));
-  EXPECT_EQ(named.entities, 3001u);
+  EXPECT_EQ(named.entities, 3002u);
   EXPECT_GE(named.mediumHandles, 2000u) << "a drawn primitive and a uniform buffer for each";
   EXPECT_EQ(named.smallHandles, needsOf(gltf_fixture::build({.nodes = 3})).smallHandles) << "one mesh, made once";
 }

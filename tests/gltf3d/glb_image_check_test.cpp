@@ -32,7 +32,7 @@ TEST_F(GlbImageCheckLoad, ImagesDecodeOnceAndOnesThatDoNotAreDroppedWithTheirLin
     const std::optional<GlbDocument> decoded = prepareGlb(model);
     ASSERT_TRUE(decoded.has_value());
     const EngineCost heldBefore = ledgerHeld();
-    const size_t assets = glb.glbAssetsVec.size(), sources = glb.glbSources.size(), instances = glb.glbInstances.size();
+    const size_t assets = glb.glbAssetsVec.size(), living = glb.glbLiving.size(), instances = glb.glbInstances.size();
     const GlbLoaderDecodes before = glbLoaderDecodes();
     testing::internal::CaptureStdout();
     const EntityId root = loadGlb(model.data(), static_cast<int32_t>(model.size()));
@@ -43,7 +43,7 @@ TEST_F(GlbImageCheckLoad, ImagesDecodeOnceAndOnesThatDoNotAreDroppedWithTheirLin
     EXPECT_EQ(after.decodedByLoader, before.decodedByLoader) << static_cast<int>(c.image);
     // One asset kept, holding what the model needs with its images decoded beforehand.
     EXPECT_EQ(glb.glbAssetsVec.size(), assets + 1) << static_cast<int>(c.image);
-    EXPECT_EQ(glb.glbSources.size(), sources + 1) << static_cast<int>(c.image);
+    EXPECT_EQ(glb.glbLiving.size(), living + 1) << static_cast<int>(c.image);
     EXPECT_EQ(glb.glbInstances.size(), instances + 1) << static_cast<int>(c.image);
     const EngineCost held = ledgerHeld();
     EXPECT_EQ(held.largeHandles - heldBefore.largeHandles, decoded->needs.largeHandles) << static_cast<int>(c.image);

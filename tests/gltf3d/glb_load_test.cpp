@@ -10,6 +10,7 @@
 #include <filament/Engine.h>
 #include <filament/Scene.h>
 #include <gltfio/FilamentInstance.h>
+#include <utils/EntityManager.h>
 
 #include <cstring>
 #include <memory>
@@ -103,7 +104,7 @@ TEST_F(GlbLoad, DocumentsNamingRangesPastTheirDataLoadNothingAndSoundOnesStillAn
   }
   EXPECT_TRUE(glbState().glbAssetsVec.empty());
   EXPECT_TRUE(glbState().glbInstances.empty());
-  EXPECT_TRUE(glbState().glbSources.empty());
+  EXPECT_TRUE(glbState().glbLiving.empty());
   for (const gltf_fixture::Damage& oddity : gltf_fixture::soundOddities()) {
     const EntityId root = load(oddity.model);
     ASSERT_NE(root, 0u) << oddity.name;
@@ -158,7 +159,7 @@ TEST_F(GlbLoad, EveryRefusalPrintsItsOneLineAndKeepsNothing) {
   }
   EXPECT_TRUE(glbState().glbAssetsVec.empty());
   EXPECT_TRUE(glbState().glbInstances.empty());
-  EXPECT_TRUE(glbState().glbSources.empty());
+  EXPECT_TRUE(glbState().glbLiving.empty());
 }
 
 // Each of these ended the process inside the loader, or loaded drawing nothing, before the
@@ -206,7 +207,7 @@ TEST_F(GlbLoad, ImagesThatAreNotDecodablePngOrJpegAreDroppedBeforeTheLoader) {
 
 TEST_F(GlbLoad, SharedBytesAreKeptWithoutACopy) {
   GlbState& glb = glbState();
-  const auto sourceOf = [&glb](EntityId root) { return glb.glbSources.at(glb.glbAssets.at(root)); };
+  const auto sourceOf = [&glb](EntityId root) { return glb.glbLiving.at(glb.glbAssets.at(root)).source; };
   const auto plain = std::make_shared<const std::vector<uint8_t>>(gltf_fixture::build({.image = Image::Png}));
   const EntityId root = loadGlbShared(plain);
   ASSERT_NE(root, 0u);
@@ -252,12 +253,14 @@ TEST_F(GlbLoad, ALoadTheEnginePanicsInLeavesNothingForTheTeardownToAbortOn) {
   GlbSource source;
   source.bytes = std::make_shared<const std::vector<uint8_t>>(glb);
   source.length = glb.size();
+  const std::optional<LedgerKey> key = takeGlbRoom(Made::Model, {});
+  ASSERT_TRUE(key.has_value());
   testing::internal::CaptureStdout();
-  const LoadedInstance loaded = loadPreparedGlb(glb, source, "[GLB] model refused: ");
+  const LoadedInstance loaded = loadPreparedGlb(glb, source, *key, "[GLB] model refused: ");
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_EQ(loaded.root, 0u);
   EXPECT_NE(printed.find("[GLB] model refused: the glTF loader failed"), std::string::npos) << printed;
-  EXPECT_TRUE(glbState().glbSources.empty());
+  EXPECT_TRUE(glbState().glbLiving.empty());
   // A model that loads after it, and the teardown with both.
   EXPECT_NE(load({}), 0u);
   destroyEngine();
@@ -328,9 +331,104 @@ TEST_F(GlbLoad, DestroyingARootDropsItsInstanceAndRecords) {
   setAnimation(root, true, 0, 1);
   EXPECT_TRUE(layer().scenes[scene]->animations.empty());
   applyGlbAnimations(0.05f);
-  // The asset goes with the engine, after its entities went with the root.
+  // The model went with its root.
+  EXPECT_TRUE(glbState().glbAssetsVec.empty());
+  EXPECT_TRUE(glbState().glbLiving.empty());
   destroyEngine();
   EXPECT_FALSE(hasGlbSupport());
+}
+
+}  // namespace
+}  // namespace creator3d::test
+
+namespace creator3d::test {
+namespace {
+
+bool sameHeld(const EngineCost& a, const EngineCost& b) {
+  return a.entities == b.entities && a.smallHandles == b.smallHandles && a.mediumHandles == b.mediumHandles &&
+         a.largeHandles == b.largeHandles && a.frameBytes == b.frameBytes;
+}
+
+// A model lives while any of its entities does: a node moved under another entity keeps it, and
+// its room, after its root went; a node taken out of every parent can still be named and
+// destroyed; the model goes with the last of them and gives back all it held.
+TEST_F(GlbLoad, AModelGoesWithItsLastEntityAndGivesItsRoomBack) {
+  const EntityId keeper = createEntity();
+  const EngineCost before = ledgerHeld();
+  const EntityId root = load({.nodes = 3, .animations = {{"Walk", 1}}});
+  ASSERT_NE(root, 0u);
+  addEntityToScene(scene, root);
+  setAnimation(root, true, 0, 1);
+  const EntityId first = getChild(root, 0);
+  const EntityId last = getChild(getChild(first, 0), 0);
+  ASSERT_NE(last, 0u);
+  setParent(last, keeper, false);
+  destroyEntity(root);
+  EXPECT_EQ(glbInstanceOf(root), nullptr);
+  EXPECT_EQ(glbState().glbLiving.size(), 1u) << "the moved node keeps its model";
+  EXPECT_FALSE(sameHeld(ledgerHeld(), before));
+  applyGlbAnimations(0.05f);
+  EXPECT_EQ(getParent(last), keeper);
+  setParentNull(last, true);
+  setName(last, "orphan");
+  EXPECT_EQ(nameOf(last), "orphan") << "a node out of every parent can still be named";
+  destroyEntity(last);
+  EXPECT_TRUE(glbState().glbLiving.empty());
+  EXPECT_TRUE(glbState().glbNodes.empty());
+  EXPECT_TRUE(glbState().glbAssetsVec.empty());
+  EXPECT_TRUE(sameHeld(ledgerHeld(), before)) << "the model gave back all it held";
+  EXPECT_EQ(getChildCount(keeper), 0u);
+  destroyEngine();
+  EXPECT_FALSE(hasGlbSupport());
+}
+
+// gltfio destroys a model's entities by their numbers when the model goes. A node destroyed long
+// before may carry a number the entity manager has handed out again by then (an entity's
+// generation wraps after 256 uses of its slot): that entity stays.
+TEST_F(GlbLoad, ANumberHandedOutAgainDoesNotGoWithTheModelItsNodeWasOf) {
+  const EntityId root = load({.nodes = 3});
+  const EntityId node = getChild(getChild(root, 0), 0);
+  ASSERT_NE(node, 0u);
+  destroyEntity(node);
+  utils::EntityManager& manager = utils::EntityManager::get();
+  utils::Entity twin;
+  for (int i = 0; i < 4000000 && twin.isNull(); ++i) {
+    const utils::Entity made = manager.create();
+    if (made.getId() == node) {
+      twin = made;
+    } else {
+      manager.destroy(made);
+    }
+  }
+  ASSERT_FALSE(twin.isNull()) << "the node's number never came back";
+  destroyEntity(root);
+  EXPECT_TRUE(glbState().glbLiving.empty());
+  EXPECT_TRUE(manager.isAlive(twin));
+  manager.destroy(twin);
+}
+
+// A clone is an asset of its own: it outlives its source, clones again, and never hangs below
+// anything of its source's.
+TEST_F(GlbLoad, AClonePlaysOnAfterItsSourceWentAndClonesAgain) {
+  const EngineCost before = ledgerHeld();
+  const EntityId root = load({.nodes = 2, .animations = {{"Walk", 1}}});
+  const EntityId clone = cloneEntity(root);
+  ASSERT_NE(clone, 0u);
+  EXPECT_NE(getParent(clone), getParent(root));
+  destroyEntity(root);
+  EXPECT_EQ(getGlbAnimationsCount(clone), 1u);
+  addEntityToScene(scene, clone);
+  setAnimation(clone, true, 0, 1);
+  applyGlbAnimations(0.05f);
+  EXPECT_GT(getAnimationTime(clone), 0.0f);
+  const EntityId again = cloneEntity(clone);
+  ASSERT_NE(again, 0u);
+  EXPECT_TRUE(layer().scenes[scene]->scene->hasEntity(toEntity(again)));
+  destroyEntity(clone);
+  destroyEntity(again);
+  EXPECT_TRUE(glbState().glbLiving.empty());
+  EXPECT_TRUE(glbState().cloneAssets.empty());
+  EXPECT_TRUE(sameHeld(ledgerHeld(), before));
 }
 
 }  // namespace

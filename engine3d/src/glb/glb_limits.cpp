@@ -143,7 +143,7 @@ std::optional<std::string> assetNeeds(const json& document, GlbEngineNeeds& need
       meshTargets.back() = std::max(meshTargets.back(), morphs);
       needs.smallHandles += 1 + buffers + morphs;
       needs.largeHandles += 1;
-      needs.loadBytes += kPrimitiveCommands + kBufferCommands * (buffers + morphs);
+      needs.commands += kPrimitiveCommands + kBufferCommands * (buffers + morphs);
     }
   }
   std::set<std::pair<std::string, uint64_t>> textures;
@@ -153,7 +153,7 @@ std::optional<std::string> assetNeeds(const json& document, GlbEngineNeeds& need
   needs.smallHandles += instances.size();
   needs.mediumHandles += instances.size();
   needs.largeHandles += textures.size();
-  needs.loadBytes += kMaterialCommands * instances.size() + kTextureCommands * textures.size();
+  needs.commands += kMaterialCommands * instances.size() + kTextureCommands * textures.size();
   needs.frameBytes += kMaterialFrameBytes * instances.size();
   return std::nullopt;
 }
@@ -311,7 +311,7 @@ std::optional<std::string> glbEngineNeeds(const json& document, GlbEngineNeeds& 
     const auto list = roots->find("nodes");
     if (list == roots->end()) continue;
     if (!list->is_array()) return "scene " + std::to_string(s) + " has nodes that are no list";
-    Subtree made{.entities = 1};  // the model's root
+    Subtree made{.entities = 2};  // the instance's root, and the asset's root above it
     for (const json& root : *list) {
       const std::optional<uint64_t> index = root.is_number_unsigned() ? root.get<uint64_t>() : std::optional<uint64_t>();
       if (!index || *index >= nodes->size()) return "scene " + std::to_string(s) + " names no node";
@@ -320,14 +320,14 @@ std::optional<std::string> glbEngineNeeds(const json& document, GlbEngineNeeds& 
     }
     most.entities = std::max(most.entities, made.entities);
     most.mediumHandles = std::max(most.mediumHandles, made.drawn + made.renderables + made.bones);
-    most.loadBytes = std::max(most.loadBytes, kDrawnCommands * made.drawn +
+    most.commands = std::max(most.commands, kDrawnCommands * made.drawn +
                                                   kRenderableCommands * (made.renderables + made.bones));
     most.frameBytes = std::max(most.frameBytes, kDrawnFrameBytes * made.drawn + kRenderableFrameBytes * made.renderables +
                                                     made.boneBytes + made.morphBytes);
   }
-  needs.entities += std::max<uint64_t>(most.entities, 1);
+  needs.entities += std::max<uint64_t>(most.entities, 2);
   needs.mediumHandles += most.mediumHandles;
-  needs.loadBytes += most.loadBytes;
+  needs.commands += most.commands;
   needs.frameBytes += most.frameBytes;
   return std::nullopt;
 }

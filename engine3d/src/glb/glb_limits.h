@@ -3,11 +3,10 @@
 // entities and frames (counted in the engine's ledger, engine_ledger.h), and what it records as it
 // loads. Internal.
 //
-// gltfio makes every object of a model without a check, keeps them while the model lives (until
-// the next createEngine) and makes them again for each clone; its animator, made later, adds a
-// buffer object for every morph target of every primitive. And the engine panics, halfway
-// through building a model, for a skin of more than 256 joints on a mesh and for a primitive of
-// more than 16 vertex buffers.
+// gltfio makes every object of a model without a check, keeps them while the model lives and
+// makes them again for each clone; its animator, made later, adds a buffer object for every morph
+// target of every primitive. And the engine panics, halfway through building a model, for a skin
+// of more than 256 joints on a mesh and for a primitive of more than 16 vertex buffers.
 
 #include "engine_ledger.h"
 

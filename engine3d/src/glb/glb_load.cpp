@@ -10,6 +10,7 @@
 #include <gltfio/FilamentAsset.h>
 #include <gltfio/FilamentInstance.h>
 #include <gltfio/ResourceLoader.h>
+#include <utils/Entity.h>
 
 #include <climits>
 #include <cstddef>
@@ -39,18 +40,44 @@ void reportDropped(const GlbDocument& document) {
   }
 }
 
-void refuseClone(const std::string& reason) { platform::printLine("[GLB] clone refused: " + reason); }
-
 // The driver's command queue holds 3 MiB and the engine writes into it without a check: a load
 // starts on an empty queue and leaves its commands executed, so that what it records
-// (glbEngineNeeds bounds it) never meets what came before or what the next frame records.
+// (glbEngineNeeds bounds it) never meets what came before or what the next frame records, and so
+// that the bytes its buffers were uploaded from may go.
 void flushEngine() {
-  if (filament::Engine* engine = layer().engine) engine->flushAndWait();
+  if (layer().engine != nullptr) ledgerDrain();
+}
+
+// Lists the asset's entities (its instance's root and its nodes) as its own, each where it stands
+// in gltfio's lists.
+void recordNodes(gltfio::FilamentAsset* asset, gltfio::FilamentInstance* instance, GlbAsset& record) {
+  GlbState& glb = glbState();
+  glb.glbNodes[instance->getRoot().getId()] = GlbNode{asset};
+  record.living = 1;
+  const utils::Entity* nodes = asset->getEntities();
+  for (size_t i = 0; i < asset->getEntityCount(); ++i) {
+    auto [node, added] = glb.glbNodes.try_emplace(nodes[i].getId(), GlbNode{asset});
+    node->second.inAsset = i;
+    if (added) ++record.living;
+  }
+  const utils::Entity* own = instance->getEntities();
+  for (size_t i = 0; i < instance->getEntityCount(); ++i) {
+    auto [node, added] = glb.glbNodes.try_emplace(own[i].getId(), GlbNode{asset});
+    node->second.inInstance = i;
+    if (added) ++record.living;
+  }
 }
 
 }  // namespace
 
-LoadedInstance loadPreparedGlb(std::span<const uint8_t> bytes, const GlbSource& source, const std::string& refusal) {
+std::optional<LedgerKey> takeGlbRoom(Made made, const GlbEngineNeeds& needs) {
+  const LedgerKey key{made, ++glbState().assetSerial};
+  if (!ledgerTake(made == Made::Clone ? "clone" : "model", key, needs)) return std::nullopt;
+  return key;
+}
+
+LoadedInstance loadPreparedGlb(std::span<const uint8_t> bytes, const GlbSource& source, LedgerKey key,
+                               const std::string& refusal) {
   GlbState& glb = glbState();
   gltfio::FilamentAsset* asset = nullptr;
   std::vector<filament::MaterialInstance*> made;
@@ -74,8 +101,11 @@ LoadedInstance loadPreparedGlb(std::span<const uint8_t> bytes, const GlbSource& 
       const EntityId root = instance->getRoot().getId();
       glb.glbInstances[root] = instance;
       glb.glbAssets[root] = asset;
-      glb.glbSources.emplace(asset, source);
-      ledgerHold(source.needs);
+      GlbAsset& record = glb.glbLiving[asset];
+      record.source = source;
+      record.key = key;
+      recordNodes(asset, instance, record);
+      (key.made == Made::Clone ? glb.cloneAssets : glb.glbAssetsVec).push_back(asset);
       return {asset, root};
     }
   } catch (const std::exception& error) {
@@ -92,6 +122,7 @@ LoadedInstance loadPreparedGlb(std::span<const uint8_t> bytes, const GlbSource& 
     }
   } catch (...) {
   }
+  ledgerGiveBack(key);
   flushEngine();
   platform::printLine(refusal + failure);
   return {};
@@ -115,13 +146,8 @@ bool dropsAnything(const GlbDocument& document) {
 }
 
 // Lets go of a load that is not kept, as if it had never been made.
-void forgetLoad(const LoadedInstance& loaded, const GlbEngineNeeds& held) {
-  GlbState& glb = glbState();
-  glb.glbInstances.erase(loaded.root);
-  glb.glbAssets.erase(loaded.root);
-  glb.glbSources.erase(loaded.asset);
-  glb.assetsLoader->destroyAsset(loaded.asset);
-  ledgerRelease(held);
+void forgetLoad(const LoadedInstance& loaded) {
+  destroyGlbAsset(loaded.asset);
   flushEngine();
 }
 
@@ -150,10 +176,8 @@ EntityId loadChecked(std::span<const uint8_t> bytes, std::shared_ptr<const std::
   }
   const std::shared_ptr<const std::vector<uint8_t>> given = shared;  // for a second check
   reportDropped(*document);
-  if (const std::optional<std::string> fault = ledgerFault(document->needs)) {
-    refuseGlb(*fault);
-    return 0;
-  }
+  const std::optional<LedgerKey> key = takeGlbRoom(Made::Model, document->needs);
+  if (!key) return 0;
   GlbSource source;
   source.needs = document->needs;
   std::span<const uint8_t> glbBytes;
@@ -179,16 +203,14 @@ EntityId loadChecked(std::span<const uint8_t> bytes, std::shared_ptr<const std::
   {
     // The loader takes the check's images instead of decoding them with its own decoder.
     const GlbImageHandover handover(std::move(document->images));
-    loaded = loadPreparedGlb(glbBytes, source, "[GLB] model refused: ");
+    loaded = loadPreparedGlb(glbBytes, source, *key, "[GLB] model refused: ");
     decodeFailed = loaded.root != 0 && handover.decodeFailed();
-    if (decodeFailed) forgetLoad(loaded, source.needs);
+    if (decodeFailed) forgetLoad(loaded);
   }
   if (decodeFailed) {
     document.reset();
     return loadChecked(bytes, given, GlbImageCheck::Decode);
   }
-  if (loaded.root == 0) return 0;
-  glb.glbAssetsVec.push_back(loaded.asset);
   return loaded.root;
 }
 
@@ -213,32 +235,26 @@ EntityId cloneGlb(EntityId root) {
   GlbState& glb = glbState();
   const auto found = glb.glbAssets.find(root);
   if (found == glb.glbAssets.end() || glb.assetsLoader == nullptr) return 0;
-  const auto kept = glb.glbSources.find(found->second);
-  if (kept == glb.glbSources.end()) return 0;
+  const auto living = glb.glbLiving.find(found->second);
+  if (living == glb.glbLiving.end()) return 0;
   // gltfio 1.9 fills the buffers of the instances that exist when its resources load, once: an
   // instance added later by createInstance draws nothing. A clone is therefore a new asset made
   // from the same bytes, with its own resources and animator, and takes as much of the engine.
-  const GlbSource source = kept->second;
-  if (const std::optional<std::string> fault = ledgerFault(source.needs)) {
-    refuseClone(*fault);
+  const GlbSource source = living->second.source;
+  const std::optional<LedgerKey> key = takeGlbRoom(Made::Clone, source.needs);
+  if (!key) return 0;
+  const std::span<const uint8_t> given = std::span(*source.bytes).first(source.length);
+  if (source.prepared) return loadPreparedGlb(given, source, *key, "[GLB] clone refused: ").root;
+  // The same bytes prepare the same way again; the lines of the first load are not repeated.
+  std::optional<GlbDocument> document = prepareGlb(given, false);
+  if (!document) {
+    ledgerGiveBack(*key);
     return 0;
   }
-  const std::span<const uint8_t> given = std::span(*source.bytes).first(source.length);
-  LoadedInstance loaded;
-  if (source.prepared) {
-    loaded = loadPreparedGlb(given, source, "[GLB] clone refused: ");
-  } else {
-    // The same bytes prepare the same way again; the lines of the first load are not repeated.
-    std::optional<GlbDocument> document = prepareGlb(given, false);
-    if (!document) return 0;
-    const std::span<const uint8_t> changed =
-        document->bytes.empty() ? given.first(document->asGiven) : std::span<const uint8_t>(document->bytes);
-    const GlbImageHandover handover(std::move(document->images));
-    loaded = loadPreparedGlb(changed, source, "[GLB] clone refused: ");
-  }
-  if (loaded.root == 0) return 0;
-  glb.cloneAssets.push_back(loaded.asset);
-  return loaded.root;
+  const std::span<const uint8_t> changed =
+      document->bytes.empty() ? given.first(document->asGiven) : std::span<const uint8_t>(document->bytes);
+  const GlbImageHandover handover(std::move(document->images));
+  return loadPreparedGlb(changed, source, *key, "[GLB] clone refused: ").root;
 }
 
 void setGlbCulling(EntityId root, bool enabled) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -44,18 +45,38 @@ struct GlbSource {
   GlbEngineNeeds needs;
 };
 
+// A loaded model or a clone: one asset with its one instance, what it was loaded from, the key of
+// its room in the ledger and how many of its entities (its instance's root and nodes) live. It
+// goes when the last of them is destroyed: nothing can reach it any more.
+struct GlbAsset {
+  GlbSource source;
+  LedgerKey key;
+  size_t living = 0;
+};
+
+// Where an entity of an asset stands in gltfio's lists of that asset and of its instance (the
+// root stands in neither).
+struct GlbNode {
+  gltfio::FilamentAsset* asset = nullptr;
+  size_t inAsset = SIZE_MAX;
+  size_t inInstance = SIZE_MAX;
+};
+
 struct GlbState {
   gltfio::MaterialProvider* materialProvider = nullptr;
   gltfio::AssetLoader* assetsLoader = nullptr;
   gltfio::ResourceLoader* resourceLoader = nullptr;
-  // Only roots are keys; a clone maps to its source's asset.
+  // Only roots are keys; each maps to its own asset (a clone is an asset of its own).
   std::unordered_map<EntityId, gltfio::FilamentInstance*> glbInstances;
   std::unordered_map<EntityId, gltfio::FilamentAsset*> glbAssets;
-  // In load order; clones add nothing.
+  // The living assets in load order, loads and clones apart, destroyed with the engine.
   std::vector<gltfio::FilamentAsset*> glbAssetsVec;
-  // The assets that clones are instances of (see cloneGlb), destroyed with the others.
   std::vector<gltfio::FilamentAsset*> cloneAssets;
-  std::unordered_map<const gltfio::FilamentAsset*, GlbSource> glbSources;
+  std::unordered_map<const gltfio::FilamentAsset*, GlbAsset> glbLiving;
+  // Every live entity of a living asset.
+  std::unordered_map<EntityId, GlbNode> glbNodes;
+  // Numbers the assets' keys in the ledger.
+  uint64_t assetSerial = 0;
   AnimationCompleteFunc animationCompleteFunc = nullptr;
   // Counts teardowns: records and scenes met before one are gone after it.
   uint64_t generation = 0;
@@ -63,16 +84,26 @@ struct GlbState {
 
 GlbState& glbState();
 
+// The room of a new model (Made::Model) or clone (Made::Clone) taken under a key of its own, or
+// nothing, refused with its line.
+std::optional<LedgerKey> takeGlbRoom(Made made, const GlbEngineNeeds& needs);
+
 // An asset with its one instance made from GLB bytes that prepareGlb gave, resources loaded,
-// recorded under its root and kept with `source`, its needs held in the ledger until the teardown
-// (an asset keeps its buffers, materials and textures until then). Nothing, and a line
-// starting with `refusal`, when gltfio fails; whatever it made before failing is destroyed, so that
-// no material instance outlives its material at the teardown.
+// recorded under its root and kept with `source` and the room taken under `key` (takeGlbRoom)
+// until it goes (destroyGlbAsset). Nothing, the room given back and a line starting with
+// `refusal`, when gltfio fails; whatever it made before failing is destroyed, so that no material
+// instance outlives its material at the teardown.
 struct LoadedInstance {
   gltfio::FilamentAsset* asset = nullptr;
   EntityId root = 0;
 };
-LoadedInstance loadPreparedGlb(std::span<const uint8_t> bytes, const GlbSource& source, const std::string& refusal);
+LoadedInstance loadPreparedGlb(std::span<const uint8_t> bytes, const GlbSource& source, LedgerKey key,
+                               const std::string& refusal);
+
+// Whether the entity is a live root or node of a living asset.
+bool isGlbEntity(EntityId entity);
+// Destroys a living asset with what of it lives, forgets it and gives its room back.
+void destroyGlbAsset(gltfio::FilamentAsset* asset);
 
 // The instance of a loaded root, or null.
 gltfio::FilamentInstance* glbInstanceOf(EntityId root);

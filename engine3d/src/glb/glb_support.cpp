@@ -104,7 +104,8 @@ void destroyGlbResources() {
   }
   glb.glbAssetsVec.clear();
   glb.cloneAssets.clear();
-  glb.glbSources.clear();
+  glb.glbLiving.clear();
+  glb.glbNodes.clear();
   glb.glbInstances.clear();
   glb.glbAssets.clear();
   glb.materialProvider->destroyMaterials();

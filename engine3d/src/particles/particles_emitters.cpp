@@ -15,11 +15,6 @@ namespace {
 constexpr uint32_t kDefaultMaxParticles = 1000;
 constexpr uint32_t kMaxParticles = 65536;
 
-// An emitter's geometry, made at its first update: an index buffer and the buffer object of its
-// vertices, its primitive and the renderable's uniform buffer, its vertex buffer; each frame its
-// uniform block, draws and the upload of its vertices.
-constexpr EngineCost kEmitterCost = {.smallHandles = 2, .mediumHandles = 2, .largeHandles = 1, .frameBytes = 256 + 128 + 64};
-
 // An entity's records may stand in more than one scene (a scene showing it and the null scene):
 // its destruction frees every emitter's buffers, not only the first found.
 void destroyEmittersOf(EntityId entity) {
@@ -35,7 +30,7 @@ uint64_t nextLedgerKey() {
 // A move that meets the entity's emitter in the target drops the moved one, with its share.
 void dropMoved(ParticleSystem& dropped, ParticleSystem& kept) {
   dropMovedEmitter(dropped, kept);
-  ledgerGiveBack(LedgerKind::Particles, dropped.ledgerKey);
+  ledgerGiveBack({Made::Particles, dropped.ledgerKey});
 }
 
 [[maybe_unused]] const bool kHooksInstalled = [] {
@@ -71,7 +66,7 @@ void createParticleSystemWith(EntityId entity, filament::MaterialInstance* insta
   SceneStruct& scene = getScene(entity);
   if (scene.particleSystems.contains(entity)) return;
   const uint64_t key = nextLedgerKey();
-  if (!ledgerTakeFor("createParticleSystem", LedgerKind::Particles, key, kEmitterCost)) return;
+  if (!ledgerTake("createParticleSystem", {Made::Particles, key}, costOf(Made::Particles))) return;
   ParticleSystem emitter = newParticleSystem(entity, maxParticles);
   emitter.materialInstance = instance;
   emitter.ledgerKey = key;
@@ -114,7 +109,7 @@ void destroyParticleSystem(EntityId entity) {
     auto found = scene.particleSystems.find(entity);
     if (found == scene.particleSystems.end()) return false;
     destroyGeometry(found->second);
-    ledgerGiveBack(LedgerKind::Particles, found->second.ledgerKey);
+    ledgerGiveBack({Made::Particles, found->second.ledgerKey});
     scene.particleSystems.erase(found);
     noteWakeChange();
     return true;
