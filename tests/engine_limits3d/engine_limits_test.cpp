@@ -209,7 +209,13 @@ INSTANTIATE_TEST_SUITE_P(
                Sweep{"VideoTextures", "createMediaPlayerTexture", 20000, kScript + "createMediaPlayerTexture refused: "},
                Sweep{"CanvasTextureUpdates", "updateTextureFromCanvas", 20000, ""},
                Sweep{"WarmUps", "warmRender", 100, ""},
-               Sweep{"Engines", "createEngine", 3, ""}}}),
+               Sweep{"Engines", "createEngine", 3, ""}}},
+        Shard{"Replacements",
+              {Sweep{"CanvasTextureResizes", "updateTextureFromCanvasResized", 20000, ""},
+               Sweep{"Skyboxes", "setSkybox", 20000, ""},
+               // Each reads and uploads the runtime's image-based light (126 KiB): 20,000 take
+               // about 15 s, and several times that under the sanitizers.
+               Sweep{"ImageBasedLights", "setDefaultIbl", 20000, "", {}, false, 300}}}),
     [](const ::testing::TestParamInfo<Shard>& shard) { return std::string(shard.param.name); });
 
 }  // namespace

@@ -101,8 +101,22 @@ const makers = {
     c.updateTextureFromCanvas(one.texture, one.small);
     return 1;
   },
+  // Each call another size: the texture is replaced.
+  updateTextureFromCanvasResized: i => {
+    c.updateTextureFromCanvas(one.texture, i % 2 === 0 ? one.large : one.small);
+    return 1;
+  },
+  // Each call another colour or intensity: the scene's skybox or light is replaced.
+  setSkybox: i => {
+    c.setSkybox(scene, i % 2 === 0 ? 0x336699 : 0x996633);
+    return 1;
+  },
+  setDefaultIbl: i => {
+    c.setDefaultIbl(scene, 30000 + (i % 2) * 1000);
+    return 1;
+  },
 };
-const destroys = {setMesh: true, createParticleSystem: true, createEntity: true};
+const destroys = {setMesh: true, createParticleSystem: true, createEntity: true, cloneGlb: true, createGlb: true};
 
 // What some methods need before their calls: an entity to call on, surfaces, a texture, a player.
 const setUps = {
@@ -122,6 +136,11 @@ const setUps = {
   },
   updateTextureFromCanvas: () => {
     one.small = surface(4, 4);
+    one.texture = c.createTextureFromCanvas(one.small);
+  },
+  updateTextureFromCanvasResized: () => {
+    one.small = surface(4, 4);
+    one.large = surface(8, 6);
     one.texture = c.createTextureFromCanvas(one.small);
   },
 };
@@ -228,7 +247,7 @@ async function runCase() {
   if (destroys[method]) {
     for (const e of result.made) c.destroyEntity(e);
     frames();
-    const again = sweep(makers[method]);
+    const again = asynchronous[method] ? await asynchronous[method]() : sweep(makers[method]);
     console.log("AGAIN " + again.made.length);
     frames();
   }
