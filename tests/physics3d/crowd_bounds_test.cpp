@@ -3,6 +3,7 @@
 #include "physics_fixture.h"
 
 #include <string>
+#include <vector>
 
 namespace creator3d::test {
 namespace {
@@ -96,6 +97,47 @@ TEST_F(CrowdBounds, ADynamicBodyKeepsItsFloorWhileTheWorldIsPastItsPairBound) {
   const BodyId box = physicsCreateBox(entityAt(0, 2, 0), 0.5f, 0.5f, 0.5f, 2, 0);
   frames(120);
   EXPECT_NEAR(bodyPosition(box).y(), 0.5f, 0.05f);
+}
+
+// Each pair held names two live bodies, each of which lists the other among its partners.
+void expectPairsOfLiveBodies() {
+  physics::PhysicsWorld& w = *physics::world();
+  const btBroadphasePairArray& pairs = w.broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+  size_t listed = 0;
+  for (const auto& [id, body] : w.bodies) {
+    listed += static_cast<physics::BoxProxy*>(body->rigid->getBroadphaseHandle())->partners.size();
+  }
+  EXPECT_EQ(listed, 2 * static_cast<size_t>(pairs.size()));
+  for (int i = 0; i < pairs.size(); ++i) {
+    for (const btBroadphaseProxy* proxy : {pairs[i].m_pProxy0, pairs[i].m_pProxy1}) {
+      const physics::Body* body = physics::bodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+      ASSERT_NE(body, nullptr);
+      ASSERT_EQ(physics::bodyAt(body->id), body);
+    }
+  }
+}
+
+// Bodies taken out of a pile, one by one or with their entities, take their pairs with them; the
+// world keeps track of each body's pairs for that.
+TEST_F(CrowdBounds, BodiesTakenOutOfAPileTakeTheirPairsWithThem) {
+  physicsCreateBox(entityAt(0, -0.5f, 0), 20, 0.5f, 20, 0, 0);
+  std::vector<BodyId> boxes;
+  std::vector<EntityId> entities;
+  for (int i = 0; i < 500; ++i) {
+    entities.push_back(entityAt(static_cast<float>(i % 10) * 0.5f, 0.27f + static_cast<float>(i / 100) * 0.5f,
+                                static_cast<float>((i / 10) % 10) * 0.5f));
+    boxes.push_back(physicsCreateBox(entities.back(), 0.25f, 0.25f, 0.25f, 2, 0));
+  }
+  frames(20);
+  ASSERT_GT(physics::world()->broadphase->getOverlappingPairCache()->getNumOverlappingPairs(), 2000);
+  expectPairsOfLiveBodies();
+  for (size_t i = 0; i < boxes.size(); i += 2) physicsRemoveBody(boxes[i]);
+  expectPairsOfLiveBodies();
+  frames(5);
+  for (size_t i = 1; i < entities.size(); i += 4) destroyEntity(entities[i]);
+  expectPairsOfLiveBodies();
+  frames(5);
+  expectPairsOfLiveBodies();
 }
 
 }  // namespace

@@ -92,18 +92,24 @@ struct Lattice {
 
 class Pile3D : public ::testing::TestWithParam<Lattice> {};
 
-// A collapsing pile of the smallest boxes holds about 13 to 35 pairs per body; before the pair
-// bound was sized from that, most boxes of these lattices went through the floor within a second.
-TEST_P(Pile3D, LARGE_CROWD(ALatticeOfTheSmallestBoxesCollapsesOnItsFloorDecliningNothing)) {
+// A collapsing pile of the smallest boxes holds about 14 pairs per body; before the pair bound was
+// sized from what such piles need, most boxes of these lattices went through the floor within a
+// second.
+TEST_P(Pile3D, ALatticeOfTheSmallestBoxesCollapsesOnItsFloorDecliningNothing) {
   const ScriptRun run = runScripts({GetParam().prelude, "pile_lattice_3d.js"});
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.find(kDeclined), std::string::npos) << run.output;
   printPeak(run);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, Pile3D,
-                         ::testing::Values(Lattice{"TwoThousand", "lattice_2000_3d.js"},
-                                           Lattice{"FourThousandAndNinetyFive", "lattice_4095_3d.js"}),
+const Lattice kLattices[] = {
+    {"TwoThousand", "lattice_2000_3d.js"},
+#ifdef VANTREL_LARGE_CROWDS
+    {"FourThousandAndNinetyFive", "lattice_4095_3d.js"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, Pile3D, ::testing::ValuesIn(kLattices),
                          [](const auto& param) { return std::string(param.param.name); });
 
 struct DrivenCrowd {

@@ -15,6 +15,8 @@
 
 #include "physics_state.h"
 
+#include <algorithm>
+
 namespace creator3d::physics {
 namespace {
 
@@ -75,7 +77,56 @@ struct AabbTester : btDbvt::ICollide {
   btBroadphaseAabbCallback& callback_;
 };
 
+void forget(std::vector<BoxProxy*>& partners, const BoxProxy* partner) {
+  const auto found = std::find(partners.begin(), partners.end(), partner);
+  if (found == partners.end()) return;
+  *found = partners.back();
+  partners.pop_back();
+}
+
 }  // namespace
+
+btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
+  const int before = getNumOverlappingPairs();
+  btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+  if (getNumOverlappingPairs() > before) {
+    auto* a = static_cast<BoxProxy*>(proxy0);
+    auto* b = static_cast<BoxProxy*>(proxy1);
+    a->partners.push_back(b);
+    b->partners.push_back(a);
+  }
+  return pair;
+}
+
+void* PairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
+                                       btDispatcher* dispatcher) {
+  const int before = getNumOverlappingPairs();
+  void* userInfo = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+  if (getNumOverlappingPairs() < before) {
+    auto* a = static_cast<BoxProxy*>(proxy0);
+    auto* b = static_cast<BoxProxy*>(proxy1);
+    forget(a->partners, b);
+    forget(b->partners, a);
+  }
+  return userInfo;
+}
+
+void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  auto* box = static_cast<BoxProxy*>(proxy);
+  for (BoxProxy* partner : box->partners) {
+    if (btBroadphasePair* pair = findPair(box, partner)) cleanOverlappingPair(*pair, dispatcher);
+  }
+}
+
+void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  auto* box = static_cast<BoxProxy*>(proxy);
+  while (!box->partners.empty()) {
+    BoxProxy* partner = box->partners.back();
+    removeOverlappingPair(box, partner, dispatcher);
+    // A partner without a pair would otherwise be met again and again.
+    if (!box->partners.empty() && box->partners.back() == partner) box->partners.pop_back();
+  }
+}
 
 BoxKind boxKindOf(int32_t motion, bool sensor, bool queryOnly) {
   if (queryOnly) return BoxKind::kQueryOnly;

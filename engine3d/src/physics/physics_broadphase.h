@@ -30,6 +30,19 @@ struct BoxProxy : btBroadphaseProxy {
   // The step in which a search last found this box in a crowd (only that step's clean-up uses it:
   // a box that stays still is not known to be in a crowd any more, and keeps its pairs).
   int64_t crowdedInStep = -1;
+  // The boxes it holds a pair with.
+  std::vector<BoxProxy*> partners;
+};
+
+// Bullet's pair cache, which also knows each box's pairs: Bullet's own looks through every pair
+// held to find a box's when the box goes, which makes taking n bodies out of a world holding many
+// pairs per body cost n² (minutes for a crowd of 20,000).
+class PairCache final : public btHashedOverlappingPairCache {
+ public:
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
+  void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override;
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
 };
 
 struct BroadphaseBounds {
@@ -81,7 +94,7 @@ class BoundedBroadphase final : public btBroadphaseInterface {
 
   BroadphaseBounds bounds_;
   std::array<btDbvt, kBoxKinds> trees_;
-  btHashedOverlappingPairCache pairs_;
+  PairCache pairs_;
   bool crowded(const BoxProxy& proxy) const { return proxy.crowdedInStep == step_; }
 
   int nextUid_ = 0;
