@@ -9,8 +9,8 @@
 //   outside the crowd are made by their searches, and a pair of two bodies in the crowd is dropped;
 // - past the pair bound, new pairs are declined, except those of a dynamic and a static body.
 // So a search costs at most the crowd bound plus the static boxes it meets, and kinematic or
-// static bodies parked together never meet at all. Otherwise the rules are Bullet's: a box is
-// searched when it leaves its leaf, and a pair goes at the next step once its leaves part.
+// static bodies parked together never meet at all. As in Bullet's, a box is searched when it
+// leaves its leaf; the search also drops the box's pairs whose leaves it has left.
 #include "physics_broadphase.h"
 
 #include "physics_state.h"
@@ -25,6 +25,9 @@ constexpr int kKinematicTree = static_cast<int>(BoxKind::kKinematic);
 constexpr int kKinematicSensorTree = static_cast<int>(BoxKind::kKinematicSensor);
 constexpr int kStaticTree = static_cast<int>(BoxKind::kStatic);
 constexpr int kStaticSensorTree = static_cast<int>(BoxKind::kStaticSensor);
+
+// Metres a box may leave its leaf by and keep it (see setAabb).
+constexpr btScalar kLeafSlack = 0.002f;
 
 constexpr uint8_t bit(int kind) { return static_cast<uint8_t>(1u << kind); }
 
@@ -148,13 +151,13 @@ BoundedBroadphase::~BoundedBroadphase() = default;
 
 btBroadphaseProxy* BoundedBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int /*shapeType*/,
                                                   void* userPtr, int collisionFilterGroup, int collisionFilterMask,
-                                                  btDispatcher* /*dispatcher*/) {
+                                                  btDispatcher* dispatcher) {
   auto* proxy = new BoxProxy(aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask);
   proxy->m_uniqueId = ++nextUid_;
   ++boxes_;
   proxy->kind = kindOfObject(userPtr);
   proxy->leaf = trees_[static_cast<size_t>(proxy->kind)].insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
-  search(*proxy);
+  search(*proxy, dispatcher);
   return proxy;
 }
 
@@ -167,16 +170,20 @@ void BoundedBroadphase::destroyProxy(btBroadphaseProxy* absProxy, btDispatcher* 
 }
 
 // As Bullet's: a box still inside its leaf changes nothing; one that left it takes a leaf of its
-// new size and is searched.
+// new size and is searched. A box that left it by less than kLeafSlack keeps it, so that bodies
+// coming to rest are not taken out of their tree and put back every step for each tremor (a box
+// reaches 2 cm past its shape, so a leaf 2 mm short of it still holds every contact).
 void BoundedBroadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& aabbMin, const btVector3& aabbMax,
-                                btDispatcher* /*dispatcher*/) {
+                                btDispatcher* dispatcher) {
   auto& proxy = static_cast<BoxProxy&>(*absProxy);
   proxy.m_aabbMin = aabbMin;
   proxy.m_aabbMax = aabbMax;
   btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
-  if (proxy.leaf->volume.Contain(volume)) return;
+  btDbvtVolume slack = proxy.leaf->volume;
+  slack.Expand(btVector3(kLeafSlack, kLeafSlack, kLeafSlack));
+  if (slack.Contain(volume)) return;
   trees_[static_cast<size_t>(proxy.kind)].update(proxy.leaf, volume);
-  search(proxy);
+  search(proxy, dispatcher);
 }
 
 void BoundedBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
@@ -200,22 +207,10 @@ void BoundedBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabb
   for (const btDbvt& tree : trees_) tree.collideTV(tree.m_root, volume, tester);
 }
 
-// Bullet checks a tenth of the pairs a step for leaves that parted; all of them are checked here,
-// which costs little beside the narrow phase that each pair held costs every step.
-void BoundedBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+// Pairs are made and dropped by the searches; a step only tidies the trees.
+void BoundedBroadphase::calculateOverlappingPairs(btDispatcher* /*dispatcher*/) {
   for (btDbvt& tree : trees_) {
     if (!tree.empty()) tree.optimizeIncremental(1);
-  }
-  btBroadphasePairArray& pairs = pairs_.getOverlappingPairArray();
-  for (int i = 0; i < pairs.size();) {
-    auto* a = static_cast<BoxProxy*>(pairs[i].m_pProxy0);
-    auto* b = static_cast<BoxProxy*>(pairs[i].m_pProxy1);
-    if (Intersect(a->leaf->volume, b->leaf->volume) && !(crowded(*a) && crowded(*b))) {
-      ++i;
-      continue;
-    }
-    // The last pair takes this one's place.
-    pairs_.removeOverlappingPair(a, b, dispatcher);
   }
   ++step_;
 }
@@ -261,9 +256,14 @@ void BoundedBroadphase::dropAllPairs(btDispatcher* dispatcher) {
   }
 }
 
-void BoundedBroadphase::search(BoxProxy& proxy) {
+void BoundedBroadphase::search(BoxProxy& proxy, btDispatcher* dispatcher) {
   const SearchPlan& plan = planOf(proxy.kind);
   const btDbvtVolume& volume = proxy.leaf->volume;
+  // A pair goes as soon as its boxes part: only a search moves a box's leaf. (Bullet checks a tenth
+  // of all pairs a step, and holds the others' manifolds meanwhile.)
+  for (size_t i = 0; i < proxy.partners.size();) {
+    if (Intersect(volume, proxy.partners[i]->leaf->volume) || !dropPair(proxy, i, dispatcher)) ++i;
+  }
   const size_t crowd = static_cast<size_t>(bounds_.crowd);
   if (plan.kept != 0) {
     found_.clear();
@@ -278,11 +278,23 @@ void BoundedBroadphase::search(BoxProxy& proxy) {
     if (has(plan.bounded, k)) collect(trees_[static_cast<size_t>(k)], volume, proxy.leaf, crowd, found_);
   }
   if (found_.size() > crowd) {
-    if (moving(proxy.kind)) proxy.crowdedInStep = step_;
     noteCrowdedBody(bounds_.crowd);
+    if (!moving(proxy.kind)) return;
+    proxy.crowdedInStep = step_;
+    // Its pairs with bodies found in the crowd in this step go.
+    for (size_t i = 0; i < proxy.partners.size();) {
+      if (!crowded(*proxy.partners[i]) || !dropPair(proxy, i, dispatcher)) ++i;
+    }
     return;
   }
   for (BoxProxy* other : found_) offer(proxy, *other);
+}
+
+bool BoundedBroadphase::dropPair(BoxProxy& proxy, size_t partner, btDispatcher* dispatcher) {
+  const size_t before = proxy.partners.size();
+  // The last partner takes this one's place.
+  pairs_.removeOverlappingPair(&proxy, proxy.partners[partner], dispatcher);
+  return proxy.partners.size() < before;
 }
 
 void BoundedBroadphase::offer(BoxProxy& proxy, BoxProxy& other) {

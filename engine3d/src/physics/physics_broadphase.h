@@ -27,8 +27,8 @@ struct BoxProxy : btBroadphaseProxy {
   using btBroadphaseProxy::btBroadphaseProxy;
   btDbvtNode* leaf = nullptr;
   BoxKind kind = BoxKind::kQueryOnly;
-  // The step in which a search last found this box in a crowd (only that step's clean-up uses it:
-  // a box that stays still is not known to be in a crowd any more, and keeps its pairs).
+  // The step in which a search last found this box in a crowd (only that step's searches use it: a
+  // box that stays still is not known to be in a crowd any more, and keeps its pairs).
   int64_t crowdedInStep = -1;
   // The boxes it holds a pair with.
   std::vector<BoxProxy*> partners;
@@ -85,8 +85,10 @@ class BoundedBroadphase final : public btBroadphaseInterface {
   size_t pairBound() const { return bounds_.pairsPerBody * static_cast<size_t>(boxes_); }
 
  private:
-  void search(BoxProxy& proxy);
+  void search(BoxProxy& proxy, btDispatcher* dispatcher);
   void offer(BoxProxy& proxy, BoxProxy& other);
+  // Drops the pair with the proxy's partner at that place; whether there was one.
+  bool dropPair(BoxProxy& proxy, size_t partner, btDispatcher* dispatcher);
   // Boxes of `tree` overlapping `volume`, `own` left out, appended to `found` until it holds
   // more than `limit`.
   void collect(const btDbvt& tree, const btDbvtVolume& volume, const btDbvtNode* own, size_t limit,
