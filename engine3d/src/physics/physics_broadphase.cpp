@@ -248,14 +248,6 @@ int BoundedBroadphase::countPairableAt(const btVector3& point, BoxKind kind, con
   return count;
 }
 
-void BoundedBroadphase::dropAllPairs(btDispatcher* dispatcher) {
-  btBroadphasePairArray& pairs = pairs_.getOverlappingPairArray();
-  while (pairs.size() > 0) {
-    const btBroadphasePair& last = pairs[pairs.size() - 1];
-    pairs_.removeOverlappingPair(last.m_pProxy0, last.m_pProxy1, dispatcher);
-  }
-}
-
 void BoundedBroadphase::search(BoxProxy& proxy, btDispatcher* dispatcher) {
   const SearchPlan& plan = planOf(proxy.kind);
   const btDbvtVolume& volume = proxy.leaf->volume;

@@ -79,8 +79,6 @@ class BoundedBroadphase final : public btBroadphaseInterface {
   // How many bodies that a body of `kind` could pair with have boxes covering the point, `own`
   // not counted; counting stops past `limit`.
   int countPairableAt(const btVector3& point, BoxKind kind, const btBroadphaseProxy* own, int limit);
-  // Drops every pair at once (before the bodies go, which would each look through all of them).
-  void dropAllPairs(btDispatcher* dispatcher);
   // The pairs held past which new ones are declined.
   size_t pairBound() const { return bounds_.pairsPerBody * static_cast<size_t>(boxes_); }
 

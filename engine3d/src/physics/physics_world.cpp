@@ -29,8 +29,7 @@ void buildWorld(PhysicsState& s) {
   w->capacity = s.capacity;
   w->configuration = std::make_unique<btDefaultCollisionConfiguration>();
   w->dispatcher = std::make_unique<btCollisionDispatcher>(w->configuration.get());
-  w->broadphase = std::make_unique<BoundedBroadphase>(
-      BroadphaseBounds{kCrowdOverlaps, kPairsPerBody});
+  w->broadphase = std::make_unique<BoundedBroadphase>(BroadphaseBounds{kCrowdOverlaps, kPairsPerBody});
   w->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   w->world = makeSpeedLimitedWorld(w->dispatcher.get(), w->broadphase.get(), w->solver.get(), w->configuration.get());
   w->world->setGravity(s.gravity);
@@ -49,8 +48,6 @@ void tearDown(PhysicsState& s) {
   noteWakeChange();
   releaseCharacters();
   PhysicsWorld& w = *s.world;
-  // Each body's removal looks through every pair held; with none held it looks through nothing.
-  w.broadphase->dropAllPairs(w.dispatcher.get());
   for (auto& [id, body] : w.bodies) w.world->removeRigidBody(body->rigid.get());
   w.bodies.clear();
   w.records.clear();
