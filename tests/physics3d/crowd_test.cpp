@@ -1,36 +1,147 @@
-// Bodies heaped on one spot, through vantrel-script with frames drawn as in a window: the runner
-// ends by itself with status 0, tells what the world declined, and its own peak memory stays
-// that of a world at the bounds. Before the bound, 3,000 boxes on one spot took 18 GB and
-// 58 s for three frames, and 4,096 ran out of time and memory.
+// Crowds and piles of 3D bodies through vantrel-script: the runner ends by itself with status 0,
+// tells what the world declined, and its own peak memory stays that of a world at the bounds; an
+// ordinary pile keeps every pair and declines nothing; a pool of parked bodies takes more of them.
 
 #include "runner_script.h"
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
-// 32,768 pairs of deeply overlapping boxes with their manifolds: well under this.
-constexpr long kPeakMiB = 1024;
+using vantrel::testing::ScriptRun;
 
+constexpr const char* kDeclined = "3D physics: declined";
+
+// The shared checks, then the given files of the scripts folder, as one script in a private
+// folder, on the no-op 3D backend. A runner still busy after `seconds` is killed (its --timeout
+// cannot stop a frame that does not end), and the run fails.
+ScriptRun runScripts(const std::vector<std::string>& files, int seconds = 150) {
+  ScriptRun run;
+  std::string code;
+  std::vector<std::string> paths = {vantrel::testing::sharedChecksFile()};
+  for (const std::string& file : files) paths.push_back(std::string(PHYSICS3D_SCRIPTS_DIR) + "/" + file);
+  for (const std::string& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      run.output = "missing script " + path;
+      return run;
+    }
+    code += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
+  }
+  std::string folder = (std::filesystem::temp_directory_path() / "vantrel-crowd3d-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) {
+    run.output = "no private folder";
+    return run;
+  }
+  const std::filesystem::path script = std::filesystem::path(folder) / files.back();
+  std::ofstream(script, std::ios::binary) << code;
+  run = vantrel::testing::runCommand("timeout -s KILL " + std::to_string(seconds) +
+                                     " env VANTREL_APP_RESOURCES= VANTREL_3D_BACKEND=noop '" +
+                                     vantrel::testing::scriptRunnerBinary() + "' --timeout " +
+                                     std::to_string(seconds) + " '" + script.string() + "' 2>&1");
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return run;
+}
+
+void printPeak(const ScriptRun& run) { std::printf("peak memory of the runner: %ld MiB\n", run.peakKiB / 1024); }
+
+// 4,096 boxes put on one spot, then three frames drawn as in a window (--frames). Before the
+// bounds, 3,000 boxes on one spot took 18 GB and 58 s for three frames.
 TEST(Crowd3D, BodyBoundOfBoxesOnOneSpotDrawsThreeFrames) {
   const std::string command = "env VANTREL_APP_RESOURCES= VANTREL_3D_BACKEND=noop '" +
                               vantrel::testing::scriptRunnerBinary() + "' --frames --timeout 100 '" PHYSICS3D_SCRIPTS_DIR
                               "/crowd_3d.js' 2>&1";
-  const vantrel::testing::ScriptRun run = vantrel::testing::runCommand(command);
+  const ScriptRun run = vantrel::testing::runCommand(command);
   EXPECT_EQ(run.status, 0) << run.output;
-  // The first 513 boxes take the spot; their 131,328 pairs pass the pair bound.
+  // The first 513 boxes take the spot; each overlaps 512 others, past the crowd bound.
   EXPECT_NE(run.output.find("bodies made: 513"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("3D physics: declined bodies put where more than 512 bodies cover one spot"),
+  EXPECT_NE(run.output.find("3D physics: declined bodies put where more than 512 bodies they could pair with"),
             std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("3D physics: declined touching pairs past the bound of 32768 pairs"), std::string::npos)
+  EXPECT_NE(run.output.find("3D physics: declined the pairs of bodies in a crowd"), std::string::npos)
       << run.output;
-  const long peakMiB = run.peakKiB / 1024;
-  EXPECT_LT(peakMiB, kPeakMiB);
-  std::printf("peak memory of the runner: %ld MiB\n", peakMiB);
+  EXPECT_LT(run.peakKiB / 1024, 1536);
+  printPeak(run);
 }
+
+TEST(Pool3D, ParkedProjectilesTakeMoreOfThemOnTheirSpot) {
+  const ScriptRun run = runScripts({"pool_3d.js"});
+  EXPECT_EQ(run.status, 0) << run.output;
+}
+
+#ifdef VANTREL_LARGE_CROWDS
+#define LARGE_CROWD(name) name
+#else
+#define LARGE_CROWD(name) DISABLED_##name
+#endif
+
+struct Lattice {
+  const char* name;
+  const char* prelude;
+};
+
+class Pile3D : public ::testing::TestWithParam<Lattice> {};
+
+// A collapsing pile of the smallest boxes holds about 14 pairs per body; before the pair bound was
+// sized from what such piles need, most boxes of these lattices went through the floor within a
+// second.
+TEST_P(Pile3D, ALatticeOfTheSmallestBoxesCollapsesOnItsFloorDecliningNothing) {
+  const ScriptRun run = runScripts({GetParam().prelude, "pile_lattice_3d.js"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find(kDeclined), std::string::npos) << run.output;
+  printPeak(run);
+}
+
+const Lattice kLattices[] = {
+    {"TwoThousand", "lattice_2000_3d.js"},
+#ifdef VANTREL_LARGE_CROWDS
+    {"FourThousandAndNinetyFive", "lattice_4095_3d.js"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, Pile3D, ::testing::ValuesIn(kLattices),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+struct DrivenCrowd {
+  const char* name;
+  const char* prelude;
+  const char* declined;  // the line telling what the world declined, if any
+};
+
+class DrivenCrowd3D : public ::testing::TestWithParam<DrivenCrowd> {};
+
+// Bodies driven onto one spot by their velocities: before the broad phase bounded its searches,
+// every box offered a pair to every other on the spot at each step, and a frame took minutes.
+TEST_P(DrivenCrowd3D, LARGE_CROWD(ArrivesOnOneSpotAndTheFramesGoOn)) {
+  const ScriptRun run = runScripts({GetParam().prelude, "crowd_driven_3d.js"}, 120);
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::string declined = GetParam().declined;
+  if (declined.empty()) {
+    EXPECT_EQ(run.output.find(kDeclined), std::string::npos) << run.output;
+  } else {
+    EXPECT_NE(run.output.find(declined), std::string::npos) << run.output;
+  }
+  EXPECT_LT(run.peakKiB / 1024, 1536);
+  printPeak(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Velocities, DrivenCrowd3D,
+    ::testing::Values(
+        // Kinematic boxes pair with nothing of their own kind: they pass through each other.
+        DrivenCrowd{"TwentyThousandKinematicBoxes", "driven_kinematic_3d.js", ""},
+        DrivenCrowd{"TwentyThousandDynamicSensors", "driven_sensors_3d.js",
+                    "3D physics: declined the pairs of bodies in a crowd"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

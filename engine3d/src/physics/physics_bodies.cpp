@@ -32,7 +32,7 @@ BodyId createBody(EntityId entity, const ShapeRef& shape, int32_t motionType, fl
   PhysicsWorld* w = ensureWorld();
   if (w == nullptr || w->bodies.size() >= w->capacity) return 0;
   const EntityPose pose = entityPose(entity);
-  if (spotCrowded(*w, pose.position, nullptr)) {
+  if (spotCrowded(*w, pose.position, boxKindOf(motionType, isSensor, queryOnly), nullptr)) {
     noteDeclinedPlacement();
     return 0;
   }
@@ -170,7 +170,7 @@ void physicsSetBodyPosition(BodyId id, float x, float y, float z) {
   Body* body = bodyAt(id);
   if (body == nullptr || !allFinite({x, y, z})) return;
   btRigidBody& rigid = *body->rigid;
-  if (spotCrowded(*world(), btVector3(x, y, z), &rigid)) {
+  if (spotCrowded(*world(), btVector3(x, y, z), boxKindOf(body->motion, body->sensor, body->queryOnly), &rigid)) {
     noteDeclinedPlacement();
     return;
   }

@@ -1,8 +1,9 @@
-// Bodies heaped on one spot. Bullet's broad phase offers a pair for every two overlapping boxes
-// whenever one of them moves, so n bodies on one spot cost n² offers a step even when the pair
-// budget declines them (4,096 boxes: 17 million a step, seconds a frame). A body is therefore not
-// put where more than kBodiesPerSpot other bodies' boxes already cover its position: creating it
-// there answers 0, and a teleport there does nothing, each told in a line.
+// Bodies put on one spot, and the lines telling what the world declined. A body is not put where
+// more than kBodiesPerSpot boxes of bodies it could pair with already cover its position: creating
+// it there answers 0, and a teleport there does nothing. Bodies that never pair with it do not
+// count, so a pool of kinematic or static bodies parked on one spot takes any number more of them.
+// Declines are told in lines: the first at once, then at most one a second with the count so far
+// (a crowd declines pairs on every step); the clock is read only every so many declines.
 #include "physics_state.h"
 #include "platform/print_line.h"
 #include "platform/throttled_count.h"
@@ -10,37 +11,34 @@
 #include <string>
 
 namespace creator3d::physics {
-namespace {
 
-class SpotCount final : public btBroadphaseAabbCallback {
- public:
-  explicit SpotCount(const btCollisionObject* own) : own_(own) {}
-  bool process(const btBroadphaseProxy* proxy) override {
-    if (proxy->m_clientObject != own_) ++count_;
-    return true;
-  }
-  int count() const { return count_; }
-
- private:
-  const btCollisionObject* own_;
-  int count_ = 0;
-};
-
-}  // namespace
-
-bool spotCrowded(PhysicsWorld& w, const btVector3& position, const btCollisionObject* own) {
-  const btVector3 nudge(0.001f, 0.001f, 0.001f);
-  SpotCount count(own);
-  w.broadphase->aabbTest(position - nudge, position + nudge, count);
-  return count.count() > kBodiesPerSpot;
+bool spotCrowded(PhysicsWorld& w, const btVector3& position, BoxKind kind, const btCollisionObject* own) {
+  const btBroadphaseProxy* ownProxy = own == nullptr ? nullptr : own->getBroadphaseHandle();
+  return w.broadphase->countPairableAt(position, kind, ownProxy, kBodiesPerSpot) > kBodiesPerSpot;
 }
 
 void noteDeclinedPlacement() {
   static platform::ThrottledCount declined(4096);
   if (!declined.note()) return;
   platform::printErrorLine("3D physics: declined bodies put where more than " + std::to_string(kBodiesPerSpot) +
-                           " bodies cover one spot (pairs past the bound): " + std::to_string(declined.count()) +
+                           " bodies they could pair with cover one spot (pairs past the bound): " +
+                           std::to_string(declined.count()) + " so far");
+}
+
+void noteCrowdedBody(int crowd) {
+  static platform::ThrottledCount declined(4096);
+  if (!declined.note()) return;
+  platform::printErrorLine("3D physics: declined the pairs of bodies in a crowd (a box overlapping more than " +
+                           std::to_string(crowd) + " moving bodies' boxes): " + std::to_string(declined.count()) +
                            " so far");
+}
+
+void noteDeclinedPair(size_t perBody, size_t bound) {
+  static platform::ThrottledCount declined(4096);
+  if (!declined.note()) return;
+  platform::printErrorLine("3D physics: declined new pairs past the bound of " + std::to_string(perBody) +
+                           " pairs per body (" + std::to_string(bound) +
+                           " pairs): " + std::to_string(declined.count()) + " so far");
 }
 
 }  // namespace creator3d::physics

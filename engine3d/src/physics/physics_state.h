@@ -4,6 +4,7 @@
 // layer; nothing outside engine3d/src/physics_*.cpp sees Bullet.
 
 #include "creator3d.h"
+#include "physics_broadphase.h"
 #include "physics_layer.h"
 #include "transform_math.h"
 #include "wake_state.h"
@@ -96,34 +97,28 @@ struct TouchingPair {
   BodyId b = 0;
 };
 
-// Bullet keeps a pair, and makes a contact manifold for it, for every two overlapping boxes the
-// layers let meet: bodies heaped on one spot make pairs with the square of their number (3,000
-// boxes take 18 GB). The pair cache holds at most this many pairs per body of the world's
-// capacity: a pile of boxes keeps three to six pairs per body (its touching neighbours, each pair
-// counted once), so eight leaves ordinary piles and stacks whole, and a world at the bound keeps
-// its manifolds (about 4 KB each while bodies overlap deeply) near 130 MB at the default capacity.
-inline constexpr uint32_t kPairsPerBody = 8;
-// Bodies whose boxes may cover one spot (physics_crowding.cpp). A point inside an ordinary pile
-// lies in a few boxes, a few dozen for centimetre spheres (their boxes reach 2 cm past them);
-// 512 leaves room for those and keeps the pairs a heap on one spot offers each step near 130,000.
+// Bullet keeps a pair, with a contact manifold of about 1 KB, for every two overlapping boxes the
+// broad phase offers (physics_broadphase.cpp); a body's box is its shape's, 2 cm larger all round
+// and grown by its rotation. A lattice of 4,095 boxes of 10 cm (the smallest) collapsing onto its
+// floor holds up to 14 pairs per body, 21 when dropped from 5 m and 35 from 20 m, most of them
+// not touching, and each box overlaps at most 170 others; 1 m boxes packed together hold 12. So:
+// - a moving body whose box overlaps more than kCrowdOverlaps moving bodies' boxes is in a crowd;
+// - past kPairsPerBody pairs per body in the world, new pairs are declined, except a dynamic
+//   body's with a static one; 4,096 bodies hold at most about 200 MB of manifolds.
+inline constexpr int kCrowdOverlaps = 256;
+inline constexpr size_t kPairsPerBody = 48;
+// Bodies that may cover one spot where a body is put (physics_crowding.cpp). A point inside an
+// ordinary pile lies in a few boxes, a few dozen for centimetre spheres (their boxes reach 2 cm past
+// them); 512 leaves room for those.
 inline constexpr int kBodiesPerSpot = 512;
-
-// Which broad-phase pairs are considered: the layer table, and at least one dynamic body (or a
-// kinematic body meeting a sensor); past the pair budget, none.
-struct LayerPairFilter : btOverlapFilterCallback {
-  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
-  const btOverlappingPairCache* pairs = nullptr;
-  size_t budget = 0;
-};
 
 struct PhysicsWorld {
   uint32_t capacity = kDefaultCapacity;
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
-  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<BoundedBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
-  LayerPairFilter filter;
   std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;
   std::unordered_map<EntityId, BodyRecord> records;
   // Every live body of an entity, so that destroying the entity removes them all.
@@ -185,10 +180,13 @@ EntityPose entityPose(EntityId entity);
 void writeWorldTransform(EntityId entity, const btVector3& position, const btQuaternion& rotation,
                          const btVector3& scale);
 
-// Whether more than kBodiesPerSpot bodies' boxes, `own` not counted, cover the position; and the
-// line telling that a body was not put there.
-bool spotCrowded(PhysicsWorld& w, const btVector3& position, const btCollisionObject* own);
+// Whether more than kBodiesPerSpot boxes of bodies that a body of `kind` could pair with, `own` not
+// counted, cover the position; and the line telling that a body was not put there.
+bool spotCrowded(PhysicsWorld& w, const btVector3& position, BoxKind kind, const btCollisionObject* own);
 void noteDeclinedPlacement();
+// The lines telling that the broad phase declined pairs: of a body in a crowd, or past the bound.
+void noteCrowdedBody(int crowd);
+void noteDeclinedPair(size_t perBody, size_t bound);
 
 // Steps of the frame's physics that live in their own files.
 void removeBodyNow(PhysicsWorld& w, BodyId id);

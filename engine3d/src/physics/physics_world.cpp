@@ -1,15 +1,13 @@
-// The physics world: its settings, building and tearing down, the layer table and the hooks that
-// put physics into the engine's start, teardown, frame and entity destruction.
+// The physics world: its settings, building and tearing down, and the hooks that put physics into
+// the engine's start, teardown, frame and entity destruction. The layer table lives in the broad
+// phase (physics_broadphase.cpp), which offers only pairs of bodies that meet.
 #include "entity_access.h"
 #include "physics_state.h"
-#include "platform/print_line.h"
-#include "platform/throttled_count.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace creator3d {
 namespace physics {
@@ -31,13 +29,14 @@ void buildWorld(PhysicsState& s) {
   w->capacity = s.capacity;
   w->configuration = std::make_unique<btDefaultCollisionConfiguration>();
   w->dispatcher = std::make_unique<btCollisionDispatcher>(w->configuration.get());
-  w->broadphase = std::make_unique<btDbvtBroadphase>();
+  w->broadphase = std::make_unique<BoundedBroadphase>(BroadphaseBounds{kCrowdOverlaps, kPairsPerBody});
   w->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   w->world = makeSpeedLimitedWorld(w->dispatcher.get(), w->broadphase.get(), w->solver.get(), w->configuration.get());
-  w->world->getPairCache()->setOverlapFilterCallback(&w->filter);
-  w->filter.pairs = w->world->getPairCache();
-  w->filter.budget = static_cast<size_t>(kPairsPerBody) * w->capacity;
   w->world->setGravity(s.gravity);
+  // Bullet grows a dynamic body's box by the motion of the coming step, for continuous collision,
+  // which no body here uses: contacts come from the present poses alone. Without it a falling pile
+  // holds fewer pairs (a lattice of 10 cm boxes dropped from 20 m: half as many).
+  w->world->getDispatchInfo().m_useContinuous = false;
   gCalculateCombinedFrictionCallback = &combinedFriction;
   gCalculateCombinedRestitutionCallback = &combinedRestitution;
   s.world = std::move(w);
@@ -78,40 +77,6 @@ void destroyBodiesOf(EntityId entity) {
 }
 
 }  // namespace
-
-namespace {
-
-bool layersMeet(btBroadphaseProxy* a, btBroadphaseProxy* b) {
-  if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0) return false;
-  if ((b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0) return false;
-  const Body* first = bodyOf(static_cast<const btCollisionObject*>(a->m_clientObject));
-  const Body* second = bodyOf(static_cast<const btCollisionObject*>(b->m_clientObject));
-  if (first == nullptr || second == nullptr) return false;
-  if (first->motion == kDynamic || second->motion == kDynamic) return true;
-  // Without a dynamic body only a kinematic body meeting a sensor counts.
-  return (first->motion == kKinematic && second->sensor) || (second->motion == kKinematic && first->sensor);
-}
-
-// Declined pairs are told in a line: the first at once, then at most one a second with the count
-// so far (a heap declines millions of pairs a step, and the broad phase offers each again
-// whenever one of its bodies moves). The clock is read only every so many declines.
-void noteDeclinedPair(size_t budget) {
-  static platform::ThrottledCount declined(65536);
-  if (!declined.note()) return;
-  platform::printErrorLine("3D physics: declined touching pairs past the bound of " + std::to_string(budget) +
-                           " pairs: " + std::to_string(declined.count()) + " offers so far");
-}
-
-}  // namespace
-
-bool LayerPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
-  if (!layersMeet(a, b)) return false;
-  if (pairs == nullptr || static_cast<size_t>(pairs->getNumOverlappingPairs()) < budget) return true;
-  // A pair already held, offered again while its boxes overlap, stays held: declining the offer
-  // only spares the cache a lookup. Such offers count with the declined ones.
-  noteDeclinedPair(budget);
-  return false;
-}
 
 PhysicsState& state() {
   static auto* s = new PhysicsState();

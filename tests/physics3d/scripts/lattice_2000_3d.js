@@ -1,0 +1,1 @@
+const LATTICE_BOXES = 2000;
