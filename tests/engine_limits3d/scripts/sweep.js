@@ -202,11 +202,10 @@ function warmUps() {
   });
 }
 
-// Engines made in one turn, each replacing the one before; the last is set up again to draw.
-// Without glTF support: gltfio 1.9's material provider hands the driver pixels on its own stack,
-// which an engine replaced before the driver ran them reads once they are gone.
+// Engines with glTF support made in one turn, each replacing the one before; the last is set up
+// again to draw.
 function engines() {
-  for (let i = 0; i < current.count; i++) c.createEngine(null);
+  for (let i = 0; i < current.count; i++) c.createEngine(["uberarchive"]);
   setUpEngine();
   return {made: new Array(current.count), refused: 0};
 }
