@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -38,12 +39,25 @@ struct GlbDecodedImage {
   bool decodeWhenAsked = false;
 };
 
+// An image a model's check counted, kept with the model for its clones: its bytes, where they lie
+// in the model's own or in a copy, and the size counted.
+struct GlbCountedImage {
+  std::span<const uint8_t> encoded;
+  std::shared_ptr<const std::vector<uint8_t>> copy;  // holds `encoded` when it is a copy
+  int width = 0;
+  int height = 0;
+};
+
+// The counted images offered to a clone's loader, each decoded when it asks, as a model's checked
+// by their headers are.
+std::vector<GlbDecodedImage> offeredAgain(std::span<const GlbCountedImage> counted);
+
 // Offers its images to the loader from construction to destruction; pixels the loader did not
-// take go with it, and the images it refused are reported then. One at a time (loads run on the
-// main thread).
+// take go with it, and the images it refused are reported then, unless `reportDrops` is false (a
+// clone, whose model said so already). One at a time (loads run on the main thread).
 class GlbImageHandover {
  public:
-  explicit GlbImageHandover(std::vector<GlbDecodedImage> images);
+  explicit GlbImageHandover(std::vector<GlbDecodedImage> images, bool reportDrops = true);
   ~GlbImageHandover();
   GlbImageHandover(const GlbImageHandover&) = delete;
   GlbImageHandover& operator=(const GlbImageHandover&) = delete;
