@@ -19,7 +19,8 @@
 // image's header), or it names an image the check did not see. Such an image gets neither a size
 // nor pixels, on every path: the loader makes no texture for it and nothing reaches its decoder.
 // It is dropped, and the handover prints the drop line when it goes with a load that is kept.
-// Without a handover the calls are stb_image's.
+// Every load of a model or a clone runs with a handover (a clone's offers what its model's check
+// counted); without one the calls are stb_image's.
 
 #include "platform/image/decode_rgba.h"
 
