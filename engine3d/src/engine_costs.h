@@ -116,10 +116,13 @@ inline constexpr MadeRow kMadeTable[] = {
      "replaced by the entity's next setMesh; destroyEntity"},
     // Its geometry, made at its first update, as a mesh's; each frame also the upload of its
     // vertices.
-    {Made::Particles, "createParticleSystem (particles_emitters.cpp)",
+    {Made::Particles,
+     "createParticleSystem (particles_emitters.cpp), and its geometry made anew at an update after a new render "
+     "mode (setParticleSystemConfig) or a move that dropped it (ensureGeometry, particles_geometry.cpp)",
      "the emitter's serial (an entity shown by two scenes may hold two emitters)",
      {.smallHandles = 2, .mediumHandles = 2, .largeHandles = 1, .frameBytes = 256 + 128 + 64}, "",
-     "destroyEntity; a move into a scene that holds the entity's emitter already drops it"},
+     "replaced by its geometry made anew; destroyEntity; a move into a scene that holds the entity's emitter "
+     "already drops it"},
     // A loaded model is an asset of its own with its one instance.
     {Made::Model, "loadGlb (createGlb, glb_load.cpp)", "the asset's serial", {},
      "from its document: buffers, textures, material instances, renderables, bones, morph targets "

@@ -183,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         Sweep{"Textures", "createTexture", 20000, kScript + "createTexture refused: it needs 1 vertex buffers and textures"},
         Sweep{"Scenes", "createScene", 4000, kScript + "createScene refused: "},
         Sweep{"ParticleSystems", "createParticleSystem", 7000, kScript + "createParticleSystem refused: "},
+        Sweep{"RenderModesOfAFullEngineSwitchedInOneUpdate", "switchRenderMode", 1000, ""},
         Sweep{"Entities", "createEntity", 135000, kScript + "createEntity refused: it needs 1 entities"},
         Sweep{"MeshesBesideA2047PrimitiveModel", "setMesh", 1100,
               kScript + "setMesh refused: it needs 2 index and attribute buffers", gltf_fixture::manyPrimitives(2047)},

@@ -1,12 +1,15 @@
 // Emitters in the engine's count, on the no-op backend: each emitter takes its own share, also the
 // second one an entity gets while its first stands in another scene's record, and each gives its
-// share back when it goes: destroyed with its entity, or dropped when a move meets the other.
+// share back when it goes: destroyed with its entity, or dropped when a move meets the other. A
+// new render mode's buffers replace the old ones under the emitter's share.
 #include "particle_fixture.h"
 
 #include "engine_ledger.h"
 
 #include <cstdint>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace creator3d::test {
 namespace {
@@ -86,6 +89,51 @@ TEST_F(ParticleLedger, AnEmitterDroppedByAMoveGivesItsShareBack) {
   EXPECT_EQ(held() - before, share) << "one emitter, one share";
   destroyEntity(entity);
   EXPECT_EQ(held(), before);
+}
+
+// The old buffers of an emitter whose render mode changed wait for the driver beside the new ones
+// its next update makes: with the engine all but full, the update waits for the driver where the
+// new ones would not fit beside them, and refuses them where nothing it waits for makes room. A
+// refused emitter draws on as it was.
+TEST_F(ParticleLedger, ANewRenderModesBuffersReplaceTheOldOnesUnderTheEmittersShare) {
+  constexpr int kEmitters = 6;
+  const std::string refused =
+      "[creator-gl] setParticleSystemConfig refused: it needs 1 vertex buffers and textures, the engine holds "
+      "5632, and may hold 5632\n";
+  struct Case {
+    const char* name;
+    uint64_t roomLeft;  // large handles left beside what the emitters hold
+    bool rebuilt;
+    std::string printed;
+  } cases[] = {{"one handle left", 1, true, ""}, {"none left", 0, false, refused}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<EntityId> entities;
+    for (int i = 0; i < kEmitters; ++i) entities.push_back(makeEmitter(10));
+    updateParticles(0.1f);  // their first buffers, taken when they were made
+    const LedgerKey rest{Made::Texture, uint64_t{1} << 40};
+    ASSERT_TRUE(ledgerTake("test", rest,
+                           {.largeHandles = kEngineBounds.largeHandles - ledgerHeld().largeHandles - c.roomLeft}));
+    const Held before = held();
+    const uint64_t waits = ledgerWaits();
+    for (const EntityId entity : entities) configure(entity, {15, 1, kRenderBillboards});
+    const std::string printed = printedBy([] { updateParticles(0.1f); });
+    // A refusal's first line comes at once (later ones at most once a second).
+    EXPECT_EQ(printed.substr(0, c.printed.size()), c.printed);
+    if (c.printed.empty()) {
+      EXPECT_EQ(printed, "");
+    }
+    for (const EntityId entity : entities) {
+      EXPECT_EQ(emitter(entity).builtRenderMode, c.rebuilt ? kRenderBillboards : kRenderPoints);
+      EXPECT_NE(emitter(entity).vertexBuffer, nullptr);
+    }
+    EXPECT_EQ(held(), before) << "each emitter holds one share";
+    if (c.rebuilt) {
+      EXPECT_EQ(ledgerWaits() - waits, uint64_t{kEmitters - 1}) << "each but the first waited for the buffers before";
+    }
+    ledgerGiveBack(rest);
+    for (const EntityId entity : entities) destroyEntity(entity);
+  }
 }
 
 }  // namespace

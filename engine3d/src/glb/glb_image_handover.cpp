@@ -24,6 +24,7 @@ struct Offered {
   std::atomic<bool> active{false};
   bool decodeFailed = false;  // by the live handover's
   size_t unchecked = 0;       // images the live handover's loader asked for that it does not hold
+  bool reportDrops = true;    // the live handover's
   GlbLoaderDecodes decodes;
 };
 
@@ -141,12 +142,24 @@ Taken takeOffered(const unsigned char* bytes, int length, int* x, int* y, int* c
 
 }  // namespace
 
-GlbImageHandover::GlbImageHandover(std::vector<GlbDecodedImage> images) {
+std::vector<GlbDecodedImage> offeredAgain(std::span<const GlbCountedImage> counted) {
+  std::vector<GlbDecodedImage> images(counted.size());
+  for (size_t i = 0; i < counted.size(); ++i) {
+    images[i].encoded = counted[i].encoded;
+    images[i].pixels.width = counted[i].width;
+    images[i].pixels.height = counted[i].height;
+    images[i].decodeWhenAsked = true;
+  }
+  return images;
+}
+
+GlbImageHandover::GlbImageHandover(std::vector<GlbDecodedImage> images, bool reportDrops) {
   Offered& state = offered();
   std::lock_guard<std::mutex> guard(state.lock);
   state.images = new std::vector<GlbDecodedImage>(std::move(images));
   state.decodeFailed = false;
   state.unchecked = 0;
+  state.reportDrops = reportDrops;
   // Live also without images: an image the loader finds where the check found none is no more
   // decoded than any other the check did not count.
   state.active.store(true, std::memory_order_release);
@@ -161,7 +174,7 @@ GlbImageHandover::~GlbImageHandover() {
     state.active.store(false, std::memory_order_release);
     delete state.images;
     state.images = nullptr;
-    unchecked = state.unchecked;
+    unchecked = state.reportDrops ? state.unchecked : 0;
     kept = !state.decodeFailed;
   }
   // A load that is not kept is made again, which says it then.

@@ -19,12 +19,14 @@
 // image's header), or it names an image the check did not see. Such an image gets neither a size
 // nor pixels, on every path: the loader makes no texture for it and nothing reaches its decoder.
 // It is dropped, and the handover prints the drop line when it goes with a load that is kept.
-// Without a handover the calls are stb_image's.
+// Every load of a model or a clone runs with a handover (a clone's offers what its model's check
+// counted); without one the calls are stb_image's.
 
 #include "platform/image/decode_rgba.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -38,12 +40,25 @@ struct GlbDecodedImage {
   bool decodeWhenAsked = false;
 };
 
+// An image a model's check counted, kept with the model for its clones: its bytes, where they lie
+// in the model's own or in a copy, and the size counted.
+struct GlbCountedImage {
+  std::span<const uint8_t> encoded;
+  std::shared_ptr<const std::vector<uint8_t>> copy;  // holds `encoded` when it is a copy
+  int width = 0;
+  int height = 0;
+};
+
+// The counted images offered to a clone's loader, each decoded when it asks, as a model's checked
+// by their headers are.
+std::vector<GlbDecodedImage> offeredAgain(std::span<const GlbCountedImage> counted);
+
 // Offers its images to the loader from construction to destruction; pixels the loader did not
-// take go with it, and the images it refused are reported then. One at a time (loads run on the
-// main thread).
+// take go with it, and the images it refused are reported then, unless `reportDrops` is false (a
+// clone, whose model said so already). One at a time (loads run on the main thread).
 class GlbImageHandover {
  public:
-  explicit GlbImageHandover(std::vector<GlbDecodedImage> images);
+  explicit GlbImageHandover(std::vector<GlbDecodedImage> images, bool reportDrops = true);
   ~GlbImageHandover();
   GlbImageHandover(const GlbImageHandover&) = delete;
   GlbImageHandover& operator=(const GlbImageHandover&) = delete;

@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -151,6 +152,30 @@ void forgetLoad(const LoadedInstance& loaded) {
   flushEngine();
 }
 
+// The images the check counted, kept for the model's clones: one lying in the first `same` bytes
+// given, which the model's own bytes (`kept`) repeat, is read there; any other (a data URI's, or
+// one of a document written out again) is copied.
+std::shared_ptr<const std::vector<GlbCountedImage>> countedImages(const std::vector<GlbDecodedImage>& images,
+                                                                  std::span<const uint8_t> given, size_t same,
+                                                                  std::span<const uint8_t> kept) {
+  auto counted = std::make_shared<std::vector<GlbCountedImage>>();
+  const auto start = reinterpret_cast<uintptr_t>(given.data());
+  for (const GlbDecodedImage& image : images) {
+    GlbCountedImage entry;
+    entry.width = image.pixels.width;
+    entry.height = image.pixels.height;
+    const auto at = reinterpret_cast<uintptr_t>(image.encoded.data());
+    if (at >= start && at - start <= same && image.encoded.size() <= same - (at - start)) {
+      entry.encoded = kept.subspan(at - start, image.encoded.size());
+    } else {
+      entry.copy = std::make_shared<const std::vector<uint8_t>>(image.encoded.begin(), image.encoded.end());
+      entry.encoded = *entry.copy;
+    }
+    counted->push_back(std::move(entry));
+  }
+  return counted;
+}
+
 // The model in `bytes` (owned by `shared` when the caller shares them) checked, loaded and
 // recorded. Its images are checked by their headers first and decoded in the loader's own jobs,
 // in parallel as the loader decodes them. Should one of them not decode, or the model have
@@ -198,6 +223,8 @@ EntityId loadChecked(std::span<const uint8_t> bytes, std::shared_ptr<const std::
     source.length = source.bytes->size();
     glbBytes = *source.bytes;
   }
+  // As given (asGiven), the bytes the loader takes repeat those given.
+  if (source.prepared) source.images = countedImages(document->images, bytes, document->asGiven, glbBytes);
   LoadedInstance loaded;
   bool decodeFailed = false;
   {
@@ -244,17 +271,30 @@ EntityId cloneGlb(EntityId root) {
   const std::optional<LedgerKey> key = takeGlbRoom(Made::Clone, source.needs);
   if (!key) return 0;
   const std::span<const uint8_t> given = std::span(*source.bytes).first(source.length);
-  if (source.prepared) return loadPreparedGlb(given, source, *key, "[GLB] clone refused: ").root;
-  // The same bytes prepare the same way again; the lines of the first load are not repeated.
-  std::optional<GlbDocument> document = prepareGlb(given, false);
-  if (!document) {
-    ledgerGiveBack(*key);
-    return 0;
+  // The loader is offered the images its model's check counted and no other, as the model's was;
+  // the lines of the model's load are not repeated.
+  std::span<const uint8_t> loaded = given;
+  std::optional<GlbDocument> document;
+  std::vector<GlbDecodedImage> images;
+  if (source.prepared) {
+    if (source.images != nullptr) images = offeredAgain(*source.images);
+  } else {
+    // The same bytes prepare the same way again.
+    document = prepareGlb(given, false);
+    if (!document) {
+      ledgerGiveBack(*key);
+      return 0;
+    }
+    loaded = document->bytes.empty() ? given.first(document->asGiven) : std::span<const uint8_t>(document->bytes);
+    images = std::move(document->images);
   }
-  const std::span<const uint8_t> changed =
-      document->bytes.empty() ? given.first(document->asGiven) : std::span<const uint8_t>(document->bytes);
-  const GlbImageHandover handover(std::move(document->images));
-  return loadPreparedGlb(changed, source, *key, "[GLB] clone refused: ").root;
+  const GlbImageHandover handover(std::move(images), false);
+  const LoadedInstance clone = loadPreparedGlb(loaded, source, *key, "[GLB] clone refused: ");
+  if (clone.root == 0 || !handover.decodeFailed()) return clone.root;
+  // Its model's images decoded: only a lack of memory fails them here.
+  forgetLoad(clone);
+  platform::printLine("[GLB] clone refused: its images did not decode");
+  return 0;
 }
 
 void setGlbCulling(EntityId root, bool enabled) {

@@ -3,6 +3,7 @@
 // root entity, and the completion function. Internal.
 
 #include "creator3d.h"
+#include "glb_image_handover.h"
 #include "glb_limits.h"
 #include "layer_state.h"
 
@@ -43,6 +44,9 @@ struct GlbSource {
   // True when the loader takes them as they are; false when they must be prepared first.
   bool prepared = true;
   GlbEngineNeeds needs;
+  // Of prepared bytes, the images the check counted: a clone's loader is offered these and no
+  // other, as its model's was.
+  std::shared_ptr<const std::vector<GlbCountedImage>> images;
 };
 
 // A loaded model or a clone: one asset with its one instance, what it was loaded from, the key of

@@ -2,11 +2,18 @@
 // and torn down with the engine together with every asset they loaded.
 #include "glb_state.h"
 
+#include <filament/Engine.h>
 #include <filament/MaterialInstance.h>
 #include <gltfio/AssetLoader.h>
 #include <gltfio/MaterialProvider.h>
 #include <gltfio/ResourceLoader.h>
 #include <utils/EntityManager.h>
+
+#include <pthread.h>
+#include <sys/mman.h>
+
+#include <exception>
+#include <new>
 
 namespace creator3d {
 namespace {
@@ -39,6 +46,45 @@ class RecordingProvider final : public gltfio::MaterialProvider {
 
 RecordingProvider* recordingProvider = nullptr;
 
+// gltfio 1.9's ubershader provider fills its 1 x 1 placeholder texture from four bytes on its own
+// stack, with no callback: the driver reads them whenever it next runs, long after that frame is
+// gone, whatever the stack holds there by then (under the sanitizers, a read of another call's
+// frame). So the provider is made on a thread of its own, on a stack the layer holds, and the
+// stack is let go only once the driver has run the upload.
+gltfio::MaterialProvider* createUbershaders(filament::Engine& engine) {
+  constexpr size_t kStackSize = size_t{1} << 20;  // touched only as far as the call goes
+  void* stack = mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) throw std::bad_alloc();
+  struct Call {
+    filament::Engine* engine = nullptr;
+    gltfio::MaterialProvider* made = nullptr;
+    std::exception_ptr error;
+  } call;
+  call.engine = &engine;
+  const auto run = [](void* argument) -> void* {
+    auto* made = static_cast<Call*>(argument);
+    try {
+      made->made = gltfio::createUbershaderLoader(made->engine);
+    } catch (...) {
+      made->error = std::current_exception();
+    }
+    return nullptr;
+  };
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstack(&attributes, stack, kStackSize);
+  pthread_t thread;
+  const bool started = pthread_create(&thread, &attributes, run, &call) == 0;
+  pthread_attr_destroy(&attributes);
+  // The engine is used by one thread at a time: this one waits while the other makes it.
+  if (started) pthread_join(thread, nullptr);
+  engine.flushAndWait();
+  munmap(stack, kStackSize);
+  if (!started) throw std::bad_alloc();
+  if (call.error) std::rethrow_exception(call.error);
+  return call.made;
+}
+
 // Animation records point at animators owned by the assets: none may outlive them.
 void dropAnimationRecords() {
   LayerState& state = layer();
@@ -65,7 +111,7 @@ void initGlbSupport(const uint8_t* /*archive: gltfio 1.9 carries its own materia
   // Support lives as long as its engine; a second call keeps what was loaded.
   if (state.engine == nullptr || glb.materialProvider != nullptr) return;
   try {
-    gltfio::MaterialProvider* ubershaders = gltfio::createUbershaderLoader(state.engine);
+    gltfio::MaterialProvider* ubershaders = createUbershaders(*state.engine);
     if (ubershaders == nullptr) return;
     recordingProvider = new RecordingProvider(ubershaders);
     glb.materialProvider = recordingProvider;

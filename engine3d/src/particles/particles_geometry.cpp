@@ -8,6 +8,7 @@
 // new scene's shaders), an update's vertices are written into an array of the pool's own and
 // not handed over - the renderer keeps the last geometry it has - rather than the main thread
 // waiting for the driver.
+#include "engine_ledger.h"
 #include "frame.h"
 #include "particles_internal.h"
 
@@ -145,8 +146,16 @@ void destroyGeometry(ParticleSystem& emitter) {
   emitter.indexBuffer = nullptr;
 }
 
-void ensureGeometry(ParticleSystem& emitter) {
-  if (emitter.renderMode == emitter.builtRenderMode && emitter.vertexBuffer != nullptr) return;
+bool ensureGeometry(ParticleSystem& emitter) {
+  if (emitter.renderMode == emitter.builtRenderMode && emitter.vertexBuffer != nullptr) return true;
+  // The first buffers were taken with the emitter. Any later ones (a new render mode, or after a
+  // move dropped them) replace them under its key: the old ones wait for the driver beside the
+  // new, so that emitters rebuilt together in one update cannot fill a pool. Refused, the emitter
+  // draws on with what it has.
+  if (emitter.geometryMade &&
+      !ledgerTake("setParticleSystemConfig", {Made::Particles, emitter.ledgerKey}, costOf(Made::Particles))) {
+    return emitter.vertexBuffer != nullptr;
+  }
   filament::Engine& engine = *layer().engine;
   destroyGeometry(emitter);
   const utils::Entity entity = toEntity(emitter.entity);
@@ -170,6 +179,8 @@ void ensureGeometry(ParticleSystem& emitter) {
       .build(engine, entity);
   emitter.indexCount = 0;
   emitter.builtRenderMode = mode;
+  emitter.geometryMade = true;
+  return true;
 }
 
 void dropMovedEmitter(ParticleSystem& dropped, ParticleSystem& kept) {

@@ -38,8 +38,9 @@ filament::math::float4 evaluateCurve(const PsCurve<filament::math::float4>& curv
 filament::math::float4 particleColour(const ParticleSystem& emitter, const SimParticle& particle, float t);
 filament::math::float4 particleParameters(const ParticleSystem& emitter, const SimParticle& particle, float t);
 
-// Geometry: (re)built when the render mode changed or there is none.
-void ensureGeometry(ParticleSystem& emitter);
+// Geometry: (re)built when the render mode changed or there is none. False when there is none to
+// draw with (a rebuild after a move dropped it was refused).
+bool ensureGeometry(ParticleSystem& emitter);
 // The vertex array the next upload hands over, with room for the geometry's vertices.
 struct VertexArrays {
   RenderVertex* points = nullptr;

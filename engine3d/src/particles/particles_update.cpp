@@ -205,7 +205,7 @@ bool updateEmitter(ParticleSystem& emitter, float dt) {
     emitter.previousPositionValid = false;
     return false;
   }
-  ensureGeometry(emitter);
+  if (!ensureGeometry(emitter)) return false;
 
   const mat4f M = worldMatrixOf(emitter.entity);
   const float3 position = M[3].xyz;

@@ -74,6 +74,14 @@ const makers = {
     c.destroyEntity(e);
     return 0;
   },
+  // Each call one emitter of the set-up's drawn as billboards, with particles to draw: the buffers
+  // of all of them made anew in the next update.
+  switchRenderMode: i => {
+    const e = one.emitters[i];
+    c.setParticleSystemConfig(e, new Float32Array([15, 1, 1]));
+    c.spawnParticles(e, 4);
+    return e;
+  },
   // A plain entity's clone: an entity of the same scene.
   cloneEntity: () => c.cloneEntity(one.entity),
   // A model's clone: a new asset of the model's bytes.
@@ -116,6 +124,26 @@ const makers = {
     return 1;
   },
 };
+// Whether every emitter of the set-up draws its particles with `indices` indices each.
+function everyEmitterDraws(indices) {
+  return one.emitters.every(e => {
+    const state = test.particleState(e);
+    return state.count > 0 && state.indexCount === indices * state.count;
+  });
+}
+// What some methods check once the frames after their calls are drawn.
+const afterFrames = {
+  // Billboards, six indices a particle; then every emitter back to points in one turn, drawn again.
+  switchRenderMode: () => {
+    check(everyEmitterDraws(6), "every emitter draws billboards");
+    for (const e of one.emitters) {
+      c.setParticleSystemConfig(e, new Float32Array([15, 1, 0]));
+      c.spawnParticles(e, 4);
+    }
+    frames();
+    check(everyEmitterDraws(1), "every emitter draws points");
+  },
+};
 const destroys = {setMesh: true, createParticleSystem: true, createEntity: true, cloneGlb: true, createGlb: true};
 
 // What some methods need before their calls: an entity to call on, surfaces, a texture, a player.
@@ -123,6 +151,27 @@ const setUps = {
   setMeshOnOne: () => { one.entity = entityIn(); },
   cloneEntity: () => { one.entity = entityIn(); },
   createSunLightOnOne: () => { one.entity = entityIn(); },
+  // Emitters built for points (the unlit material draws every mode), with no particles yet: no
+  // upload of theirs waits for the driver, so that nothing lets the driver run until the frame ends.
+  // Textures until the engine holds all but 50 vertex buffers and textures (of 5,632): far fewer
+  // than the emitters' new buffers, which their old ones stand beside until the driver has
+  // destroyed them.
+  switchRenderMode: () => {
+    one.emitters = [];
+    for (let i = 0; i < current.count; i++) {
+      const e = entityIn();
+      c.createParticleSystem(e, material, 8);
+      c.setParticleSystemConfig(e, new Float32Array([3, 1, 0]));
+      one.emitters.push(e);
+    }
+    check(one.emitters.every(e => test.particleState(e) !== null), "every emitter made");
+    frames();
+    one.small = surface(4, 4);
+    check(c.createTextureFromCanvas(one.small) === 0, "the first texture is 0");
+    let made = true;
+    while (made && test.engineHeld3d().largeHandles < 5632 - 50) made = c.createTextureFromCanvas(one.small) > 0;
+    check(made, "every texture made");
+  },
   // Warm-ups at the view's size: a small one.
   warmRender: () => test.viewport3d(32, 32, 1, 1),
   createTextureFromCanvas: () => {
@@ -202,11 +251,10 @@ function warmUps() {
   });
 }
 
-// Engines made in one turn, each replacing the one before; the last is set up again to draw.
-// Without glTF support: gltfio 1.9's material provider hands the driver pixels on its own stack,
-// which an engine replaced before the driver ran them reads once they are gone.
+// Engines with glTF support made in one turn, each replacing the one before; the last is set up
+// again to draw.
 function engines() {
-  for (let i = 0; i < current.count; i++) c.createEngine(null);
+  for (let i = 0; i < current.count; i++) c.createEngine(["uberarchive"]);
   setUpEngine();
   return {made: new Array(current.count), refused: 0};
 }
@@ -244,6 +292,7 @@ async function runCase() {
   const result = asynchronous[method] ? await asynchronous[method]() : sweep(makers[method]);
   console.log("MADE " + result.made.length + " REFUSED " + result.refused);
   frames();
+  if (afterFrames[method]) afterFrames[method]();
   if (destroys[method]) {
     for (const e of result.made) c.destroyEntity(e);
     frames();
