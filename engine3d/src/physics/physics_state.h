@@ -24,6 +24,13 @@ namespace creator3d::physics {
 // The fixed step and the most fixed steps one frame runs.
 inline constexpr float kFixedStep = 1.0f / 60.0f;
 inline constexpr int kMaxStepsPerFrame = 4;
+// A frame runs no further step once its steps have taken more than this much of the main thread's
+// time (in seconds), and drops the time left as past the fourth step: under overload the world
+// runs slower than real time, and a frame takes at most this and one step. The heaviest frame of
+// an ordinary scene, the first of a pile of 4,095 of the smallest boxes just made, takes 0.43 s
+// before its third step (the first step makes every pair); 2,000 of them in the sanitizer build
+// 0.3 s. A step of 20,000 boxes of 1 m pressed together takes more than this alone.
+inline constexpr double kStepBudgetSeconds = 0.75;
 // Rounded edges of boxes and cylinders; smaller half extents are refused.
 inline constexpr float kConvexRadius = 0.05f;
 inline constexpr float kDensity = 1000.0f;
@@ -140,6 +147,10 @@ struct Character {
   int32_t groundState = 3;
 };
 
+// Seconds of the calling thread's CPU time, which another process on the machine does not change.
+double threadCpuSeconds();
+using CpuClock = double (*)();
+
 struct PhysicsState {
   btVector3 gravity{0, -9.81f, 0};
   uint32_t capacity = kDefaultCapacity;
@@ -156,6 +167,8 @@ struct PhysicsState {
   std::mutex eventMutex;
   std::vector<ContactEvent> events;
   PhysicsEventFunc eventFunc = nullptr;
+  // The clock the step budget is read on; tests put their own in its place.
+  CpuClock stepClock = &threadCpuSeconds;
 };
 
 PhysicsState& state();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace creator3d {
 namespace physics {
@@ -112,6 +113,13 @@ void deliverEvents(PhysicsState& s) {
 }
 
 }  // namespace
+
+double threadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 }  // namespace physics
 
 using namespace physics;
@@ -152,11 +160,14 @@ void physicsStep(float dt) {
     s.stepped = false;
     s.fraction = w->accumulator / kFixedStep;
   } else {
+    const double start = s.stepClock();
     int updates = 0;
     while (w->accumulator >= kFixedStep && updates < kMaxStepsPerFrame) {
       fixedUpdate(s, *w);
       w->accumulator -= kFixedStep;
       ++updates;
+      // Past the budget, the time left goes as past the fourth step.
+      if (s.stepClock() - start > kStepBudgetSeconds) break;
     }
     if (w->accumulator >= kFixedStep) {
       w->accumulator = 0;
