@@ -5,6 +5,7 @@
 
 #include "creator3d.h"
 #include "physics_broadphase.h"
+#include "physics_dispatcher.h"
 #include "physics_layer.h"
 #include "transform_math.h"
 #include "wake_state.h"
@@ -97,11 +98,12 @@ struct ContactEvent {
   uint8_t kind = 0;  // 0 contact added, 1 contact removed
 };
 
-// A touching pair after a step, the body that reports first in `a`.
-struct TouchingPair {
+// Two bodies that started (delta 1) or stopped (-1) touching, the body that reports first in `a`.
+struct ContactChange {
   uint64_t key = 0;
   BodyId a = 0;
   BodyId b = 0;
+  int delta = 0;
 };
 
 // Bullet keeps a pair, with a contact manifold of about 1 KB, for every two overlapping boxes the
@@ -122,7 +124,7 @@ inline constexpr int kBodiesPerSpot = 512;
 struct PhysicsWorld {
   uint32_t capacity = kDefaultCapacity;
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
-  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<ContactDispatcher> dispatcher;
   std::unique_ptr<BoundedBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -131,7 +133,8 @@ struct PhysicsWorld {
   // Every live body of an entity, so that destroying the entity removes them all.
   std::unordered_map<EntityId, std::vector<BodyId>> bodiesOfEntity;
   std::unordered_set<BodyId> kinematicBodies;
-  std::vector<TouchingPair> touching;  // sorted by key
+  // Contacts that started or ended since the last step looked (physics_step.cpp).
+  std::vector<ContactChange> contactChanges;
   float accumulator = 0;
 };
 
@@ -212,6 +215,10 @@ Character* characterAt(CharacterId id);
 btVector3 clampedLength(const btVector3& v, float limit);
 // A dynamic body's linear and angular speeds brought within the limits; others are left alone.
 void limitSpeed(btRigidBody& rigid);
+// Bullet's solver, taking room for all of a step's contacts at once (physics_solver.cpp).
+std::unique_ptr<btSequentialImpulseConstraintSolver> makeSolver();
+// A manifold that touched when the step last looked goes: its contact ended.
+void noteTouchingManifoldGone(const btPersistentManifold& manifold);
 // Bullet's world with the speed limits applied inside each step.
 std::unique_ptr<btDiscreteDynamicsWorld> makeSpeedLimitedWorld(btDispatcher* dispatcher, btBroadphaseInterface* pairs,
                                                                btConstraintSolver* solver,
