@@ -71,12 +71,15 @@ struct BudgetCase {
   int steps;  // of a frame three and a half steps long
 };
 
-// A frame's steps stop once they have taken more than the budget (0.75 s of the main thread's
-// time), and the time left goes, as past the fourth step: the next frame of one step runs one step.
+// A frame begins no step that would take its steps past the budget (0.75 s of the main thread's
+// time, judged by its longest step so far), and the time left goes, as past the fourth step: the
+// next frame of one step runs one step.
 TEST_F(BodyPoses, AFrameStopsStepsOnceTheyHaveTakenItsBudget) {
   const BudgetCase cases[] = {
       {"steps of no time", 0, 3},
-      {"steps of 0.5 s", 0.5, 2},
+      {"steps of 0.25 s", 0.25, 3},
+      {"steps of 0.3 s", 0.3, 2},
+      {"steps of 0.5 s", 0.5, 1},
       {"steps of 2 s", 2, 1},
   };
   physics::state().stepClock = &steadyClock;

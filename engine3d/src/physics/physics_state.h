@@ -25,12 +25,13 @@ namespace creator3d::physics {
 // The fixed step and the most fixed steps one frame runs.
 inline constexpr float kFixedStep = 1.0f / 60.0f;
 inline constexpr int kMaxStepsPerFrame = 4;
-// A frame runs no further step once its steps have taken more than this much of the main thread's
-// time (in seconds), and drops the time left as past the fourth step: under overload the world
-// runs slower than real time, and a frame takes at most this and one step. The heaviest frame of
-// an ordinary scene, the first of a pile of 4,095 of the smallest boxes just made, takes 0.43 s
-// before its third step (the first step makes every pair); 2,000 of them in the sanitizer build
-// 0.3 s. A step of 20,000 boxes of 1 m pressed together takes more than this alone.
+// A frame begins no further step once its steps so far and its longest step would take more than
+// this much of the main thread's time (in seconds), and drops the time left as past the fourth
+// step: under overload the world runs slower than real time, and a frame takes at most this or
+// one step. The heaviest frame of an ordinary scene, the first of a pile of 4,095 of the smallest
+// boxes just made, takes 0.43 s in three steps (the first step makes every pair); 2,000 of them
+// in the sanitizer build 0.3 s. A step of 20,000 boxes of 1 m pressed together takes more than
+// this alone.
 inline constexpr double kStepBudgetSeconds = 0.75;
 // Rounded edges of boxes and cylinders; smaller half extents are refused.
 inline constexpr float kConvexRadius = 0.05f;

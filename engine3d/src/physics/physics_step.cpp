@@ -184,13 +184,18 @@ void physicsStep(float dt) {
     s.fraction = w->accumulator / kFixedStep;
   } else {
     const double start = s.stepClock();
+    double stepStart = start, longestStep = 0;
     int updates = 0;
     while (w->accumulator >= kFixedStep && updates < kMaxStepsPerFrame) {
       fixedUpdate(s, *w);
+      const double now = s.stepClock();
       w->accumulator -= kFixedStep;
       ++updates;
-      // Past the budget, the time left goes as past the fourth step.
-      if (s.stepClock() - start > kStepBudgetSeconds) break;
+      // A step that would take the frame past the budget is not begun: the time left goes as
+      // past the fourth step.
+      longestStep = std::max(longestStep, now - stepStart);
+      stepStart = now;
+      if (now - start + longestStep > kStepBudgetSeconds) break;
     }
     if (w->accumulator >= kFixedStep) {
       w->accumulator = 0;
