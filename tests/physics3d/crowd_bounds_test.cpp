@@ -99,6 +99,39 @@ TEST_F(CrowdBounds, ADynamicBodyKeepsItsFloorWhileTheWorldIsPastItsPairBound) {
   EXPECT_NEAR(bodyPosition(box).y(), 0.5f, 0.05f);
 }
 
+// Counts the pairs the broad phase makes and drops.
+struct PairCount final : btOverlappingPairCallback {
+  int made = 0, dropped = 0;
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy*, btBroadphaseProxy*) override {
+    ++made;
+    return nullptr;
+  }
+  void* removeOverlappingPair(btBroadphaseProxy*, btBroadphaseProxy*, btDispatcher*) override {
+    ++dropped;
+    return nullptr;
+  }
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
+};
+
+// Sensors 1.2 m apart in a row, moving along it 1.5 m a step, never overlap where a step leaves
+// them. Searched as each moved, a box met the place the one ahead of it was about to leave, and
+// the pair was made and dropped again in every step.
+TEST_F(CrowdBounds, BoxesPairOnlyWhereTheStepLeavesThem) {
+  physicsConfigure(0, 0, 0, 0);
+  const ShapeId shape = physicsBuildBox(0.5f, 0.5f, 0.5f);
+  for (int i = 0; i < 10; ++i) {
+    const BodyId body = physicsCreateBody(entityAt(1.2f * static_cast<float>(i), 0, 0), shape, 2, 0, true, false);
+    physicsSetLinearVelocity(body, 90, 0, 0);
+  }
+  PairCount count;
+  btOverlappingPairCache& pairs = *physics::world()->broadphase->getOverlappingPairCache();
+  pairs.setInternalGhostPairCallback(&count);
+  frames(10);
+  pairs.setInternalGhostPairCallback(nullptr);
+  EXPECT_EQ(count.made, 0);
+  EXPECT_EQ(count.dropped, 0);
+}
+
 // Each pair held names two live bodies, each of which lists the other among its partners.
 void expectPairsOfLiveBodies() {
   physics::PhysicsWorld& w = *physics::world();

@@ -13,6 +13,7 @@ void PhysicsLayer::SetUp() {
   setPhysicsEventFunc(nullptr);
   setPhysicsInterpolation(true);
   physicsConfigure(0, -9.81f, 0, 4096);
+  physics::state().stepClock = &physics::threadCpuSeconds;
   recordedEvents().clear();
 }
 

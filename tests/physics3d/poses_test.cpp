@@ -61,6 +61,43 @@ TEST_F(BodyPoses, FourStepsAtMostPerFrame) {
   EXPECT_NEAR(x(e), 5, 1e-4);
 }
 
+// A clock that moves on by the same time at each reading: each step of a frame takes that long.
+double clockNow = 0, clockStep = 0;
+double steadyClock() { return clockNow += clockStep; }
+
+struct BudgetCase {
+  const char* name;
+  double secondsPerStep;
+  int steps;  // of a frame three and a half steps long
+};
+
+// A frame begins no step that would take its steps past the budget (0.75 s of the main thread's
+// time, judged by its longest step so far), and the time left goes, as past the fourth step: the
+// next frame of one step runs one step.
+TEST_F(BodyPoses, AFrameStopsStepsOnceTheyHaveTakenItsBudget) {
+  const BudgetCase cases[] = {
+      {"steps of no time", 0, 3},
+      {"steps of 0.25 s", 0.25, 3},
+      {"steps of 0.3 s", 0.3, 2},
+      {"steps of 0.5 s", 0.5, 1},
+      {"steps of 2 s", 2, 1},
+  };
+  physics::state().stepClock = &steadyClock;
+  for (const BudgetCase& c : cases) {
+    physicsConfigure(0, 0, 0, 4096);  // a fresh world: nothing left over
+    setPhysicsInterpolation(false);
+    clockStep = c.secondsPerStep;
+    const EntityId e = entityAt(0, 0, 0);
+    const BodyId body = physicsCreateSphere(e, 0.5f, 1, 0);
+    physicsSetLinearVelocity(body, 60, 0, 0);  // a metre a step
+    frame(3.5f * kStep);
+    EXPECT_NEAR(x(e), c.steps, 1e-4) << c.name;
+    frame(kStep);
+    EXPECT_NEAR(x(e), c.steps + 1, 1e-4) << c.name;
+    physicsRemoveBody(body);
+  }
+}
+
 TEST_F(BodyPoses, EntitiesKeepTheirScaleAndParentedOnesFollowInWorldSpace) {
   physicsConfigure(0, 0, 0, 0);
   setPhysicsInterpolation(false);

@@ -10,7 +10,10 @@
 // - past the pair bound, new pairs are declined, except those of a dynamic and a static body.
 // So a search costs at most the crowd bound plus the static boxes it meets, and kinematic or
 // static bodies parked together never meet at all. As in Bullet's, a box is searched when it
-// leaves its leaf; the search also drops the box's pairs whose leaves it has left.
+// leaves its leaf, but only once all boxes of the step stand where the step put them: searched
+// as it moved, a box would pair with the places its neighbours are about to leave, and those
+// pairs would be dropped again in the same step. The search also drops the box's pairs whose
+// leaves it has left.
 #include "physics_broadphase.h"
 
 #include "physics_state.h"
@@ -151,18 +154,19 @@ BoundedBroadphase::~BoundedBroadphase() = default;
 
 btBroadphaseProxy* BoundedBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int /*shapeType*/,
                                                   void* userPtr, int collisionFilterGroup, int collisionFilterMask,
-                                                  btDispatcher* dispatcher) {
+                                                  btDispatcher* /*dispatcher*/) {
   auto* proxy = new BoxProxy(aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask);
   proxy->m_uniqueId = ++nextUid_;
   ++boxes_;
   proxy->kind = kindOfObject(userPtr);
   proxy->leaf = trees_[static_cast<size_t>(proxy->kind)].insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
-  search(*proxy, dispatcher);
+  queue(*proxy);
   return proxy;
 }
 
 void BoundedBroadphase::destroyProxy(btBroadphaseProxy* absProxy, btDispatcher* dispatcher) {
   auto* proxy = static_cast<BoxProxy*>(absProxy);
+  unqueue(*proxy);
   trees_[static_cast<size_t>(proxy->kind)].remove(proxy->leaf);
   pairs_.removeOverlappingPairsContainingProxy(proxy, dispatcher);
   delete proxy;
@@ -174,7 +178,7 @@ void BoundedBroadphase::destroyProxy(btBroadphaseProxy* absProxy, btDispatcher* 
 // coming to rest are not taken out of their tree and put back every step for each tremor (a box
 // reaches 2 cm past its shape, so a leaf 2 mm short of it still holds every contact).
 void BoundedBroadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& aabbMin, const btVector3& aabbMax,
-                                btDispatcher* dispatcher) {
+                                btDispatcher* /*dispatcher*/) {
   auto& proxy = static_cast<BoxProxy&>(*absProxy);
   proxy.m_aabbMin = aabbMin;
   proxy.m_aabbMax = aabbMax;
@@ -183,7 +187,7 @@ void BoundedBroadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& aa
   slack.Expand(btVector3(kLeafSlack, kLeafSlack, kLeafSlack));
   if (slack.Contain(volume)) return;
   trees_[static_cast<size_t>(proxy.kind)].update(proxy.leaf, volume);
-  search(proxy, dispatcher);
+  queue(proxy);
 }
 
 void BoundedBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
@@ -207,12 +211,31 @@ void BoundedBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabb
   for (const btDbvt& tree : trees_) tree.collideTV(tree.m_root, volume, tester);
 }
 
-// Pairs are made and dropped by the searches; a step only tidies the trees.
-void BoundedBroadphase::calculateOverlappingPairs(btDispatcher* /*dispatcher*/) {
+void BoundedBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  for (BoxProxy* proxy : queued_) {
+    proxy->queuedAt = BoxProxy::kNotQueued;
+    search(*proxy, dispatcher);
+  }
+  queued_.clear();
   for (btDbvt& tree : trees_) {
     if (!tree.empty()) tree.optimizeIncremental(1);
   }
   ++step_;
+}
+
+void BoundedBroadphase::queue(BoxProxy& proxy) {
+  if (proxy.queuedAt != BoxProxy::kNotQueued) return;
+  proxy.queuedAt = queued_.size();
+  queued_.push_back(&proxy);
+}
+
+void BoundedBroadphase::unqueue(BoxProxy& proxy) {
+  if (proxy.queuedAt == BoxProxy::kNotQueued) return;
+  BoxProxy* last = queued_.back();
+  queued_[proxy.queuedAt] = last;
+  last->queuedAt = proxy.queuedAt;
+  queued_.pop_back();
+  proxy.queuedAt = BoxProxy::kNotQueued;
 }
 
 void BoundedBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
@@ -256,13 +279,19 @@ void BoundedBroadphase::search(BoxProxy& proxy, btDispatcher* dispatcher) {
   for (size_t i = 0; i < proxy.partners.size();) {
     if (Intersect(volume, proxy.partners[i]->leaf->volume) || !dropPair(proxy, i, dispatcher)) ++i;
   }
+  // The pairs it still holds are known by a mark on each partner, not looked up in the pair cache.
+  const uint64_t search = ++searches_;
+  for (BoxProxy* partner : proxy.partners) partner->partnerOfSearch = search;
+  const auto held = [search](const BoxProxy* other) { return other->partnerOfSearch == search; };
   const size_t crowd = static_cast<size_t>(bounds_.crowd);
   if (plan.kept != 0) {
     found_.clear();
     for (int k = 0; k < kBoxKinds; ++k) {
       if (has(plan.kept, k)) collect(trees_[static_cast<size_t>(k)], volume, proxy.leaf, SIZE_MAX - 1, found_);
     }
-    for (BoxProxy* other : found_) pairs_.addOverlappingPair(&proxy, other);
+    for (BoxProxy* other : found_) {
+      if (!held(other)) pairs_.addOverlappingPair(&proxy, other);
+    }
   }
   if (plan.bounded == 0) return;
   found_.clear();
@@ -279,7 +308,9 @@ void BoundedBroadphase::search(BoxProxy& proxy, btDispatcher* dispatcher) {
     }
     return;
   }
-  for (BoxProxy* other : found_) offer(proxy, *other);
+  for (BoxProxy* other : found_) {
+    if (!held(other)) offer(proxy, *other);
+  }
 }
 
 bool BoundedBroadphase::dropPair(BoxProxy& proxy, size_t partner, btDispatcher* dispatcher) {
@@ -291,8 +322,7 @@ bool BoundedBroadphase::dropPair(BoxProxy& proxy, size_t partner, btDispatcher* 
 
 void BoundedBroadphase::offer(BoxProxy& proxy, BoxProxy& other) {
   if (static_cast<size_t>(pairs_.getNumOverlappingPairs()) >= pairBound()) {
-    // A pair already held stays held.
-    if (pairs_.findPair(&proxy, &other) == nullptr) noteDeclinedPair(bounds_.pairsPerBody, pairBound());
+    noteDeclinedPair(bounds_.pairsPerBody, pairBound());
     return;
   }
   pairs_.addOverlappingPair(&proxy, &other);

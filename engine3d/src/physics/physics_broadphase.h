@@ -32,6 +32,11 @@ struct BoxProxy : btBroadphaseProxy {
   int64_t crowdedInStep = -1;
   // The boxes it holds a pair with.
   std::vector<BoxProxy*> partners;
+  // Its place among the boxes waiting for the step's search, or kNotQueued.
+  size_t queuedAt = kNotQueued;
+  // The search that last found it among the searched box's partners.
+  uint64_t partnerOfSearch = 0;
+  static constexpr size_t kNotQueued = SIZE_MAX;
 };
 
 // Bullet's pair cache, which also knows each box's pairs: Bullet's own looks through every pair
@@ -70,6 +75,7 @@ class BoundedBroadphase final : public btBroadphaseInterface {
   void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
                const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
   void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
+  // Searches the boxes made or moved since the last step, each once, where they now stand.
   void calculateOverlappingPairs(btDispatcher* dispatcher) override;
   btOverlappingPairCache* getOverlappingPairCache() override { return &pairs_; }
   const btOverlappingPairCache* getOverlappingPairCache() const override { return &pairs_; }
@@ -83,7 +89,10 @@ class BoundedBroadphase final : public btBroadphaseInterface {
   size_t pairBound() const { return bounds_.pairsPerBody * static_cast<size_t>(boxes_); }
 
  private:
+  void queue(BoxProxy& proxy);
+  void unqueue(BoxProxy& proxy);
   void search(BoxProxy& proxy, btDispatcher* dispatcher);
+  // Makes the pair unless the world is past its pair bound.
   void offer(BoxProxy& proxy, BoxProxy& other);
   // Drops the pair with the proxy's partner at that place; whether there was one.
   bool dropPair(BoxProxy& proxy, size_t partner, btDispatcher* dispatcher);
@@ -101,6 +110,9 @@ class BoundedBroadphase final : public btBroadphaseInterface {
   // Counts calculateOverlappingPairs calls: the step that searches now belong to.
   int64_t step_ = 0;
   int boxes_ = 0;
+  // Boxes made or moved since the last step.
+  std::vector<BoxProxy*> queued_;
+  uint64_t searches_ = 0;
   std::vector<const btDbvtNode*> stack_;
   std::vector<BoxProxy*> found_;
   btAlignedObjectArray<const btDbvtNode*> rayStack_;

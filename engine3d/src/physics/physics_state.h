@@ -5,6 +5,7 @@
 
 #include "creator3d.h"
 #include "physics_broadphase.h"
+#include "physics_dispatcher.h"
 #include "physics_layer.h"
 #include "transform_math.h"
 #include "wake_state.h"
@@ -24,6 +25,14 @@ namespace creator3d::physics {
 // The fixed step and the most fixed steps one frame runs.
 inline constexpr float kFixedStep = 1.0f / 60.0f;
 inline constexpr int kMaxStepsPerFrame = 4;
+// A frame begins no further step once its steps so far and its longest step would take more than
+// this much of the main thread's time (in seconds), and drops the time left as past the fourth
+// step: under overload the world runs slower than real time, and a frame takes at most this or
+// one step. The heaviest frame of an ordinary scene, the first of a pile of 4,095 of the smallest
+// boxes just made, takes 0.43 s in three steps (the first step makes every pair); 2,000 of them
+// in the sanitizer build 0.3 s. A step of 20,000 boxes of 1 m pressed together takes more than
+// this alone.
+inline constexpr double kStepBudgetSeconds = 0.75;
 // Rounded edges of boxes and cylinders; smaller half extents are refused.
 inline constexpr float kConvexRadius = 0.05f;
 inline constexpr float kDensity = 1000.0f;
@@ -90,11 +99,12 @@ struct ContactEvent {
   uint8_t kind = 0;  // 0 contact added, 1 contact removed
 };
 
-// A touching pair after a step, the body that reports first in `a`.
-struct TouchingPair {
+// Two bodies that started (delta 1) or stopped (-1) touching, the body that reports first in `a`.
+struct ContactChange {
   uint64_t key = 0;
   BodyId a = 0;
   BodyId b = 0;
+  int delta = 0;
 };
 
 // Bullet keeps a pair, with a contact manifold of about 1 KB, for every two overlapping boxes the
@@ -115,7 +125,7 @@ inline constexpr int kBodiesPerSpot = 512;
 struct PhysicsWorld {
   uint32_t capacity = kDefaultCapacity;
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
-  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<ContactDispatcher> dispatcher;
   std::unique_ptr<BoundedBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -124,7 +134,8 @@ struct PhysicsWorld {
   // Every live body of an entity, so that destroying the entity removes them all.
   std::unordered_map<EntityId, std::vector<BodyId>> bodiesOfEntity;
   std::unordered_set<BodyId> kinematicBodies;
-  std::vector<TouchingPair> touching;  // sorted by key
+  // Contacts that started or ended since the last step looked (physics_step.cpp).
+  std::vector<ContactChange> contactChanges;
   float accumulator = 0;
 };
 
@@ -139,6 +150,10 @@ struct Character {
   float cosMaxSlope = 0;
   int32_t groundState = 3;
 };
+
+// Seconds of the calling thread's CPU time, which another process on the machine does not change.
+double threadCpuSeconds();
+using CpuClock = double (*)();
 
 struct PhysicsState {
   btVector3 gravity{0, -9.81f, 0};
@@ -156,6 +171,8 @@ struct PhysicsState {
   std::mutex eventMutex;
   std::vector<ContactEvent> events;
   PhysicsEventFunc eventFunc = nullptr;
+  // The clock the step budget is read on; tests put their own in its place.
+  CpuClock stepClock = &threadCpuSeconds;
 };
 
 PhysicsState& state();
@@ -199,6 +216,10 @@ Character* characterAt(CharacterId id);
 btVector3 clampedLength(const btVector3& v, float limit);
 // A dynamic body's linear and angular speeds brought within the limits; others are left alone.
 void limitSpeed(btRigidBody& rigid);
+// Bullet's solver, taking room for all of a step's contacts at once (physics_solver.cpp).
+std::unique_ptr<btSequentialImpulseConstraintSolver> makeSolver();
+// A manifold that touched when the step last looked goes: its contact ended.
+void noteTouchingManifoldGone(const btPersistentManifold& manifold);
 // Bullet's world with the speed limits applied inside each step.
 std::unique_ptr<btDiscreteDynamicsWorld> makeSpeedLimitedWorld(btDispatcher* dispatcher, btBroadphaseInterface* pairs,
                                                                btConstraintSolver* solver,

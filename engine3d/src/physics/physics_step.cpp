@@ -1,11 +1,13 @@
 // The fixed-step advance: kinematic motion, Bullet's step, speed limits, contact starts and ends
-// found by comparing touching pairs, and their delivery after the frame's steps and characters.
+// found from the manifolds that began or stopped touching, and their delivery after the frame's
+// steps and characters.
 #include "physics_state.h"
 
 #include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace creator3d {
 namespace physics {
@@ -36,42 +38,56 @@ bool reportsFirst(const Body& a, const Body& b) {
   return a.id < b.id;
 }
 
-std::vector<TouchingPair> touchingPairs(PhysicsWorld& w) {
-  std::vector<TouchingPair> pairs;
-  pairs.reserve(w.touching.size() + 16);
-  btDispatcher& dispatcher = *w.dispatcher;
-  const int manifolds = dispatcher.getNumManifolds();
-  for (int i = 0; i < manifolds; ++i) {
-    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
-    if (manifold->getNumContacts() == 0) continue;
-    const Body* a = bodyOf(manifold->getBody0());
-    const Body* b = bodyOf(manifold->getBody1());
-    if (a == nullptr || b == nullptr) continue;
-    if (!reportsFirst(*a, *b)) std::swap(a, b);
-    const uint64_t key = (uint64_t{std::min(a->id, b->id)} << 32) | std::max(a->id, b->id);
-    pairs.push_back({key, a->id, b->id});
-  }
-  std::sort(pairs.begin(), pairs.end(), [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; });
-  pairs.erase(std::unique(pairs.begin(), pairs.end(),
-                          [](const TouchingPair& x, const TouchingPair& y) { return x.key == y.key; }),
-              pairs.end());
-  return pairs;
+// The manifold's two bodies as a change of their contact; false for objects that are not bodies.
+bool contactChangeOf(const btPersistentManifold& manifold, int delta, ContactChange& change) {
+  const Body* a = bodyOf(manifold.getBody0());
+  const Body* b = bodyOf(manifold.getBody1());
+  if (a == nullptr || b == nullptr) return false;
+  if (!reportsFirst(*a, *b)) std::swap(a, b);
+  change = {(uint64_t{std::min(a->id, b->id)} << 32) | std::max(a->id, b->id), a->id, b->id, delta};
+  return true;
 }
 
-// Pairs that started touching in this step, then pairs that parted, each in key order.
+// Pairs that started touching since the last step, then pairs that parted, each in key order. Two
+// bodies touch when their manifold holds a contact point; a manifold that touched and went, as its
+// pair was dropped, is a contact that ended unless another manifold of the same two bodies touches
+// now (a pair dropped and made again).
 void queueContactChanges(PhysicsState& s, PhysicsWorld& w) {
-  std::vector<TouchingPair> now = touchingPairs(w);
-  const auto byKey = [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; };
-  std::vector<TouchingPair> started, ended;
-  std::set_difference(now.begin(), now.end(), w.touching.begin(), w.touching.end(), std::back_inserter(started),
-                      byKey);
-  std::set_difference(w.touching.begin(), w.touching.end(), now.begin(), now.end(), std::back_inserter(ended),
-                      byKey);
-  w.touching = std::move(now);
-  if (started.empty() && ended.empty()) return;
+  ContactDispatcher& dispatcher = *w.dispatcher;
+  std::vector<ContactChange>& changes = w.contactChanges;
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
+    const bool touching = manifold.getNumContacts() > 0;
+    if (touching == dispatcher.touched(i)) continue;
+    dispatcher.setTouched(i, touching);
+    ContactChange change;
+    if (contactChangeOf(manifold, touching ? 1 : -1, change)) changes.push_back(change);
+  }
+  if (changes.empty()) return;
+  std::sort(changes.begin(), changes.end(), [](const ContactChange& x, const ContactChange& y) { return x.key < y.key; });
+  // Each pair's changes summed: 1 started, -1 ended, 0 as it was.
+  size_t kept = 0;
+  for (size_t i = 0; i < changes.size();) {
+    ContactChange net = changes[i];
+    for (++i; i < changes.size() && changes[i].key == net.key; ++i) net.delta += changes[i].delta;
+    if (net.delta != 0) changes[kept++] = net;
+  }
+  changes.resize(kept);
+  // Events are delivered at the end of the frame's step, to the callback of that moment: without
+  // one they would all be dropped.
+  if (s.eventFunc == nullptr) {
+    changes.clear();
+    return;
+  }
   std::lock_guard lock(s.eventMutex);
-  for (const TouchingPair& pair : started) s.events.push_back({pair.a, pair.b, 0});
-  for (const TouchingPair& pair : ended) s.events.push_back({pair.a, pair.b, 1});
+  for (const ContactChange& change : changes) {
+    if (change.delta > 0) s.events.push_back({change.a, change.b, 0});
+  }
+  for (const ContactChange& change : changes) {
+    if (change.delta < 0) s.events.push_back({change.a, change.b, 1});
+  }
+  changes.clear();
 }
 
 void fixedUpdate(PhysicsState& s, PhysicsWorld& w) {
@@ -104,14 +120,29 @@ void deliverEvents(PhysicsState& s) {
     taken.swap(s.events);
   }
   for (const ContactEvent& event : taken) {
+    // The callback may replace itself or go.
+    if (s.eventFunc == nullptr) break;
     const Body* a = bodyAt(event.a);
     const Body* b = bodyAt(event.b);
-    if (a == nullptr || b == nullptr || s.eventFunc == nullptr) continue;
+    if (a == nullptr || b == nullptr) continue;
     s.eventFunc(a->entity, b->entity, event.kind);
   }
 }
 
 }  // namespace
+
+void noteTouchingManifoldGone(const btPersistentManifold& manifold) {
+  PhysicsWorld* w = state().world.get();
+  ContactChange change;
+  if (w != nullptr && contactChangeOf(manifold, -1, change)) w->contactChanges.push_back(change);
+}
+
+double threadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 }  // namespace physics
 
 using namespace physics;
@@ -152,11 +183,19 @@ void physicsStep(float dt) {
     s.stepped = false;
     s.fraction = w->accumulator / kFixedStep;
   } else {
+    const double start = s.stepClock();
+    double stepStart = start, longestStep = 0;
     int updates = 0;
     while (w->accumulator >= kFixedStep && updates < kMaxStepsPerFrame) {
       fixedUpdate(s, *w);
+      const double now = s.stepClock();
       w->accumulator -= kFixedStep;
       ++updates;
+      // A step that would take the frame past the budget is not begun: the time left goes as
+      // past the fourth step.
+      longestStep = std::max(longestStep, now - stepStart);
+      stepStart = now;
+      if (now - start + longestStep > kStepBudgetSeconds) break;
     }
     if (w->accumulator >= kFixedStep) {
       w->accumulator = 0;

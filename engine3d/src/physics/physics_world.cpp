@@ -27,10 +27,10 @@ void destroyBodiesOf(EntityId entity);
 void buildWorld(PhysicsState& s) {
   auto w = std::make_unique<PhysicsWorld>();
   w->capacity = s.capacity;
-  w->configuration = std::make_unique<btDefaultCollisionConfiguration>();
-  w->dispatcher = std::make_unique<btCollisionDispatcher>(w->configuration.get());
+  w->configuration = makeCollisionConfiguration();
+  w->dispatcher = std::make_unique<ContactDispatcher>(w->configuration.get());
   w->broadphase = std::make_unique<BoundedBroadphase>(BroadphaseBounds{kCrowdOverlaps, kPairsPerBody});
-  w->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  w->solver = makeSolver();
   w->world = makeSpeedLimitedWorld(w->dispatcher.get(), w->broadphase.get(), w->solver.get(), w->configuration.get());
   w->world->setGravity(s.gravity);
   // Bullet grows a dynamic body's box by the motion of the coming step, for continuous collision,
