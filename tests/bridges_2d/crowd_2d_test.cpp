@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct DrivenCrowd {
   const char* name;
   const char* prelude;
 };
+
+// The case's name where the test lists it, in place of the bytes of its pointers.
+void PrintTo(const DrivenCrowd& c, std::ostream* out) { *out << c.name; }
 
 class DrivenCrowd2D : public ::testing::TestWithParam<DrivenCrowd> {};
 

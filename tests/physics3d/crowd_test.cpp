@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ struct Lattice {
   const char* prelude;
 };
 
+// The case's name where the test lists it, in place of the bytes of its pointers.
+void PrintTo(const Lattice& c, std::ostream* out) { *out << c.name; }
+
 class Pile3D : public ::testing::TestWithParam<Lattice> {};
 
 // A collapsing pile of the smallest boxes holds about 14 pairs per body; before the pair bound was
@@ -89,6 +93,9 @@ struct DrivenCrowd {
   const char* prelude;
   const char* declined;  // the line telling what the world declined, if any
 };
+
+// The case's name where the test lists it, in place of the bytes of its pointers.
+void PrintTo(const DrivenCrowd& c, std::ostream* out) { *out << c.name; }
 
 class DrivenCrowd3D : public ::testing::TestWithParam<DrivenCrowd> {};
 
