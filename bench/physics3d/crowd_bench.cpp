@@ -11,34 +11,25 @@
 // each as the min and the median of the runs.
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "creator3d.h"
+#include "crowd_against_baseline.h"
 #include "physics/physics_layer.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <string>
 #include <vector>
 
 namespace {
 
 using namespace creator3d;
+using vantrel::bench::crowdAgainstBaseline;
 
-constexpr int kRuns = 3;
 constexpr double kMaxFrameSeconds = 0.05;
 
-struct Figures {
-  double maxFrameMs = 0, medianFrameMs = 0, peakMiB = 0;
-};
-
-// In the child only: the engine's threads would not survive a fork.
+// In each scene's child only: the engine's threads would not survive a fork.
 bool startEngine() {
   setenv("VANTREL_3D_BACKEND", "noop", 1);
   installPhysicsHooks();
@@ -106,85 +97,17 @@ std::vector<double> pile(bool piled) {
   return runFrames(1);
 }
 
-long statusKiB(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-  return 0;
-}
-
-// Runs the scene in a child and reads back its figures; all zero when the child failed.
-template <typename Scene>
-Figures inChild(Scene&& scene) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeFds[0]);
-    if (!startEngine()) _exit(1);
-    std::vector<double> frames = scene();
-    std::sort(frames.begin(), frames.end());
-    char line[128];
-    const int n = std::snprintf(line, sizeof line, "%f %f %f", frames.back(), frames[frames.size() / 2],
-                                static_cast<double>(statusKiB("VmHWM:")) / 1024);
-    if (write(pipeFds[1], line, static_cast<size_t>(n)) != n) _exit(1);
-    _exit(0);
-  }
-  close(pipeFds[1]);
-  char buffer[128] = {};
-  const ssize_t got = child > 0 ? read(pipeFds[0], buffer, sizeof buffer - 1) : -1;
-  close(pipeFds[0]);
-  int status = 0;
-  if (child > 0) waitpid(child, &status, 0);
-  Figures f;
-  if (got <= 0 || std::sscanf(buffer, "%lf %lf %lf", &f.maxFrameMs, &f.medianFrameMs, &f.peakMiB) != 3) return {};
-  return f;
-}
-
-void report(benchmark::State& state, const char* name, const std::vector<double>& values) {
-  std::vector<double> sorted = values;
-  std::sort(sorted.begin(), sorted.end());
-  state.counters[std::string(name) + "_min"] = sorted.front();
-  state.counters[std::string(name) + "_median"] = sorted[sorted.size() / 2];
-}
-
-template <typename Scene>
-void crowdAgainstBaseline(benchmark::State& state, Scene&& scene) {
-  std::vector<double> maxMs, medianMs, peak, maxRatio, peakRatio;
-  for (auto _ : state) {
-    for (int run = 0; run < kRuns; ++run) {
-      const Figures crowd = inChild([&] { return scene(true); });
-      const Figures base = inChild([&] { return scene(false); });
-      if (crowd.peakMiB == 0 || base.peakMiB == 0) {
-        state.SkipWithError("a scene's child failed");
-        return;
-      }
-      maxMs.push_back(crowd.maxFrameMs);
-      medianMs.push_back(crowd.medianFrameMs);
-      peak.push_back(crowd.peakMiB);
-      maxRatio.push_back(crowd.maxFrameMs / base.maxFrameMs);
-      peakRatio.push_back(crowd.peakMiB / base.peakMiB);
-    }
-  }
-  report(state, "max_frame_ms", maxMs);
-  report(state, "median_frame_ms", medianMs);
-  report(state, "peak_mib", peak);
-  report(state, "max_frame_ratio", maxRatio);
-  report(state, "peak_ratio", peakRatio);
-}
-
 void BM_TwentyThousandKinematicBoxesDrivenOntoOneSpot(benchmark::State& state) {
-  crowdAgainstBaseline(state, [](bool crowd) { return drivenCrowd(1, false, crowd); });
+  crowdAgainstBaseline(state, [](bool crowd) { return drivenCrowd(1, false, crowd); }, startEngine);
 }
 void BM_TwentyThousandDynamicSensorsDrivenOntoOneSpot(benchmark::State& state) {
-  crowdAgainstBaseline(state, [](bool crowd) { return drivenCrowd(2, true, crowd); });
+  crowdAgainstBaseline(state, [](bool crowd) { return drivenCrowd(2, true, crowd); }, startEngine);
 }
 void BM_TwentyThousandDynamicBoxesDrivenOntoOneSpot(benchmark::State& state) {
-  crowdAgainstBaseline(state, [](bool crowd) { return drivenCrowd(2, false, crowd); });
+  crowdAgainstBaseline(state, [](bool crowd) { return drivenCrowd(2, false, crowd); }, startEngine);
 }
 void BM_OrdinaryPileOf4095SmallestBoxes(benchmark::State& state) {
-  crowdAgainstBaseline(state, [](bool piled) { return pile(piled); });
+  crowdAgainstBaseline(state, [](bool piled) { return pile(piled); }, startEngine);
 }
 BENCHMARK(BM_TwentyThousandKinematicBoxesDrivenOntoOneSpot)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TwentyThousandDynamicSensorsDrivenOntoOneSpot)->Unit(benchmark::kMillisecond)->Iterations(1);

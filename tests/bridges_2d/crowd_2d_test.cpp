@@ -8,12 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,30 +25,11 @@ constexpr const char* kDeclined = "2D physics: declined";
 // The shared checks, then the given script files of this folder, as one script in a private
 // folder, run with frames drawn as in a window (--frames).
 ScriptRun runCrowd(const std::vector<std::string>& files) {
-  ScriptRun run;
-  std::string code;
-  std::vector<std::string> paths = {vantrel::testing::sharedChecksFile()};
-  for (const std::string& file : files) paths.push_back(std::string(SCRIPTS_2D_DIR) + "/" + file);
-  for (const std::string& path : paths) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      run.output = "missing script " + path;
-      return run;
-    }
-    code += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
-  }
-  std::string folder = (std::filesystem::temp_directory_path() / "vantrel-crowd-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) {
-    run.output = "no private folder";
-    return run;
-  }
-  const std::filesystem::path script = std::filesystem::path(folder) / files.back();
-  std::ofstream(script, std::ios::binary) << code;
-  run = vantrel::testing::runCommand("env VANTREL_APP_RESOURCES= '" + vantrel::testing::scriptRunnerBinary() +
-                                     "' --frames --timeout 100 '" + script.string() + "' 2>&1");
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  return run;
+  vantrel::testing::RunnerScript script = vantrel::testing::checkedScript(SCRIPTS_2D_DIR, files);
+  script.environment = {"VANTREL_APP_RESOURCES="};
+  script.runnerArguments = {"--frames"};
+  script.timeoutSeconds = 100;
+  return vantrel::testing::runScript(script);
 }
 
 void expectBoundedCrowd(const ScriptRun& run, const std::string& line) {
@@ -64,15 +41,18 @@ void expectBoundedCrowd(const ScriptRun& run, const std::string& line) {
 }
 
 TEST(Crowd2D, ThirtyThousandBoxesOnOneSpotDrawThreeFrames) {
-  const std::string command = "env VANTREL_APP_RESOURCES= '" + vantrel::testing::scriptRunnerBinary() +
-                              "' --frames --timeout 100 '" SCRIPTS_2D_DIR "/crowd_2d.js' 2>&1";
-  expectBoundedCrowd(vantrel::testing::runCommand(command), "2D physics: declined shapes put where");
+  expectBoundedCrowd(vantrel::testing::runScriptFile(SCRIPTS_2D_DIR "/crowd_2d.js", {"VANTREL_APP_RESOURCES="}, 100,
+                                                     {"--frames"}),
+                     "2D physics: declined shapes put where");
 }
 
 struct DrivenCrowd {
   const char* name;
   const char* prelude;
 };
+
+// The case's name where the test lists it, in place of the bytes of its pointers.
+void PrintTo(const DrivenCrowd& c, std::ostream* out) { *out << c.name; }
 
 class DrivenCrowd2D : public ::testing::TestWithParam<DrivenCrowd> {};
 

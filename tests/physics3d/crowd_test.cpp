@@ -6,12 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,32 +21,11 @@ constexpr const char* kDeclined = "3D physics: declined";
 // folder, on the no-op 3D backend. A runner still busy after `seconds` is killed (its --timeout
 // cannot stop a frame that does not end), and the run fails.
 ScriptRun runScripts(const std::vector<std::string>& files, int seconds = 150) {
-  ScriptRun run;
-  std::string code;
-  std::vector<std::string> paths = {vantrel::testing::sharedChecksFile()};
-  for (const std::string& file : files) paths.push_back(std::string(PHYSICS3D_SCRIPTS_DIR) + "/" + file);
-  for (const std::string& path : paths) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      run.output = "missing script " + path;
-      return run;
-    }
-    code += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
-  }
-  std::string folder = (std::filesystem::temp_directory_path() / "vantrel-crowd3d-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) {
-    run.output = "no private folder";
-    return run;
-  }
-  const std::filesystem::path script = std::filesystem::path(folder) / files.back();
-  std::ofstream(script, std::ios::binary) << code;
-  run = vantrel::testing::runCommand("timeout -s KILL " + std::to_string(seconds) +
-                                     " env VANTREL_APP_RESOURCES= VANTREL_3D_BACKEND=noop '" +
-                                     vantrel::testing::scriptRunnerBinary() + "' --timeout " +
-                                     std::to_string(seconds) + " '" + script.string() + "' 2>&1");
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  return run;
+  vantrel::testing::RunnerScript script = vantrel::testing::checkedScript(PHYSICS3D_SCRIPTS_DIR, files);
+  script.environment = {"VANTREL_APP_RESOURCES=", "VANTREL_3D_BACKEND=noop"};
+  script.timeoutSeconds = seconds;
+  script.killAfterTimeout = true;
+  return vantrel::testing::runScript(script);
 }
 
 void printPeak(const ScriptRun& run) { std::printf("peak memory of the runner: %ld MiB\n", run.peakKiB / 1024); }
@@ -58,10 +33,8 @@ void printPeak(const ScriptRun& run) { std::printf("peak memory of the runner: %
 // 4,096 boxes put on one spot, then three frames drawn as in a window (--frames). Before the
 // bounds, 3,000 boxes on one spot took 18 GB and 58 s for three frames.
 TEST(Crowd3D, BodyBoundOfBoxesOnOneSpotDrawsThreeFrames) {
-  const std::string command = "env VANTREL_APP_RESOURCES= VANTREL_3D_BACKEND=noop '" +
-                              vantrel::testing::scriptRunnerBinary() + "' --frames --timeout 100 '" PHYSICS3D_SCRIPTS_DIR
-                              "/crowd_3d.js' 2>&1";
-  const ScriptRun run = vantrel::testing::runCommand(command);
+  const ScriptRun run = vantrel::testing::runScriptFile(
+      PHYSICS3D_SCRIPTS_DIR "/crowd_3d.js", {"VANTREL_APP_RESOURCES=", "VANTREL_3D_BACKEND=noop"}, 100, {"--frames"});
   EXPECT_EQ(run.status, 0) << run.output;
   // The first 513 boxes take the spot; each overlaps 512 others, past the crowd bound.
   EXPECT_NE(run.output.find("bodies made: 513"), std::string::npos) << run.output;
@@ -90,6 +63,9 @@ struct Lattice {
   const char* prelude;
 };
 
+// The case's name where the test lists it, in place of the bytes of its pointers.
+void PrintTo(const Lattice& c, std::ostream* out) { *out << c.name; }
+
 class Pile3D : public ::testing::TestWithParam<Lattice> {};
 
 // A collapsing pile of the smallest boxes holds about 14 pairs per body; before the pair bound was
@@ -117,6 +93,9 @@ struct DrivenCrowd {
   const char* prelude;
   const char* declined;  // the line telling what the world declined, if any
 };
+
+// The case's name where the test lists it, in place of the bytes of its pointers.
+void PrintTo(const DrivenCrowd& c, std::ostream* out) { *out << c.name; }
 
 class DrivenCrowd3D : public ::testing::TestWithParam<DrivenCrowd> {};
 

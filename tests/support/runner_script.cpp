@@ -85,8 +85,11 @@ ScriptRun runCommand(const std::string& commandLine) {
   return result;
 }
 
-ScriptRun runScriptFile(const std::filesystem::path& file, const std::vector<std::string>& environment,
-                        int timeoutSeconds) {
+namespace {
+
+// The runner on the file, as runScriptFile says; killed after the timeout when asked.
+ScriptRun runRunner(const std::filesystem::path& file, const std::vector<std::string>& environment,
+                    int timeoutSeconds, const std::vector<std::string>& runnerArguments, bool killAfterTimeout) {
   std::string command;
   bool ownResources = std::getenv("VANTREL_APP_RESOURCES") != nullptr;
   for (const std::string& entry : environment) {
@@ -96,10 +99,19 @@ ScriptRun runScriptFile(const std::filesystem::path& file, const std::vector<std
   // Without a resource folder of its own, a script finds the test materials as an application
   // finds its own.
   if (!ownResources) command += quoted("VANTREL_APP_RESOURCES=" + testResourceFolder().string()) + " ";
-  command += quoted(scriptRunnerBinary()) + " --timeout " + std::to_string(timeoutSeconds) + " " +
-             quoted(file.string()) + " 2>&1";
+  command += quoted(scriptRunnerBinary()) + " --timeout " + std::to_string(timeoutSeconds) + " ";
+  for (const std::string& argument : runnerArguments) command += quoted(argument) + " ";
+  command += quoted(file.string()) + " 2>&1";
   // Quoted words are no assignments for the shell: env puts them into the runner's environment.
-  return runCommand("env " + command);
+  const std::string killer = killAfterTimeout ? "timeout -s KILL " + std::to_string(timeoutSeconds) + " " : "";
+  return runCommand(killer + "env " + command);
+}
+
+}  // namespace
+
+ScriptRun runScriptFile(const std::filesystem::path& file, const std::vector<std::string>& environment,
+                        int timeoutSeconds, const std::vector<std::string>& runnerArguments) {
+  return runRunner(file, environment, timeoutSeconds, runnerArguments, false);
 }
 
 ScriptRun runScript(const RunnerScript& script) {
@@ -129,7 +141,7 @@ ScriptRun runScript(const RunnerScript& script) {
     if (script.fixtures) script.fixtures(folder);
     std::vector<std::string> environment = script.environment;
     if (script.folderIsAppResources) environment.push_back("VANTREL_APP_RESOURCES=" + folder.string());
-    result = runScriptFile(path, environment, script.timeoutSeconds);
+    result = runRunner(path, environment, script.timeoutSeconds, script.runnerArguments, script.killAfterTimeout);
   } else {
     result.output = "could not write " + path.string();
   }
@@ -138,11 +150,17 @@ ScriptRun runScript(const RunnerScript& script) {
   return result;
 }
 
+RunnerScript checkedScript(const std::string& folder, const std::vector<std::string>& files) {
+  RunnerScript script;
+  script.name = files.empty() ? std::string() : files.back();
+  script.parts = {sharedChecksFile()};
+  for (const std::string& file : files) script.parts.push_back(folder + "/" + file);
+  return script;
+}
+
 ScriptRun runCheckedScript(const std::string& folder, const std::string& name,
                            const std::vector<std::string>& environment) {
-  RunnerScript script;
-  script.name = name;
-  script.parts = {sharedChecksFile(), folder + "/" + name};
+  RunnerScript script = checkedScript(folder, {name});
   script.environment = environment;
   return runScript(script);
 }

@@ -26,9 +26,10 @@ ScriptRun runCommand(const std::string& commandLine);
 
 // Runs the script file where it is, standard error joined to the output. `environment` entries
 // are "NAME=value". Unless they or the test's own environment name a VANTREL_APP_RESOURCES, the
-// test resource folder is the application's resource folder.
+// test resource folder is the application's resource folder. `runnerArguments` go to the runner
+// ahead of the file (as "--frames").
 ScriptRun runScriptFile(const std::filesystem::path& file, const std::vector<std::string>& environment = {},
-                        int timeoutSeconds = 60);
+                        int timeoutSeconds = 60, const std::vector<std::string>& runnerArguments = {});
 
 // A script put together from `parts` (files read in order, a line end between them), written as
 // `name` into a private folder of its own and run there; the folder goes afterwards. A part that
@@ -43,8 +44,16 @@ struct RunnerScript {
   // Fills the folder before the run.
   std::function<void(const std::filesystem::path& folder)> fixtures;
   int timeoutSeconds = 60;
+  // Words for the runner ahead of the script (as "--frames").
+  std::vector<std::string> runnerArguments;
+  // A runner still busy after the timeout is killed (its own --timeout cannot stop a frame that
+  // does not end), and the run fails.
+  bool killAfterTimeout = false;
 };
 ScriptRun runScript(const RunnerScript& script);
+
+// The shared checks, then the given files of `folder` in order, named as the last of them.
+RunnerScript checkedScript(const std::string& folder, const std::vector<std::string>& files);
 
 // The shared checks, then `folder`/`name`, on the given environment.
 ScriptRun runCheckedScript(const std::string& folder, const std::string& name,
