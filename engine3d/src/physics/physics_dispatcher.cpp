@@ -1,7 +1,10 @@
 #include "physics_dispatcher.h"
 
+#include "physics_memory.h"
 #include "physics_state.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <new>
 
 namespace creator3d::physics {
@@ -9,14 +12,17 @@ namespace {
 
 constexpr size_t kSlotAlign = 16;
 constexpr size_t kSlotSize = (sizeof(btPersistentManifold) + kSlotAlign - 1) / kSlotAlign * kSlotAlign;
-constexpr size_t kSlotsPerBlock = 256;
+// Each block twice the one before, up to the largest, so that a crowd's hundreds of thousands of
+// manifolds come in few blocks large enough for huge pages.
+constexpr size_t kFirstBlockSlots = 256;
+constexpr size_t kLargestBlockSlots = 8192;
 
 }  // namespace
 
 ContactDispatcher::ContactDispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {}
 
 ContactDispatcher::~ContactDispatcher() {
-  for (void* block : blocks_) ::operator delete(block, std::align_val_t{kSlotAlign});
+  for (void* block : blocks_) std::free(block);
 }
 
 // As Bullet's own, on a slot of the free list.
@@ -28,9 +34,11 @@ btPersistentManifold* ContactDispatcher::getNewManifold(const btCollisionObject*
           : gContactBreakingThreshold;
   const btScalar processing = btMin(a->getContactProcessingThreshold(), b->getContactProcessingThreshold());
   if (free_ == nullptr) {
-    auto* block = static_cast<char*>(::operator new(kSlotSize * kSlotsPerBlock, std::align_val_t{kSlotAlign}));
+    const size_t slots = std::min(kFirstBlockSlots << std::min<size_t>(blocks_.size(), 5), kLargestBlockSlots);
+    auto* block = static_cast<char*>(allocateBlock(kSlotSize * slots));
+    if (block == nullptr) throw std::bad_alloc();
     blocks_.push_back(block);
-    for (size_t i = kSlotsPerBlock; i-- > 0;) free_ = new (block + i * kSlotSize) Slot{free_};
+    for (size_t i = slots; i-- > 0;) free_ = new (block + i * kSlotSize) Slot{free_};
   }
   Slot* slot = free_;
   free_ = slot->next;

@@ -2,6 +2,7 @@
 // the engine's start, teardown, frame and entity destruction. The layer table lives in the broad
 // phase (physics_broadphase.cpp), which offers only pairs of bodies that meet.
 #include "entity_access.h"
+#include "physics_memory.h"
 #include "physics_state.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
@@ -25,6 +26,7 @@ btScalar combinedRestitution(const btCollisionObject* a, const btCollisionObject
 void destroyBodiesOf(EntityId entity);
 
 void buildWorld(PhysicsState& s) {
+  allocateBulletBlocksOnHugePages();
   auto w = std::make_unique<PhysicsWorld>();
   w->capacity = s.capacity;
   w->configuration = makeCollisionConfiguration();
