@@ -91,6 +91,41 @@ TEST_F(ParticleLedger, AnEmitterDroppedByAMoveGivesItsShareBack) {
   EXPECT_EQ(held(), before);
 }
 
+// A move that drops one emitter destroys the buffers of the one it keeps as well, and their share
+// goes with them: with the engine all but full, the kept emitter builds its buffers again at its
+// next update in the room they left.
+TEST_F(ParticleLedger, AnEmitterKeptByAMoveBuildsItsBuffersAgainInTheRoomTheyLeft) {
+  const SceneId other = createScene();
+  const Held share = emitterShare(instance_);
+  const Held before = held();
+  // Two emitters of one entity, each with its buffers built in the open scene.
+  const EntityId entity = makeEmitter(10);
+  updateParticles(0.1f);
+  addEntityToScene(other, entity);
+  removeEntityFromScene(other, entity);
+  createParticleSystem(entity, instance_, 10);
+  configure(entity, {});
+  updateParticles(0.1f);
+  ASSERT_EQ(emittersOf(entity), 2u);
+  const LedgerKey rest{Made::Texture, uint64_t{1} << 40};
+  ASSERT_TRUE(ledgerTake("test", rest, {.largeHandles = kEngineBounds.largeHandles - ledgerHeld().largeHandles}));
+  const Held full = held();
+  addEntityToScene(other, entity);
+  removeEntityFromScene(other, entity);
+  ASSERT_EQ(emittersOf(entity), 1u);
+  // The kept emitter stands in the scene-less record: the entity leaves the open scene and comes
+  // back to it, bringing the emitter along to update there.
+  removeEntityFromScene(scene_, entity);
+  addEntityToScene(scene_, entity);
+  const std::string printed = printedBy([] { updateParticles(0.1f); });
+  EXPECT_EQ(printed, "");
+  EXPECT_NE(emitter(entity).vertexBuffer, nullptr) << "the kept emitter draws again";
+  EXPECT_EQ(full - held(), share) << "one emitter, one share";
+  ledgerGiveBack(rest);
+  destroyEntity(entity);
+  EXPECT_EQ(held(), before);
+}
+
 // The old buffers of an emitter whose render mode changed wait for the driver beside the new ones
 // its next update makes: with the engine all but full, the update waits for the driver where the
 // new ones would not fit beside them, and refuses them where nothing it waits for makes room. A

@@ -27,10 +27,13 @@ uint64_t nextLedgerKey() {
   return ++last;
 }
 
-// A move that meets the entity's emitter in the target drops the moved one, with its share.
+// A move that meets the entity's emitter in the target drops the moved one, with its share. The
+// kept one's buffers go too, if it had built them, and their share with them: it takes one again
+// when it builds them at its next update.
 void dropMoved(ParticleSystem& dropped, ParticleSystem& kept) {
   dropMovedEmitter(dropped, kept);
   ledgerGiveBack({Made::Particles, dropped.ledgerKey});
+  if (kept.builtRenderMode != kRenderNone) ledgerGiveBack({Made::Particles, kept.ledgerKey});
 }
 
 [[maybe_unused]] const bool kHooksInstalled = [] {

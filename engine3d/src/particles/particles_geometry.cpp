@@ -149,10 +149,10 @@ void destroyGeometry(ParticleSystem& emitter) {
 bool ensureGeometry(ParticleSystem& emitter) {
   if (emitter.renderMode == emitter.builtRenderMode && emitter.vertexBuffer != nullptr) return true;
   // The first buffers were taken with the emitter. Any later ones (a new render mode, or after a
-  // move dropped them) replace them under its key: the old ones wait for the driver beside the
-  // new, so that emitters rebuilt together in one update cannot fill a pool. Refused, the emitter
-  // draws on with what it has.
-  if (emitter.geometryMade &&
+  // move dropped them and their share) replace them under its key: the old ones wait for the
+  // driver beside the new, so that emitters rebuilt together in one update cannot fill a pool.
+  // Refused, the emitter draws on with what it has.
+  if (emitter.builtRenderMode != kRenderNone &&
       !ledgerTake("setParticleSystemConfig", {Made::Particles, emitter.ledgerKey}, costOf(Made::Particles))) {
     return emitter.vertexBuffer != nullptr;
   }
@@ -179,7 +179,6 @@ bool ensureGeometry(ParticleSystem& emitter) {
       .build(engine, entity);
   emitter.indexCount = 0;
   emitter.builtRenderMode = mode;
-  emitter.geometryMade = true;
   return true;
 }
 

@@ -128,9 +128,6 @@ struct ParticleSystem {
   // What the emitter holds of the engine is counted under this key, its own: an entity may have
   // more than one emitter (one in each scene record it stands in).
   uint64_t ledgerKey = 0;
-  // Buffers were made once: the share taken with the emitter stands for them, and the next ones
-  // replace it.
-  bool geometryMade = false;
   // Vertex arrays stay alive until the driver has released them, even after this record.
   std::shared_ptr<UploadPool> uploads{};
 };
