@@ -120,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Kinematic boxes pair with nothing of their own kind: they pass through each other.
         DrivenCrowd{"TwentyThousandKinematicBoxes", "driven_kinematic_3d.js", ""},
         DrivenCrowd{"TwentyThousandDynamicSensors", "driven_sensors_3d.js",
-                    "3D physics: declined the pairs of bodies in a crowd"}),
+                    "3D physics: declined the pairs of bodies in a crowd"},
+        // Dynamic boxes heap up where they meet, an ordinary heap that keeps every pair.
+        DrivenCrowd{"TwentyThousandDynamicBoxes", "driven_boxes_3d.js", ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
