@@ -332,10 +332,13 @@ class Conversion {
     return copy;
   }
 
-  // Held by one protected array rather than protected one by one: cheaper by far for many.
+  // Held by one protected array rather than protected one by one: cheaper by far for many. The
+  // array has no prototype, so that no index setter a script put on Array.prototype or
+  // Object.prototype is handed what is kept.
   void keep(JSObjectRef object) {
     if (kept_ == nullptr) {
       kept_ = JSObjectMakeArray(context_, 0, nullptr, nullptr);
+      JSObjectSetPrototype(context_, kept_, JSValueMakeNull(context_));
       JSValueProtect(context_, kept_);
     }
     JSObjectSetPropertyAtIndex(context_, kept_, keptCount_++, object, nullptr);

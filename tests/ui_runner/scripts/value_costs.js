@@ -39,6 +39,19 @@ var proxied = new Proxy([1, 2, 3], {
     return target[key];
   },
 });
+// Index setters a script puts on Array.prototype while a value is read are handed nothing of it.
+var setterCalls = 0;
+function pingUnderIndexSetters(what, value) {
+  var indices = [0, 1, 2, 3];
+  indices.forEach(function (i) {
+    Object.defineProperty(Array.prototype, i, {configurable: true, set: function () { setterCalls++; }});
+  });
+  try {
+    ping(what, value);
+  } finally {
+    indices.forEach(function (i) { delete Array.prototype[i]; });
+  }
+}
 var sparseShort = sparse(100000);
 var small = shared(10);
 
@@ -52,18 +65,22 @@ steps([
     ping("shared 22 deep", shared(22));
     ping("shared 44 deep", shared(44));
     ping("shared 10 deep", small);
+    pingUnderIndexSetters("under index setters", {a: {b: 1}, c: [2]});
     same(_creatorUtils.createNativeView("test.swatch", {}, shared(22)), -1, "shared parameters too large make no view");
   }],
   [50, function () {
     var tooLarge = " callNativeView(ping) arguments too large";
     same(settled, ["sparse 5e7" + tooLarge, "sparse 1e5 done", "getter done", "proxy done",
-                   "shared 22 deep" + tooLarge, "shared 44 deep" + tooLarge, "shared 10 deep done"],
+                   "shared 22 deep" + tooLarge, "shared 44 deep" + tooLarge, "shared 10 deep done",
+                   "under index setters done"],
          "what fits the bound reaches the plug-in, the rest runs the error callback");
-    same(events.length, 4, "the plug-in saw four values");
+    same(events.length, 5, "the plug-in saw five values");
     check(events[0] === JSON.stringify(sparseShort), "the sparse array of 10^5 arrives whole, its holes as null");
     same(events[1], "[1,2,3]", "the getter's array as it was when it was read");
     same(events[2], "[1,2,3]", "the proxy's array as long as its first length");
     check(events[3] === JSON.stringify(small), "the shared objects arrive as JSON writes them");
     same(lengthReads, 1, "the proxy's length was read once");
+    same(events[4], '{"a":{"b":1},"c":[2]}', "the value read under index setters arrives whole");
+    same(setterCalls, 0, "no index setter was handed what was read");
   }],
 ]);
