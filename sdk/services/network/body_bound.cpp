@@ -5,17 +5,17 @@
 
 namespace vantrel {
 
-std::string bodyBoundText(SoupMessage* message, GInputStream* responseStream) {
+std::string bodyBoundText(SoupMessage* message, bool decoded) {
   const std::string bound = "larger than " + std::to_string(kMaxBodyBytes >> 20) + " MiB";
-  if (bodyIsDecoded(responseStream)) return contentCodingOf(message) + " compressed body " + bound + " once decoded";
+  if (decoded) return contentCodingOf(message) + " compressed body " + bound + " once decoded";
   return "body " + bound;
 }
 
-std::optional<std::string> declaredBodyBoundProblem(SoupMessage* message, GInputStream* responseStream) {
-  if (bodyIsDecoded(responseStream)) return std::nullopt;  // the length is not what it decodes to
+std::optional<std::string> declaredBodyBoundProblem(SoupMessage* message, bool decoded) {
+  if (decoded) return std::nullopt;  // the length is not what it decodes to
   const std::optional<int64_t> length = framedBodyLength(message);
   if (!length || *length <= kMaxBodyBytes) return std::nullopt;
-  return bodyBoundText(message, responseStream);
+  return bodyBoundText(message, decoded);
 }
 
 }  // namespace vantrel

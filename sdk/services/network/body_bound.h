@@ -10,7 +10,6 @@
 #include <string>
 
 typedef struct _SoupMessage SoupMessage;
-typedef struct _GInputStream GInputStream;
 
 namespace vantrel {
 
@@ -18,11 +17,12 @@ namespace vantrel {
 // bounded alike.
 inline constexpr int64_t kMaxBodyBytes = int64_t{256} << 20;
 
-// The sentence for a body of `message`, read from `responseStream`, that passed the bound.
-std::string bodyBoundText(SoupMessage* message, GInputStream* responseStream);
+// The sentence for a body of `message` that passed the bound; `decoded` when its stream decodes
+// it (bodyIsDecoded, looked at once before the body is read).
+std::string bodyBoundText(SoupMessage* message, bool decoded);
 
-// Before the body is read: the sentence when its framed length (Content-Length, not decoded)
-// already passes the bound, so that none of it need come.
-std::optional<std::string> declaredBodyBoundProblem(SoupMessage* message, GInputStream* responseStream);
+// Before the body is read: the sentence when its framed length (Content-Length, of a body that is
+// not decoded) already passes the bound, so that none of it need come.
+std::optional<std::string> declaredBodyBoundProblem(SoupMessage* message, bool decoded);
 
 }  // namespace vantrel

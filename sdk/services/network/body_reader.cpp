@@ -16,8 +16,8 @@ constexpr gsize kReadBlock = 256 * 1024;
 
 // What the collector may reserve: the framed length of a body that is not decoded. An encoded
 // body's length is what came over the wire, not what it decodes to.
-std::optional<int64_t> reservableLength(SoupMessage* message, GInputStream* stream) {
-  if (bodyIsDecoded(stream)) return std::nullopt;
+std::optional<int64_t> reservableLength(SoupMessage* message, bool decoded) {
+  if (decoded) return std::nullopt;
   return framedBodyLength(message);
 }
 
@@ -25,7 +25,8 @@ class BodyReader {
  public:
   BodyReader(SoupMessage* message, GInputStream* stream, BodyProgress progress, BodyResult done)
       : message_(SOUP_MESSAGE(g_object_ref(message))), stream_(G_INPUT_STREAM(g_object_ref(stream))),
-        progress_(std::move(progress)), done_(std::move(done)), body_(reservableLength(message, stream)) {}
+        progress_(std::move(progress)), done_(std::move(done)), decoded_(bodyIsDecoded(stream)),
+        body_(reservableLength(message, decoded_)) {}
   ~BodyReader() {
     g_object_unref(stream_);
     g_object_unref(message_);
@@ -34,7 +35,7 @@ class BodyReader {
   BodyReader& operator=(const BodyReader&) = delete;
 
   void start() {
-    if (std::optional<std::string> problem = declaredBodyBoundProblem(message_, stream_)) {
+    if (std::optional<std::string> problem = declaredBodyBoundProblem(message_, decoded_)) {
       // Said from the main loop, as every other end: never during the caller's own call.
       failure_ = std::move(*problem);
       g_idle_add_full(G_PRIORITY_DEFAULT, &BodyReader::failLater, this, nullptr);
@@ -71,7 +72,7 @@ class BodyReader {
     const gsize size = g_bytes_get_size(block);
     const bool kept = self->body_.append(block);
     g_bytes_unref(block);
-    if (!kept) return self->finish(std::nullopt, bodyBoundText(self->message_, self->stream_));
+    if (!kept) return self->finish(std::nullopt, bodyBoundText(self->message_, self->decoded_));
     if (size > 0) {
       if (self->progress_) self->progress_(self->body_.size());
       return self->readNext();
@@ -94,6 +95,8 @@ class BodyReader {
   GInputStream* stream_;
   BodyProgress progress_;
   BodyResult done_;
+  // Whether the stream decodes the body (Content-Encoding), looked at once before it is read.
+  bool decoded_;
   BodyCollector body_;
   std::string failure_;
 };
