@@ -1,6 +1,8 @@
 // The world's large blocks, Bullet's arrays among them, are advised onto huge pages: the kernel
-// marks their mappings so (the "hg" flag of /proc/self/smaps), whatever pages it then gives.
+// marks their mappings so (the "hg" flag of /proc/self/smaps), whatever pages it then gives. The
+// blocks a crowd's manifolds grew go back once the crowd is gone.
 #include "physics/physics_memory.h"
+#include "physics_fixture.h"
 
 #include <LinearMath/btAlignedAllocator.h>
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace creator3d::test {
 namespace {
@@ -54,6 +57,34 @@ TEST(PhysicsMemory, LargeBlocksAndBulletsLargeArraysAreAdvisedOntoHugePages) {
   EXPECT_NE(mappingFlags(wholeHugePageOf(array)).find(" hg"), std::string::npos)
       << mappingFlags(wholeHugePageOf(array));
   btAlignedFree(array);
+}
+
+// A crowd's manifolds grow the dispatcher's blocks; once its bodies are gone, so are all but the
+// first block.
+using ManifoldBlocks = PhysicsLayer;
+
+TEST_F(ManifoldBlocks, TheBlocksACrowdsManifoldsGrewGoWithTheCrowd) {
+  physicsConfigure(0, -9.81f, 0, 4096);
+  const BodyId floor = physicsCreateBox(entityAt(0, -0.5f, 0), 20, 0.5f, 20, 0, 0);
+  std::vector<BodyId> boxes;
+  for (int i = 0; i < 400; ++i) {
+    boxes.push_back(physicsCreateBox(entityAt(0.9f * (i % 20) - 9, 0.5f, 0.9f * (i / 20) - 9), 0.5f, 0.5f, 0.5f, 2, 0));
+  }
+  frames(2);
+  const physics::ContactDispatcher& dispatcher = *physics::world()->dispatcher;
+  ASSERT_GT(dispatcher.getNumManifolds(), 1000);
+  EXPECT_GT(dispatcher.manifoldBlocks(), 2u);
+  for (const BodyId box : boxes) physicsRemoveBody(box);
+  physicsRemoveBody(floor);
+  EXPECT_EQ(dispatcher.getNumManifolds(), 0);
+  EXPECT_EQ(dispatcher.manifoldBlocks(), 1u);
+  // The world goes on making pairs in what is left.
+  const BodyId a = physicsCreateBox(entityAt(0, 0, 0), 0.5f, 0.5f, 0.5f, 2, 0);
+  const BodyId b = physicsCreateBox(entityAt(0, 0.9f, 0), 0.5f, 0.5f, 0.5f, 2, 0);
+  frames(1);
+  EXPECT_EQ(dispatcher.getNumManifolds(), 1);
+  physicsRemoveBody(a);
+  physicsRemoveBody(b);
 }
 
 }  // namespace

@@ -62,6 +62,16 @@ void ContactDispatcher::releaseManifold(btPersistentManifold* manifold) {
   touched_.pop_back();
   manifold->~btPersistentManifold();
   free_ = new (manifold) Slot{free_};
+  // The last manifold gone, what a crowd grew goes back to the system; the first block stays for
+  // the pairs a small world makes and drops.
+  if (m_manifoldsPtr.size() == 0 && blocks_.size() > 1) {
+    for (size_t i = 1; i < blocks_.size(); ++i) std::free(blocks_[i]);
+    blocks_.resize(1);
+    free_ = nullptr;
+    char* first = static_cast<char*>(blocks_[0]);
+    for (size_t i = kFirstBlockSlots; i-- > 0;) free_ = new (first + i * kSlotSize) Slot{free_};
+    touched_.shrink_to_fit();
+  }
 }
 
 std::unique_ptr<btDefaultCollisionConfiguration> makeCollisionConfiguration() {

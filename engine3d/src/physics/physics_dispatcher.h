@@ -32,6 +32,9 @@ class ContactDispatcher final : public btCollisionDispatcher {
   bool touched(int index) const { return touched_[static_cast<size_t>(index)] != 0; }
   void setTouched(int index, bool on) { touched_[static_cast<size_t>(index)] = on ? 1 : 0; }
 
+  // The blocks of manifolds held, each twice the one before.
+  size_t manifoldBlocks() const { return blocks_.size(); }
+
  private:
   struct Slot {
     Slot* next;
