@@ -161,6 +161,8 @@ void c2dPhysicsSetTransform(Body2DId body, float x, float y, float degrees) {
   // Box2D 2.4 pairs moved proxies only at the end of the next step, one step after later
   // versions do; pairing now lets a touch at the new place begin in the next step.
   const_cast<b2ContactManager&>(g_physics.world->GetContactManager()).FindNewContacts();
+  // What was pending is paired now, not in the next step.
+  pendingPaired();
   // Both poses, so the next frames do not blend across the jump.
   b.previous = b.current = Pose2{x, y, angle};
 }

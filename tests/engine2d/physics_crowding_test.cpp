@@ -70,6 +70,22 @@ TEST_F(Physics, ColumnsAcrossRowsStopAtWhatOneStepPairs) {
   EXPECT_EQ(allFixtures() - kCount, kept + 1) << "the next step has room again";
 }
 
+// A teleport pairs at once what was pending: a column across 700 rows may be moved along them
+// any number of times in one frame.
+TEST_F(Physics, TeleportsAlongRowsInOneFrameAreEachPairedAtOnce) {
+  c2dPhysicsConfigure(0, 0, 1, 4);
+  constexpr int kCount = 700;
+  constexpr float kGap = 0.03f, kLength = kCount * kGap;
+  for (int i = 0; i < kCount; ++i)
+    c2dPhysicsAddBox(bodyAt(kLength / 2, static_cast<float>(i) * kGap, C2D_BODY_STATIC).second, kLength / 2, 0.005f, 0, 0, 1,
+                     0, 0, false);
+  const auto [e, column] = bodyAt(-100, kLength / 2, C2D_BODY_KINEMATIC);
+  c2dPhysicsAddBox(column, 0.005f, kLength / 2, 0, 0, 1, 0, 0, false);
+  frame();
+  for (int j = 0; j < 200; ++j) c2dPhysicsSetTransform(column, static_cast<float>(j) * kGap, kLength / 2, 0);
+  EXPECT_NEAR(g_physics.bodies[column].body->GetPosition().x, 199 * kGap, 1e-4f) << "the last teleport is taken";
+}
+
 // Boxes of 10 cm on a grid 30 cm apart, given each frame the velocity that brings them onto one
 // spot in that frame.
 struct Driven {
