@@ -17,7 +17,7 @@
 
 #include "c2d.h"
 #include "crowd_against_baseline.h"
-#include "physics_frame.h"
+#include "physics/physics_frame.h"
 
 namespace {
 

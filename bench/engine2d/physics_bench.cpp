@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "c2d.h"
-#include "physics_frame.h"
-#include "physics_state.h"
+#include "physics/physics_frame.h"
+#include "physics/physics_state.h"
 #include "tables.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "c2d.h"
-#include "physics_frame.h"
+#include "physics/physics_frame.h"
 #include "platform/gl/context.h"
 #include "platform/gl/gl_api.h"
 #include "renderer.h"

@@ -5,7 +5,7 @@
 
 #include "animation_steps.h"
 #include "c2d.h"
-#include "physics_frame.h"
+#include "physics/physics_frame.h"
 #include "renderer.h"
 
 namespace engine2d {

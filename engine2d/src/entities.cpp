@@ -3,7 +3,7 @@
 
 #include "c2d.h"
 #include "change_count.h"
-#include "physics_frame.h"
+#include "physics/physics_frame.h"
 #include "tables.h"
 
 namespace engine2d {

@@ -5,7 +5,7 @@
 #include "animation_steps.h"
 #include "c2d.h"
 #include "change_count.h"
-#include "physics_frame.h"
+#include "physics/physics_frame.h"
 #include "platform/gl/context.h"
 #include "platform/gl/render_target.h"
 #include "render_targets.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "physics_crowding.h"
+#include "physics/physics_crowding.h"
 #include "physics_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // shape pair, delivery after the frame and callbacks that change the world while receiving.
 #include <algorithm>
 
-#include "physics_events.h"
+#include "physics/physics_events.h"
 #include "physics_fixture.h"
 
 using namespace engine2d;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine2d_fixture.h"
-#include "physics_frame.h"
-#include "physics_state.h"
+#include "physics/physics_frame.h"
+#include "physics/physics_state.h"
 
 struct PhysicsEventRecord {
   int32_t a, b, kind;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "physics_fixture.h"
-#include "physics_hull.h"
+#include "physics/physics_hull.h"
 
 using namespace engine2d;
 

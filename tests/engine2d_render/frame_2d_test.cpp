@@ -3,7 +3,7 @@
 #include "engine_test_world.h"
 
 #include "c2d.h"
-#include "physics_frame.h"
+#include "physics/physics_frame.h"
 #include "platform/view/png.h"
 #include "platform/view/view.h"
 #include "renderer.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "c2d.h"
-#include "physics_frame.h"
+#include "physics/physics_frame.h"
 #include "renderer.h"
 #include "tables.h"
 #include "texture_table.h"
