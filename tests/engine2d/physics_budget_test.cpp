@@ -53,16 +53,18 @@ struct FramesCase {
   int frames;
   int steps;       // run in those frames
   int slowerLines; // lines telling the world runs slower than real time
+  bool drops;      // time it could not simulate
 };
 
 TEST_F(PhysicsBudget, AnOverloadedWorldRunsOneStepAFrameAndOneThatKeepsUpRunsInRealTime) {
   const FramesCase cases[] = {
-      {"steps of no time, frames of a step", 0, kStep, 60, 60, 0},
-      {"steps of 1 ms, frames of 0.05 s", 0.001, 0.05f, 60, 180, 0},
-      {"steps of 80 ms, frames of 0.05 s: three fit", 0.08, 0.05f, 60, 180, 0},
-      {"steps of 0.1 s: two a frame", 0.1, 0.05f, 60, 120, 1},
-      {"steps of 0.13 s: one a frame", 0.13, 0.05f, 60, 60, 1},
-      {"steps of 2 s: one a frame", 2, 0.05f, 60, 60, 1},
+      {"steps of no time, frames of a step", 0, kStep, 60, 60, 0, false},
+      {"steps of 1 ms, frames of 0.05 s", 0.001, 0.05f, 60, 180, 0, false},
+      {"steps of 16 ms, frames of 0.05 s", 0.016, 0.05f, 60, 180, 0, false},
+      {"steps of 80 ms: three fit, but each takes longer than it simulates", 0.08, 0.05f, 60, 180, 1, false},
+      {"steps of 0.1 s: two a frame", 0.1, 0.05f, 60, 120, 1, true},
+      {"steps of 0.13 s: one a frame", 0.13, 0.05f, 60, 60, 1, true},
+      {"steps of 2 s: one a frame", 2, 0.05f, 60, 60, 1, true},
   };
   for (const FramesCase& c : cases) {
     const Body2DId b = movingBox(c.secondsPerStep);
@@ -73,7 +75,7 @@ TEST_F(PhysicsBudget, AnOverloadedWorldRunsOneStepAFrameAndOneThatKeepsUpRunsInR
     EXPECT_NEAR(stepsRun(b), static_cast<float>(c.steps), 1.01f) << c.name;
     EXPECT_EQ(linesOf(output, kSlower), c.slowerLines) << c.name << ": " << output;
     // The time that was not simulated is dropped, not carried into later frames.
-    if (c.slowerLines > 0) {
+    if (c.drops) {
       EXPECT_EQ(g_physics.accumulator, 0) << c.name;
     }
   }

@@ -87,7 +87,8 @@ struct BudgetCase {
 TEST_F(BodyPoses, AFrameStopsStepsOnceTheyHaveTakenItsBudget) {
   const BudgetCase cases[] = {
       {"steps of no time", 0, 3, 0},
-      {"steps of 80 ms", 0.08, 3, 0},
+      {"steps of 16 ms", 0.016, 3, 0},
+      {"steps of 80 ms: they fit, but take longer than they simulate", 0.08, 3, 1},
       {"steps of 0.1 s", 0.1, 2, 1},
       {"steps of 0.13 s", 0.13, 1, 1},
       {"steps of 2 s", 2, 1, 1},

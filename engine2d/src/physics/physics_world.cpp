@@ -96,7 +96,7 @@ void c2d_physicsStep(float dt) {
     }
     const bool dropped = p.accumulator >= kFixedStep;
     if (dropped) p.accumulator = 0;
-    if (p.realTime.noteFrame(dropped))
+    if (p.realTime.noteFrame(dropped || !steps.keptPace(kFixedStep)))
       platform::printErrorLine(platform::slowerThanRealTimeLine("2D physics", steps.longestStep(), steps.budget(),
                                                                 p.realTime.count()));
   }

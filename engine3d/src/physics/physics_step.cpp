@@ -197,7 +197,7 @@ void physicsStep(float dt) {
     } else {
       s.fraction = w->accumulator / kFixedStep;
     }
-    if (w->realTime.noteFrame(overBudget))
+    if (w->realTime.noteFrame(overBudget || !steps.keptPace(kFixedStep)))
       platform::printErrorLine(platform::slowerThanRealTimeLine("3D physics", steps.longestStep(), steps.budget(),
                                                                 w->realTime.count()));
     s.stepped = true;

@@ -43,8 +43,12 @@ class FrameSteps {
     const double now = clock_();
     longest_ = std::max(longest_, now - stepStart_);
     stepStart_ = now;
+    ++steps_;
     return now - start_ + longest_ <= budget_;
   }
+  // Whether the steps so far took no longer than the time they simulated, `stepSeconds` each:
+  // steps that take longer fall behind real time even when all fit in the budget.
+  bool keptPace(double stepSeconds) const { return stepStart_ - start_ <= steps_ * stepSeconds; }
   double longestStep() const { return longest_; }
   double budget() const { return budget_; }
 
@@ -54,6 +58,7 @@ class FrameSteps {
   double start_;
   double stepStart_;
   double longest_ = 0;
+  int steps_ = 0;
 };
 
 // Whether a simulation keeps real time, told when it starts not to: the first time at once, then
@@ -64,11 +69,11 @@ class RealTimeWatch {
   RealTimeWatch() = default;
   explicit RealTimeWatch(SecondsClock clock) : clock_(clock) {}
 
-  // After each frame that stepped: whether it dropped time it could not simulate. True when a
-  // line is due.
-  bool noteFrame(bool dropped) {
-    const bool starts = dropped && !behind_;
-    behind_ = dropped;
+  // After each frame that stepped: whether it fell behind (dropped time it could not simulate, or
+  // took longer for its steps than the time they simulated). True when a line is due.
+  bool noteFrame(bool fellBehind) {
+    const bool starts = fellBehind && !behind_;
+    behind_ = fellBehind;
     if (!starts) return false;
     ++count_;
     const double now = clock_();
