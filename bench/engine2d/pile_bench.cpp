@@ -5,7 +5,7 @@
 // Each frame passes the time the last one took, at least 1/60 s (a window's frame) and at most
 // 0.05 s (as the frame driver does); a kinematic body with no shape moving one unit a fixed step
 // counts the steps each frame ran.
-// Counters, each as "_min" and "_median" over the frames or steps of the run:
+// Counters, each as "_min" and "_median" over the frames or steps of the pile once it landed:
 // - "frame_ms": the layer's frames; "direct_step_ms": one direct fixed step;
 // - "frame_ratio": frame over direct step (aim for 5,000 crates: at most 1.3, one step a frame);
 // - "step_ratio": the layer's frame over the steps it ran, against a direct step (the layer's own
@@ -93,8 +93,9 @@ struct LayerPile {
   double stepsSoFar() const {
     return std::round(static_cast<double>(engine2d::g_physics.bodies[counter].body->GetPosition().x) * kUnitsPerMeter);
   }
-  // Frames until `steps` fixed steps have run; each frame's time and steps.
-  void run(int steps, std::vector<double>& frameSeconds, std::vector<double>& stepsOfFrame) {
+  // Frames until `steps` fixed steps have run; the time and steps of each frame that begins once
+  // `from` steps have run.
+  void run(int from, int steps, std::vector<double>& frameSeconds, std::vector<double>& stepsOfFrame) {
     double dt = kStep, before = 0;
     while (before < steps) {
       const auto start = std::chrono::steady_clock::now();
@@ -103,8 +104,10 @@ struct LayerPile {
       engine2d::c2d_flushPhysicsEvents();
       const double took = secondsSince(start);
       const double after = stepsSoFar();
-      frameSeconds.push_back(took);
-      stepsOfFrame.push_back(after - before);
+      if (before >= from) {
+        frameSeconds.push_back(took);
+        stepsOfFrame.push_back(after - before);
+      }
       before = after;
       dt = std::clamp(took, kStep, kMaxFrameSeconds);
     }
@@ -152,12 +155,12 @@ struct DirectPile {
       body->CreateFixture(&fixture);
     }
   }
-  // Fixed steps as the layer runs them; each one's time.
-  void run(int steps, std::vector<double>& stepSeconds) {
+  // Fixed steps as the layer runs them; the time of each from the step `from` on.
+  void run(int from, int steps, std::vector<double>& stepSeconds) {
     for (int i = 0; i < steps; ++i) {
       const auto start = std::chrono::steady_clock::now();
       for (int j = 0; j < 4; ++j) world.Step(static_cast<float>(kStep / 4), 2, 2);
-      stepSeconds.push_back(secondsSince(start));
+      if (i >= from) stepSeconds.push_back(secondsSince(start));
     }
   }
 };
@@ -167,17 +170,19 @@ void report(benchmark::State& state, const std::string& name, const std::vector<
   state.counters[name + "_median"] = medianOf(values) * scale;
 }
 
-// `seconds` of simulated time: the direct steps, then the layer's frames.
-void pileAgainstDirect(benchmark::State& state, int crates, double seconds) {
-  const int steps = static_cast<int>(std::lround(seconds / kStep));
+// The direct steps, then the layer's frames, for `landing` and then `seconds` of simulated time;
+// the counters cover the time after the landing.
+void pileAgainstDirect(benchmark::State& state, int crates, double landing, double seconds) {
+  const int from = static_cast<int>(std::lround(landing / kStep));
+  const int steps = from + static_cast<int>(std::lround(seconds / kStep));
   std::vector<double> direct, frames, stepsOfFrame;
   for (auto _ : state) {
     {
       DirectPile pile(crates);
-      pile.run(steps, direct);
+      pile.run(from, steps, direct);
     }
     LayerPile pile(crates);
-    pile.run(steps, frames, stepsOfFrame);
+    pile.run(from, steps, frames, stepsOfFrame);
     if (pile.cratesInBin() < crates * 99 / 100) {
       state.SkipWithError("the layer's pile left the bin");
       return;
@@ -196,9 +201,9 @@ void pileAgainstDirect(benchmark::State& state, int crates, double seconds) {
   state.counters["step_ratio_median"] = medianOf(perStep) / medianOf(direct);
 }
 
-// Once the crates have landed (1.5 s), 2.5 s of the pile.
-void BM_PileOfFiveThousandCratesAgainstDirectBox2D(benchmark::State& state) { pileAgainstDirect(state, 5000, 4); }
-void BM_PileOfFiveHundredCratesAgainstDirectBox2D(benchmark::State& state) { pileAgainstDirect(state, 500, 4); }
+// 2.5 s of the pile after 1.5 s of landing (each row lands on the one below it, a unit further down).
+void BM_PileOfFiveThousandCratesAgainstDirectBox2D(benchmark::State& state) { pileAgainstDirect(state, 5000, 1.5, 2.5); }
+void BM_PileOfFiveHundredCratesAgainstDirectBox2D(benchmark::State& state) { pileAgainstDirect(state, 500, 1.5, 2.5); }
 BENCHMARK(BM_PileOfFiveThousandCratesAgainstDirectBox2D)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PileOfFiveHundredCratesAgainstDirectBox2D)->Unit(benchmark::kMillisecond)->Iterations(1);
 
