@@ -131,7 +131,7 @@ int ApplicationShell::start() {
   window_->setResizeHandler([weakContent](pv::Size) {
     if (auto content = weakContent.lock()) content->layoutScreen();
   });
-  window_->setCloseHandler([] { platform::quitMainLoop(); });
+  window_->setCloseHandler([this] { endRun(); });
   vantrel::AppEvents& appEvents = engine_->creatorUtilsHandler().appEvents();
   window_->setVisibilityHandler([&appEvents](bool visible) {
     if (visible) {
@@ -149,6 +149,12 @@ int ApplicationShell::start() {
   scheduleScreenshot();
   scheduleFrameCounts();
   return 0;
+}
+
+void ApplicationShell::endRun() {
+  if (window_) window_->stopFrames();
+  if (engine_) engine_->endRun();
+  platform::quitMainLoop();
 }
 
 void ApplicationShell::prepareForProcessEnd() {

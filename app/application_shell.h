@@ -28,6 +28,10 @@ class ApplicationShell {
   // Start-up; 0 when the application runs on, else the process's exit status.
   int start();
 
+  // The run ends (the window closed, a signal): no further frame runs, and the main loop ends
+  // after the work in hand.
+  void endRun();
+
   // The run is over and the process ends right after this shell: its 3D engine is left to the
   // process's end rather than waited for (see creator3d::abandonEngine).
   void prepareForProcessEnd();

@@ -19,8 +19,15 @@
 
 namespace {
 
+// The shell while its main loop runs: a signal then ends the run as a closed window does.
+ApplicationShell* runningShell = nullptr;
+
 gboolean quitOnSignal(gpointer) {
-  platform::quitMainLoop();
+  if (runningShell != nullptr) {
+    runningShell->endRun();
+  } else {
+    platform::quitMainLoop();
+  }
   return G_SOURCE_CONTINUE;
 }
 
@@ -40,7 +47,9 @@ int main(int argc, char** argv) {
     ApplicationShell shell(std::move(arguments));
     status = shell.start();
     if (status != 0) return status;
+    runningShell = &shell;
     platform::runMainLoop();
+    runningShell = nullptr;
     shell.prepareForProcessEnd();
   }
   // The shell's teardown wrote the stores and closed the window. The end does not wait for the

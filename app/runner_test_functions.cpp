@@ -61,7 +61,8 @@ std::optional<int> wholeNumber(JSContextRef context, Args arguments, std::size_t
 double nowSeconds() { return static_cast<double>(g_get_monotonic_time()) / 1e6; }
 
 // test.exit(code): whole numbers 0 to 255 end the run with that status, anything else with 1;
-// no argument is 0. The first exit wins; the loop ends after the current turn.
+// no argument is 0. The first exit wins; no scene frame runs after it, and the loop ends after the
+// current turn.
 NativeResult exitRun(RunnerTest& test, JSContextRef context, Args arguments) {
   if (test.exitStatus) return {};
   int status = 0;
@@ -72,6 +73,7 @@ NativeResult exitRun(RunnerTest& test, JSContextRef context, Args arguments) {
                  : 1;
   }
   test.exitStatus = status;
+  test.engine.endRun();
   platform::quitMainLoop();
   return {};
 }

@@ -81,6 +81,7 @@ void endRunOnQuit(vantrel::VantrelEngine& engine, vantrel::RunnerTest& test) {
     }
     if (test.exitStatus) return;  // the first exit wins
     test.exitStatus = 0;
+    engine.endRun();
     platform::quitMainLoop();
   };
 }
@@ -136,19 +137,24 @@ int main(int argc, char** argv) {
     vantrel::registerRunnerTestFunctions(test);
     endRunOnQuit(engine, test);
 
-    bool timedOut = false;
-    const guint timeout = g_timeout_add_full(
+    struct Timeout {
+      vantrel::VantrelEngine& engine;
+      bool passed = false;
+    } timeout{engine};
+    const guint timeoutSource = g_timeout_add_full(
         G_PRIORITY_HIGH, static_cast<guint>(std::ceil(timeoutSeconds * 1000)),
-        [](gpointer flag) -> gboolean {
-          *static_cast<bool*>(flag) = true;
+        [](gpointer data) -> gboolean {
+          auto* bound = static_cast<Timeout*>(data);
+          bound->passed = true;
+          bound->engine.endRun();
           platform::quitMainLoop();
           return G_SOURCE_REMOVE;
         },
-        &timedOut, nullptr);
+        &timeout, nullptr);
 
     engine.run(*code, *path);
     platform::runMainLoop();
-    if (!timedOut) g_source_remove(timeout);
+    if (!timeout.passed) g_source_remove(timeoutSource);
     if (!test.exitStatus) {
       char seconds[32];
       std::snprintf(seconds, sizeof seconds, "%g", timeoutSeconds);

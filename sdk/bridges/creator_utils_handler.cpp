@@ -134,6 +134,10 @@ void CreatorUtilsHandler::addProjectEntries() {
         return call.undefined();
       })
       .method("quit", [](Self& self, const ScriptCall& call) {
+        if (self.quitAsked) {
+          OnQuit asked = self.quitAsked;
+          asked(call.context());
+        }
         self.nextTurn([caller = RetainedWorld(call.context())](Self& handler) {
           if (!handler.onQuit) return;
           OnQuit quit = handler.onQuit;

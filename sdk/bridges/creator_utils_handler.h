@@ -61,6 +61,9 @@ class CreatorUtilsHandler {
   OpenProject openProject;
   OnRestart onRestart;
   OnQuit onQuit;
+  // Told at once, with the calling world, when the script calls quit(); onQuit follows on the
+  // next turn.
+  OnQuit quitAsked;
   std::string language = "en";
   std::string platform = "linux";
   FetchLocal onFetchLocal;

@@ -129,6 +129,13 @@ VantrelEngine::VantrelEngine(Options options)
   creatorUtilsHandler_->onQuit = [weakSelf](JSContextRef caller) {
     if (auto self = weakSelf.lock(); self && *self) (*self)->onQuit(caller);
   };
+  // The world that asked to quit runs no further frame while its quit waits for its turn.
+  creatorUtilsHandler_->quitAsked = [weakSelf](JSContextRef caller) {
+    auto self = weakSelf.lock();
+    if (self && *self && caller != nullptr && JSContextGetGlobalContext(caller) == (*self)->currentContext_) {
+      (*self)->quitWaiting_ = true;
+    }
+  };
   creatorUtilsHandler_->platform = "linux";
 
   configure(currentContext_);
@@ -220,7 +227,14 @@ void VantrelEngine::onRestart(LaunchUrlChange url, JSContextRef caller) {
   swapWorld(code, currentProjectUuid_, currentWorldTrusted_, url, {}, own->scope);
 }
 
+void VantrelEngine::endRun() {
+  runEnding_ = true;
+  animationManager_->stopDisplayLink();
+}
+
 void VantrelEngine::onQuit(JSContextRef caller) {
+  // The quit's turn: whether or not it leaves the world, the wait is over.
+  quitWaiting_ = false;
   if (caller == nullptr || JSContextGetGlobalContext(caller) != currentContext_ || reopenCode_.empty()) return;
   reopenLauncher(LaunchUrlChange::clear());
 }

@@ -76,6 +76,13 @@ class VantrelEngine {
   // Called on the main thread whenever a world swap is over, whether the new world was kept or
   // not. Input made meanwhile was aimed at what was on show before; the host may drop it.
   void setWorldSwapEndedHook(std::function<void()> hook) { worldSwapEnded_ = std::move(hook); }
+  // The host's run is ending (its window closed, a signal, the runner's end): from now on no scene
+  // view runs a frame and the frame clock's display link stops. What is pending, such as store
+  // writes, still happens when the engine goes.
+  void endRun();
+  // Whether scene frames stop now: the run is ending, or the current world called quit() and waits
+  // for the next turn to be left. Nothing of a world on its way out is stepped or drawn.
+  bool framesStopped() const { return runEnding_ || quitWaiting_; }
 
   void setLanguage(std::string language);
   void setLaunchUrl(std::optional<std::string> url);
@@ -180,6 +187,8 @@ class VantrelEngine {
   std::vector<ScriptText> bootCode_;  // every run() text, in order
   std::vector<ScriptText> reopenCode_;  // the same texts as quit and openLauncher replay them
   bool launcherReopened_ = false;
+  bool runEnding_ = false;
+  bool quitWaiting_ = false;
   std::function<void()> worldSwapEnded_;
 
   ConsoleHandler console_;

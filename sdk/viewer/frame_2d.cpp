@@ -50,14 +50,18 @@ void Frame2D::setDrawableSize(double widthPx, double heightPx, double density) {
 }
 
 bool Frame2D::draw(double nowMs, bool tickClock, Render render) {
-  if (engine_.creatorUI().renderPaused() || width_ == 0) return false;
+  if (engine_.creatorUI().renderPaused() || width_ == 0 || engine_.framesStopped()) return false;
   double dt = 0;
   if (std::isfinite(nowMs)) {
     if (lastTime_ != 0) dt = std::clamp((nowMs - lastTime_) / 1000.0, 0.0, 0.05);
     lastTime_ = nowMs;
   }
   engine_.rezazad2oHandler().runUpdates(dt);
+  // A quit() from the update callbacks or the clock's loops leaves the world: nothing of it is
+  // stepped or drawn after that.
+  if (engine_.framesStopped()) return false;
   if (tickClock) engine_.animationManager().tick();
+  if (engine_.framesStopped()) return false;
   engine_.mediaPlayerManager().updatePlayers();
   ++drawCount_;
   if (render == Render::WhenChanged && !sceneChanged()) {

@@ -33,8 +33,9 @@ class Frame2D {
   enum class Render { Always, WhenChanged };
 
   // One frame at `nowMs` (milliseconds of the media clock); the frame clock ticks only when
-  // `tickClock`. False, doing nothing, while the UI store's rendering is paused or before a
-  // drawable size is known.
+  // `tickClock`. False, doing nothing, while the UI store's rendering is paused, before a
+  // drawable size is known, or while the engine's frames are stopped (the run ends, or the world
+  // quits); false too, with the rest of the frame left out, when its scripts stop them.
   bool draw(double nowMs, bool tickClock = true, Render render = Render::Always);
 
   // Frames run so far (each draw() that answered true), and those that rendered.

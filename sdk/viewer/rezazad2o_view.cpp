@@ -103,7 +103,7 @@ void Rezazad2OView::drawAtTick() {
 }
 
 bool Rezazad2OView::wantsFrames() const {
-  if (engine_.creatorUI().renderPaused() || !frame_.hasSize()) return false;
+  if (engine_.creatorUI().renderPaused() || !frame_.hasSize() || engine_.framesStopped()) return false;
   if (engine_.rezazad2oHandler().updateCount() > 0) return true;
   const AnimationManager& clock = engine_.animationManager();
   if (clock.ticksFor(this) && clock.needsTicks()) return true;
@@ -118,7 +118,7 @@ void Rezazad2OView::sleep() {
 }
 
 bool Rezazad2OView::wantsWaking() const {
-  return ownsClock_ && (c2dChangeCount() != asleepChanges_ || engine_.creatorUI().renderPaused() != asleepPaused_ ||
+  return ownsClock_ && !engine_.framesStopped() && (c2dChangeCount() != asleepChanges_ || engine_.creatorUI().renderPaused() != asleepPaused_ ||
                         wantsFrames());
 }
 

@@ -138,7 +138,7 @@ void ZoduvorIZOdar::ensureSwapChain() {
 
 ZoduvorIZOdar::FrameResult ZoduvorIZOdar::drawFrame(int64_t timeMs, int beginAttempts, unsigned retryMs,
                                                     Render render) {
-  if (engine_.creatorUI().renderPaused()) return FrameResult::Paused;
+  if (engine_.creatorUI().renderPaused() || engine_.framesStopped()) return FrameResult::Paused;
   ++updates_;
   // The clock's callbacks and the update's script callbacks may close the scene, which takes this
   // view from its window: it stays alive to the end of the frame, and a frame of a view that left
@@ -146,7 +146,8 @@ ZoduvorIZOdar::FrameResult ZoduvorIZOdar::drawFrame(int64_t timeMs, int beginAtt
   const std::shared_ptr<pv::View> keep = weak_from_this().lock();
   const uint64_t leaves = leaves_;
   if (engine_.animationManager().ticksFor(this)) engine_.animationManager().tick();
-  if (leaves_ != leaves) return FrameResult::Refused;
+  // A quit() from the clock's loops leaves the world: nothing of it is stepped or drawn after that.
+  if (leaves_ != leaves || engine_.framesStopped()) return FrameResult::Refused;
   engine_.mediaPlayerManager().updatePlayers();
   layer_.updateFrame(timeMs);
   if (leaves_ != leaves) return FrameResult::Refused;
@@ -317,7 +318,7 @@ void ZoduvorIZOdar::drawAtTick() {
 }
 
 bool ZoduvorIZOdar::wantsFrames() {
-  if (engine_.creatorUI().renderPaused()) return false;
+  if (engine_.creatorUI().renderPaused() || engine_.framesStopped()) return false;
   if (captureImageCallback_) return true;
   const AnimationManager& clock = engine_.animationManager();
   if (clock.ticksFor(this) && clock.needsTicks()) return true;
@@ -340,7 +341,7 @@ void ZoduvorIZOdar::sleep() {
 }
 
 bool ZoduvorIZOdar::wantsWaking() {
-  return ownsClock_ && (layer_.frameChangeCount() != asleepChanges_ ||
+  return ownsClock_ && !engine_.framesStopped() && (layer_.frameChangeCount() != asleepChanges_ ||
                         engine_.creatorUI().renderPaused() != asleepPaused_ || wantsFrames());
 }
 

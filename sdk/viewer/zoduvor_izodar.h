@@ -49,8 +49,9 @@ class ZoduvorIZOdar : public platform::view::View {
   using CaptureImageCallback = std::function<void(std::optional<std::vector<uint8_t>> png)>;
 
   enum class FrameResult {
-    Paused,   // the UI store's rendering is paused: nothing ran
-    Refused,  // the clock ran but nothing was drawn (beginFrame refused, or no 3D engine)
+    Paused,   // the UI store's rendering is paused, or the engine's frames are stopped: nothing ran
+    Refused,  // the clock ran but nothing was drawn (beginFrame refused, no 3D engine, or the
+              // clock's scripts stopped the engine's frames)
     Skipped,  // the clock and the update ran; nobody could see a new picture, so none was drawn
     Drawn,
   };

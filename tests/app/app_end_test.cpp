@@ -2,7 +2,8 @@
 // SIGTERM or SIGINT, or the window destroyed by another client. The process ends by itself with
 // status 0 whatever the window shows (a UI-only project, a still or moving 2D scene, a 3D scene,
 // the example), with what the project stored whole in its store file by then, and without a
-// word from the window system. Under the sanitizer build the application is instrumented too,
+// word from the window system; a close or signal that comes while a 2D world steps long lets no
+// further frame run. Under the sanitizer build the application is instrumented too,
 // so these runs also show that nothing touches the engine or its views after they are gone.
 
 #include <gtest/gtest.h>
@@ -161,6 +162,44 @@ TEST(AppEnd, AWindowDestroyedByAnotherClientIsAClosedWindow) {
       {"a moving 2D scene", {fixtures + "/moving_2d.js"}, "[fixture] moving", false, End::DestroyedByAnotherClient},
   };
   for (const Ending& ending : endings) runAndEnd(display, ending);
+}
+
+// A close or a signal that comes while a frame of a 2D world steps a long time ends the run once
+// that frame is over: no further frame runs (and so no further step), and the store holds what
+// the last frame stored. The frames print as they begin; the close is sent during a frame, or at
+// worst (the output read late) during the next.
+TEST(AppEnd, AnEndDuringALongStepRunsNoFurtherFrame) {
+  TestDisplay display;
+  ASSERT_TRUE(display.open()) << "needs the test display";
+  const char* const frameLine = "[fixture] frame ";
+  const struct {
+    const char* name;
+    End end;
+  } cases[] = {{"the window closed", End::CloseRequest}, {"SIGTERM", End::Terminate}};
+  for (const auto& ending : cases) {
+    SCOPED_TRACE(ending.name);
+    std::string pattern = (fs::temp_directory_path() / "vantrel-end-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path data = pattern;
+    ChildProcess app(VANTREL_APP_BINARY, {std::string(kFixtures) + "/long_steps_2d.js"},
+                     {"VANTREL_APP_RESOURCES=" VANTREL_BUILT_RESOURCES, "XDG_DATA_HOME=" + data.string()}, true);
+    ASSERT_TRUE(app.waitForCount(frameLine, 3, 60s)) << app.transcript();
+    const std::optional<Window> window = display.windowOf(app.pid());
+    ASSERT_TRUE(window) << "no window of the application on the display";
+    app.waitForLine("\x01", 20ms);  // what the application printed so far
+    const long begun = app.count(frameLine);
+    if (ending.end == End::CloseRequest) {
+      display.requestClose(*window);
+      EXPECT_EQ(app.end(0, 60s), 0) << app.transcript();
+    } else {
+      EXPECT_EQ(app.end(SIGTERM, 60s), 0) << app.transcript();
+    }
+    const long frames = app.count(frameLine);
+    EXPECT_LE(frames, begun + 1) << app.transcript();
+    EXPECT_EQ(storedValue(data / "Vantrel" / "storage", "frames"), std::to_string(frames));
+    std::error_code ignored;
+    fs::remove_all(data, ignored);
+  }
 }
 
 // A world that ends with its screen on show takes it along: the third world of a project shows its

@@ -235,6 +235,29 @@ TEST_F(WindowTest, ClosingEndsTheMainLoop) {
   window.reset();  // and the window goes away cleanly
 }
 
+// The user closes the window during a long frame: the frame ends, and no further one is drawn,
+// although the next tick is due at once.
+TEST_F(WindowTest, AWindowClosedDuringAFrameDrawsNoFurtherFrame) {
+  int draws = 0;
+  FrameDrawerHold hold = window->drawFramesAtTicks([&] {
+    if (++draws != 3) return;
+    g_usleep(3 * FrameTicker::kTickMilliseconds * 1000);
+    push(windowEvent(SDL_WINDOWEVENT_CLOSE));
+  });
+  bool timedOut = false;
+  const guint guard = g_timeout_add(5000, [](gpointer flag) -> gboolean {
+    *static_cast<bool*>(flag) = true;
+    platform::quitMainLoop();
+    return G_SOURCE_REMOVE;
+  }, &timedOut);
+  platform::runMainLoop();
+  if (!timedOut) g_source_remove(guard);
+  EXPECT_FALSE(timedOut) << "closing the window did not end the main loop";
+  EXPECT_EQ(draws, 3);
+  EXPECT_TRUE(window->framesStopped());
+  EXPECT_FALSE(window->isTicking());
+}
+
 TEST_F(WindowTest, ReportsHidingAndShowingOnce) {
   std::vector<bool> seen;
   window->setVisibilityHandler([&](bool visible) { seen.push_back(visible); });

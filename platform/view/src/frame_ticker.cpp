@@ -53,15 +53,24 @@ void FrameTicker::scheduleAt(std::int64_t dueUs) {
 
 void FrameTicker::start() {
   detail::stopWaitingForLayerChange(this);
-  if (ticking_) return;
+  if (ticking_ || stopped_) return;
   // A change after a quiet spell is shown at once; one right after a tick waits for the next
   // grid point, so that ticks never come closer than a tick apart.
   const std::int64_t now = g_get_monotonic_time();
   scheduleAt(lastTickUs_ != 0 && now < lastTickUs_ + kTickUs ? lastTickUs_ + kTickUs : now);
 }
 
+void FrameTicker::stop() {
+  stopped_ = true;
+  ticking_ = false;
+  g_source_set_ready_time(source_, -1);
+  detail::stopWaitingForLayerChange(this);
+}
+
 void FrameTicker::tick() {
+  if (stopped_) return;
   if (beforeFrame_) beforeFrame_();
+  if (stopped_) return;
   advanceAnimations();
   if (afterFrame_) afterFrame_();
 }
@@ -71,6 +80,7 @@ void FrameTicker::step() {
   // Asleep until decided otherwise: a change made during the tick must not wake it again.
   g_source_set_ready_time(source_, -1);
   tick();
+  if (stopped_) return;
   if (hasRunningAnimations() || (needsFrames_ && needsFrames_())) {
     // A tick that took longer than a tick is followed by the next one at once, and the grid
     // starts again from there: one late tick, never a burst of catch-up ticks, and no wait

@@ -152,7 +152,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   ViewHost::attachRoot(*window->content_, window.get());
   window->dispatcher_.setRoot(window->content_);
   window->compositor_.setClearColor(options.background.withAlpha(1));
-  window->onClose_ = [] { platform::quitMainLoop(); };
+  Window* closing = window.get();
+  window->onClose_ = [closing] {
+    closing->stopFrames();
+    platform::quitMainLoop();
+  };
   window->watchInput();
   // SDL starts with text input on; it stays off until an editable view has focus.
   SDL_StopTextInput();
@@ -185,6 +189,13 @@ Window::~Window() {
   if (content_) ViewHost::attachRoot(*content_, nullptr);
   if (xWindow_ != 0) detail::forgetXWindow(xWindow_);
   if (window_) SDL_DestroyWindow(window_);
+}
+
+void Window::stopFrames() {
+  framesStopped_ = true;
+  // Where no input source watches the window system, the tick reads the input: it goes on, drawing
+  // nothing.
+  if (ticker_ && !alwaysTick_) ticker_->stop();
 }
 
 bool Window::isGone() const { return gone_ && gone_->load(); }
@@ -268,7 +279,8 @@ FrameDrawerHold Window::drawFramesAtTicks(std::function<void()> draw, std::funct
 }
 
 void Window::drawFrames() {
-  if (drawers_->byId.empty()) return;
+  // The input just read may have ended the run: the tick that read it draws nothing.
+  if (framesStopped_ || drawers_->byId.empty()) return;
   // Drawers run script, which may end holds or add them: each is looked up again before its call.
   const std::shared_ptr<FrameDrawerHold::Drawers> drawers = drawers_;
   std::vector<std::uint64_t> ids;
@@ -493,7 +505,7 @@ void Window::handle(const SDL_Event& sdl) {
 
 void Window::present() {
   // A window that is gone shows nothing more: every request on it would fail.
-  if (!window_ || !content_ || isGone()) return;
+  if (!window_ || !content_ || isGone() || framesStopped_) return;
   // Nothing changed since the last composition: no walk of the layer tree.
   if (!surfaceStale_ && !frame_.isNull() && detail::layerChangeCount() == presentedChanges_ && !hasRunningAnimations()) {
     return;

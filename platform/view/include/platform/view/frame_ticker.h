@@ -29,8 +29,12 @@ class FrameTicker {
   FrameTicker(const FrameTicker&) = delete;
   FrameTicker& operator=(const FrameTicker&) = delete;
 
-  // Ticks again when asleep.
+  // Ticks again when asleep (not once stopped).
   void start();
+  // No tick after the one running, if any, for good: the run is ending. A tick that stops itself
+  // in `beforeFrame` ends there, without the animations or `afterFrame`.
+  void stop();
+  bool isStopped() const { return stopped_; }
   bool isTicking() const { return ticking_; }
   // One frame now (the ticks call this too).
   void tick();
@@ -45,6 +49,7 @@ class FrameTicker {
   std::function<bool()> needsFrames_;
   GSource* source_ = nullptr;
   bool ticking_ = false;
+  bool stopped_ = false;
   std::int64_t dueUs_ = 0;       // the grid point of the scheduled (or last) tick
   std::int64_t lastTickUs_ = 0;  // when the last scheduled tick was due; 0 before any
 };

@@ -70,9 +70,13 @@ class Window final : public ViewHost {
   Size contentSize() const override;
 
   // What happens when the user closes the window, or when another client destroyed it (it is
-  // then gone: nothing is shown or read any more). The default quits the main loop, which ends
-  // the process's run.
+  // then gone: nothing is shown or read any more). The default stops the frames and quits the
+  // main loop, which ends the process's run.
   void setCloseHandler(std::function<void()> handler) { onClose_ = std::move(handler); }
+  // The run is ending: from now on the ticks stop for good, and no view draws a frame at them;
+  // nothing more is composed or presented. Input is still read, so a later close is still told.
+  void stopFrames();
+  bool framesStopped() const { return framesStopped_; }
   // Whether the window system's window went away under the process (another client destroyed it).
   bool isGone() const;
   // Called after the content view took a new size.
@@ -148,6 +152,7 @@ class Window final : public ViewHost {
   bool visible_ = true;
   std::set<int> heldKeys_;
   bool surfaceStale_ = true;
+  bool framesStopped_ = false;
   bool closeJustHandled_ = false;
   // The X window, and the flag its server's errors and destruction notice set (none elsewhere).
   unsigned long xWindow_ = 0;
