@@ -34,7 +34,6 @@ class FrameTicker {
   // No tick after the one running, if any, for good: the run is ending. A tick that stops itself
   // in `beforeFrame` ends there, without the animations or `afterFrame`.
   void stop();
-  bool isStopped() const { return stopped_; }
   bool isTicking() const { return ticking_; }
   // One frame now (the ticks call this too).
   void tick();
