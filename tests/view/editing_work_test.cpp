@@ -145,21 +145,26 @@ TEST(EditingWork, APasteLaysTheTextOutOnceAndAKeystrokeAfterItOneParagraph) {
   EXPECT_LE(d.area->work().bytesLaidOut, kLine);
 }
 
-TEST(EditingWork, AFieldCountsNoCharactersForAKeystroke) {
+// A single line is one paragraph: each edit lays it out once, a caret key not at all.
+TEST(EditingWork, AFieldLaysOutItsLineOncePerEdit) {
   EditorDesk d;
   const std::string text = lines(500);
   textClipboard().write(text);
   d.dispatcher.setKeyView(d.field);
   d.key("KeyV", "ctrl");
   d.frame();
+  const std::size_t line = d.field->text().size();
+  EXPECT_EQ(d.field->work().bytesLaidOut, line);
   d.field->resetWork();
   d.key("ArrowLeft");
+  d.key("End");
+  d.frame();
+  EXPECT_EQ(d.field->work().layouts, 0u);
   d.type("x");
   d.key("Backspace");
   d.frame();
-  // One line is one paragraph: each edit lays it out again, but nothing counts from its start.
   EXPECT_EQ(d.field->work().layouts, 2u);
-  EXPECT_EQ(d.field->work().bytesCounted, 0u);
+  EXPECT_LE(d.field->work().bytesCounted, 3 * line);
 }
 
 // The break opportunities a long run is given are the layout's own: the value, the clipboard,

@@ -52,9 +52,10 @@ std::size_t byteOfCharacter(const std::string& s, std::size_t chars, EditingWork
 // break the layout was given is passed over (the one after it stands for the same place).
 class LogWalk {
  public:
-  LogWalk(const ParagraphLayouts& shown, std::size_t model) : shown_(&shown) {
+  LogWalk(const ParagraphLayouts& shown, std::size_t model, EditingWork& work) : shown_(&shown) {
     enter(shown.paragraphOf(model));
     byte_ = shown.toDisplay(p_, model);
+    work.bytesCounted += static_cast<std::size_t>(byte_);
     c_ = g_utf8_pointer_to_offset(text_, text_ + byte_);
   }
   bool atStart() const { return c_ == 0 && previous() == npos; }
@@ -149,7 +150,7 @@ TextClipboard& textClipboard() { return *clipboardSlot(); }
 // ---- Construction and settings ---------------------------------------------------------------
 
 EditableText::EditableText(bool multiline)
-    : multiline_(multiline), paragraphs_(std::make_unique<ParagraphLayouts>(text_, marked_, work_)) {}
+    : multiline_(multiline), paragraphs_(std::make_unique<ParagraphLayouts>(multiline, text_, marked_, work_)) {}
 
 EditableText::~EditableText() {
   if (placeholderLayout_) g_object_unref(placeholderLayout_);
@@ -239,7 +240,6 @@ void EditableText::didResize(Size) {
 const ParagraphLayouts& EditableText::shown() const {
   LayoutShape shape;
   shape.style = style_;
-  shape.multiline = multiline_;
   shape.width = multiline_ ? std::max(textBox().width - 2 * insetX_, 1.0) : 0;
   shape.secure = secure_;
   paragraphs_->setShape(shape);
@@ -462,7 +462,7 @@ std::size_t EditableText::indexAt(Point local) const {
 // words, so a secure field moves to its ends by word).
 std::size_t EditableText::moved(std::size_t from, bool forward, Unit unit) const {
   if (unit == Unit::Document) return forward ? text_.size() : 0;
-  LogWalk walk(shown(), from);
+  LogWalk walk(shown(), from, work_);
   auto boundary = [&] {
     if (unit == Unit::Character) return walk.cursorPosition();
     return forward ? walk.wordEnd() : walk.wordStart();
@@ -477,7 +477,7 @@ std::size_t EditableText::moved(std::size_t from, bool forward, Unit unit) const
 
 void EditableText::wordAt(std::size_t index, std::size_t& start, std::size_t& end) const {
   const ParagraphLayouts& layouts = shown();
-  LogWalk c(layouts, index);
+  LogWalk c(layouts, index, work_);
   if (c.atEnd() && !c.atStart()) c.step(false);  // past the end: the last character's word
   // The nearest word boundary at or before c says whether c is inside a word or in a gap.
   LogWalk s = c;

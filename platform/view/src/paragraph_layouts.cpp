@@ -31,8 +31,9 @@ bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; 
 
 }  // namespace
 
-ParagraphLayouts::ParagraphLayouts(const std::string& text, const std::string& marked, EditingWork& work)
-    : text_(text), marked_(marked), work_(work) {
+ParagraphLayouts::ParagraphLayouts(bool multiline, const std::string& text, const std::string& marked,
+                                   EditingWork& work)
+    : multiline_(multiline), text_(text), marked_(marked), work_(work) {
   reset();
 }
 
@@ -50,7 +51,7 @@ std::size_t ParagraphLayouts::characters(const char* s, std::size_t bytes) const
 
 void ParagraphLayouts::split(std::size_t from, std::size_t to, std::vector<Paragraph>& out) const {
   while (true) {
-    const std::size_t brk = shape_.multiline ? text_.find('\n', from) : std::string::npos;
+    const std::size_t brk = multiline_ ? text_.find('\n', from) : std::string::npos;
     Paragraph p;
     if (brk == std::string::npos || brk >= to) {
       p.length = to - from;
@@ -105,10 +106,8 @@ void ParagraphLayouts::replaced(std::size_t at, std::size_t removed, std::size_t
 
 void ParagraphLayouts::setShape(const LayoutShape& shape) {
   if (shape == shape_) return;
-  const bool lines = shape.multiline != shape_.multiline;
   shape_ = shape;
-  if (lines) reset();
-  else invalidateAll();
+  invalidateAll();
 }
 
 void ParagraphLayouts::invalidate(std::size_t first, std::size_t last) {
@@ -259,7 +258,7 @@ void ParagraphLayouts::appendModel(std::size_t from, std::size_t to, std::string
     const std::size_t chars = characters(text_.data() + from, to - from);
     for (std::size_t i = 0; i < chars; ++i) shown += kBullet;
     pieces.push_back({Piece::Bullets, from, to, d, static_cast<int>(shown.size())});
-  } else if (shape_.multiline) {
+  } else if (multiline_) {
     appendRun(from, to, shown, pieces);
   } else {
     shown.append(text_, from, to - from);
@@ -301,7 +300,7 @@ void ParagraphLayouts::build(std::size_t p) const {
 
   PangoAttrList* attrs = pango_attr_list_new();
   const TextStyle& style = shape_.style;
-  if (shape_.multiline && style.lineHeight > 0 && std::isfinite(style.lineHeight))
+  if (multiline_ && style.lineHeight > 0 && std::isfinite(style.lineHeight))
     pango_attr_list_insert(attrs, pango_attr_line_height_new_absolute(toPango(style.lineHeight)));
   if (markStart >= 0) {
     PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
@@ -315,7 +314,7 @@ void ParagraphLayouts::build(std::size_t p) const {
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
 
-  if (shape_.multiline) {
+  if (multiline_) {
     pango_layout_set_width(layout, toPango(shape_.width));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     switch (style.alignment) {

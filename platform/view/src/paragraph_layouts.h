@@ -20,7 +20,6 @@ namespace platform::view {
 
 struct LayoutShape {
   TextStyle style;
-  bool multiline = false;
   double width = 1;  // the wrapping width of a multi-line text
   bool secure = false;
   bool operator==(const LayoutShape&) const = default;
@@ -29,7 +28,8 @@ struct LayoutShape {
 class ParagraphLayouts {
  public:
   // Reads the model and the composition through these references for as long as it lives.
-  ParagraphLayouts(const std::string& text, const std::string& marked, EditingWork& work);
+  // A single line is one paragraph whatever it holds.
+  ParagraphLayouts(bool multiline, const std::string& text, const std::string& marked, EditingWork& work);
   ~ParagraphLayouts();
   ParagraphLayouts(const ParagraphLayouts&) = delete;
   ParagraphLayouts& operator=(const ParagraphLayouts&) = delete;
@@ -96,6 +96,7 @@ class ParagraphLayouts {
   void appendRun(std::size_t from, std::size_t to, std::string& shown, std::vector<Piece>& pieces) const;
   std::size_t characters(const char* s, std::size_t bytes) const;
 
+  const bool multiline_;
   const std::string& text_;
   const std::string& marked_;
   EditingWork& work_;
