@@ -212,6 +212,25 @@ TEST(EditingWork, AnUnbrokenRunWrapsAndEditsAsItIs) {
   EXPECT_EQ(d.area->text(), run);
 }
 
+// The breaks never split what shows as one character: a letter and its accent, an emoji and its
+// modifier, joined emoji, flags.
+TEST(EditingWork, ALongRunIsNeverBrokenInsideACharacter) {
+  for (const std::string unit : {"e\u0301", "\U0001F44D\U0001F3FD", "\U0001F469\u200D\U0001F4BB",
+                                 "\U0001F1EB\U0001F1F7", "a\u0308\u0323"}) {
+    SCOPED_TRACE(unit);
+    EditorDesk d;
+    std::string run;
+    for (int i = 0; i < 100; ++i) run += unit;
+    d.area->setText(run);
+    d.dispatcher.setKeyView(d.area);
+    d.area->setSelection(0, 0);
+    for (std::size_t at = unit.size(); at <= run.size(); at += unit.size()) {
+      d.key("ArrowRight");
+      ASSERT_EQ(d.area->caret(), at);
+    }
+  }
+}
+
 TEST(EditingWork, ACompositionOverParagraphsShowsThemAsOne) {
   EditorDesk d;
   d.area->setText("one\ntwo\nthree");

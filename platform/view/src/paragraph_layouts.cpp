@@ -29,6 +29,23 @@ int toPango(double points) {
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
 bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// Whether a break may stand between two characters without splitting what shows as one: not
+// before a mark, a format character or an emoji modifier, not after a zero-width joiner, and
+// not between regional indicators.
+bool separable(gunichar before, gunichar c) {
+  switch (g_unichar_type(c)) {
+    case G_UNICODE_NON_SPACING_MARK:
+    case G_UNICODE_SPACING_MARK:
+    case G_UNICODE_ENCLOSING_MARK:
+    case G_UNICODE_FORMAT: return false;
+    default: break;
+  }
+  auto regional = [](gunichar u) { return u >= 0x1F1E6 && u <= 0x1F1FF; };
+  if (c >= 0x1F3FB && c <= 0x1F3FF) return false;
+  if (before == 0x200D) return false;
+  return !(regional(before) && regional(c));
+}
+
 }  // namespace
 
 ParagraphLayouts::ParagraphLayouts(bool multiline, const std::string& text, const std::string& marked,
@@ -233,17 +250,21 @@ void ParagraphLayouts::appendRun(std::size_t from, std::size_t to, std::string& 
     std::size_t runEnd = i, chars = 0;
     for (; runEnd < to && !isSpace(text_[runEnd]); ++runEnd) chars += continues(text_[runEnd]) ? 0 : 1;
     if (chars > kLongRun) {
-      std::size_t k = 0;
+      std::size_t since = 0;  // characters since the last break
+      gunichar before = 0;
       for (std::size_t j = i; j < runEnd; ++j) {
         if (continues(text_[j])) continue;
-        if (k > 0 && k % kBreakEvery == 0) {
+        const gunichar c = g_utf8_get_char(text_.data() + j);
+        if (since >= kBreakEvery && separable(before, c)) {
           copy(copied, j);
           copied = j;
           const int d = static_cast<int>(shown.size());
           shown += kBreak;
           pieces.push_back({Piece::Break, j, j, d, d + kBreakBytes});
+          since = 0;
         }
-        ++k;
+        before = c;
+        ++since;
       }
     }
     i = runEnd;
