@@ -112,7 +112,8 @@ const EditCase kEdits[] = {
                  3},
         EditCase{"CaretKeysLayOutNothing", middle,
                  [](EditorDesk& d) {
-                   for (const char* key : {"ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End"}) d.key(key);
+                   for (const char* key : {"ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End"})
+                     d.key(key);
                    d.key("ArrowRight", "ctrl");
                    d.key("ArrowLeft", "ctrl+shift");
                  },

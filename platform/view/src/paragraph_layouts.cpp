@@ -107,15 +107,16 @@ void ParagraphLayouts::replaced(std::size_t at, std::size_t removed, std::size_t
   split(from, to, fresh);
   for (std::size_t i = first; i <= last; ++i)
     if (paragraphs_[i].layout) g_object_unref(paragraphs_[i].layout);
+  // Fresh paragraphs take the slots of the old ones; the rest are inserted or erased.
+  const auto slots = static_cast<std::ptrdiff_t>(last - first + 1);
+  const auto count = static_cast<std::ptrdiff_t>(fresh.size());
+  const auto kept = std::min(count, slots);
   const auto at0 = paragraphs_.begin() + static_cast<std::ptrdiff_t>(first);
-  // Reuse the slots that stay, move the rest.
-  const std::size_t kept = std::min(fresh.size(), last - first + 1);
-  std::move(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(kept), at0);
-  if (fresh.size() > kept) {
-    paragraphs_.insert(at0 + static_cast<std::ptrdiff_t>(kept), std::make_move_iterator(fresh.begin() + static_cast<std::ptrdiff_t>(kept)),
-                       std::make_move_iterator(fresh.end()));
-  } else if (last - first + 1 > kept) {
-    paragraphs_.erase(at0 + static_cast<std::ptrdiff_t>(kept), at0 + static_cast<std::ptrdiff_t>(last - first + 1));
+  std::move(fresh.begin(), fresh.begin() + kept, at0);
+  if (count > kept) {
+    paragraphs_.insert(at0 + kept, std::make_move_iterator(fresh.begin() + kept), std::make_move_iterator(fresh.end()));
+  } else if (slots > kept) {
+    paragraphs_.erase(at0 + kept, at0 + slots);
   }
   startsValid_ = std::min(startsValid_, first + 1);
   topsValid_ = std::min(topsValid_, first);

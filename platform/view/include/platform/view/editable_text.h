@@ -1,7 +1,8 @@
 #pragma once
 // What the single-line field and the multi-line text view share: the text with its caret and
 // selection, editing by keys (Linux Control conventions), mouse and input method, the
-// clipboard, undo and redo, and drawing with Pango.
+// clipboard, undo and redo, and drawing with Pango, one layout per paragraph: an edit lays out
+// again only the paragraphs it changed.
 //
 // Text enters only through TextInput events (a printable key's key-down inserts nothing) and
 // TextEditing events, whose composition shows underlined at the caret and is not part of the
