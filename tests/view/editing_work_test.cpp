@@ -3,6 +3,7 @@
 // edit lays out and counts what it changed and what is in sight; a paste lays the text out once.
 
 #include "editing_support.h"
+#include "pixel_support.h"
 
 #include "platform/view/png.h"
 
@@ -248,6 +249,23 @@ TEST(EditingWork, ACompositionOverParagraphsShowsThemAsOne) {
   d.key("KeyZ", "ctrl");
   EXPECT_EQ(d.area->text(), "one\ntwo\nthree");
   EXPECT_NEAR(d.area->contentSize().height, 3 * oneLine, 1.5);
+}
+
+// Paragraphs laid out one by one draw as the whole text laid out at once did: stacked line by
+// line, aligned, with the line height, the selection running over paragraph ends and the caret.
+TEST(EditingWork, ParagraphsDrawAsOneText) {
+  Desk d;
+  auto area = std::make_shared<TextView>(Rect(5, 5, 230, 150));
+  d.root->addSubview(area);
+  TextStyle style = blackText(12);
+  style.alignment = TextAlignment::Center;
+  style.lineHeight = 19;
+  area->setTextStyle(style);
+  area->setText("a first paragraph that wraps over more than one line\n\nthird after an empty one\nfourth "
+                "\xC3\xA9t\xC3\xA9 caf\xC3\xA9\tand words to wrap it\nlast");
+  d.dispatcher.setKeyView(area);
+  area->setSelection(25, 90);
+  EXPECT_TRUE(matchesFixture(renderView(*d.root, {240, 160}), "paragraphs", 40, 12));
 }
 
 }  // namespace
