@@ -95,11 +95,6 @@ void ParagraphLayouts::replaced(std::size_t at, std::size_t removed, std::size_t
     invalidateComposition();
     composing_ = false;
   }
-  ensureStarts();
-  auto containing = [this](std::size_t model) {
-    const auto it = std::upper_bound(starts_.begin(), starts_.end(), model);
-    return static_cast<std::size_t>(std::max<std::ptrdiff_t>(it - starts_.begin() - 1, 0));
-  };
   const std::size_t first = containing(at), last = containing(at + removed);
   const std::size_t from = starts_[first];
   const std::size_t to = starts_[last] + paragraphs_[last].length + inserted - removed;
@@ -144,11 +139,6 @@ void ParagraphLayouts::setComposition(std::size_t start, std::size_t end) {
   if (!composing_) return;
   compositionStart_ = start;
   compositionEnd_ = end;
-  ensureStarts();
-  auto containing = [this](std::size_t model) {
-    const auto it = std::upper_bound(starts_.begin(), starts_.end(), model);
-    return static_cast<std::size_t>(std::max<std::ptrdiff_t>(it - starts_.begin() - 1, 0));
-  };
   compositionFirst_ = containing(start);
   compositionLast_ = containing(end);
   invalidateComposition();
@@ -185,10 +175,14 @@ std::size_t ParagraphLayouts::end(std::size_t p) const {
   return begin(p) + paragraphs_[p].length;
 }
 
-std::size_t ParagraphLayouts::paragraphOf(std::size_t model) const {
+std::size_t ParagraphLayouts::containing(std::size_t model) const {
   ensureStarts();
   const auto it = std::upper_bound(starts_.begin(), starts_.end(), model);
-  const auto p = static_cast<std::size_t>(std::max<std::ptrdiff_t>(it - starts_.begin() - 1, 0));
+  return static_cast<std::size_t>(std::max<std::ptrdiff_t>(it - starts_.begin() - 1, 0));
+}
+
+std::size_t ParagraphLayouts::paragraphOf(std::size_t model) const {
+  const std::size_t p = containing(model);
   return hidden(p) ? compositionFirst_ : p;
 }
 

@@ -90,6 +90,8 @@ class ParagraphLayouts {
   void invalidate(std::size_t first, std::size_t last);
   void invalidateComposition();
   void ensureStarts() const;
+  // The paragraph whose model range holds a position, composition or not.
+  std::size_t containing(std::size_t model) const;
   void ensureTops() const;
   void build(std::size_t p) const;
   void appendModel(std::size_t from, std::size_t to, std::string& shown, std::vector<Piece>& pieces) const;
