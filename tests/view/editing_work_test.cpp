@@ -233,6 +233,25 @@ TEST(EditingWork, ALongRunIsNeverBrokenInsideACharacter) {
   }
 }
 
+// A text area measured at another width than it shows is measured as a label: both wrap a text,
+// long unbroken runs included, into the same lines.
+TEST(EditingWork, ATextViewAndALabelWrapTheSameLines) {
+  const std::string words = lines(6);
+  for (const std::string& text : {unbrokenRun(400), words, words + " " + unbrokenRun(150) + " and more words",
+                                  std::string("\n\n") + unbrokenRun(90) + "\n"}) {
+    SCOPED_TRACE(text);
+    EditorDesk d;
+    d.area->setText(text);
+    TextLayout label;
+    label.setStyle(blackText());
+    label.setText(text);
+    const Size shown = d.area->contentSize();
+    const Size measured = label.measure(d.area->frame().width);
+    EXPECT_DOUBLE_EQ(shown.height, measured.height);
+    EXPECT_LE(measured.width, d.area->frame().width);
+  }
+}
+
 TEST(EditingWork, ACompositionOverParagraphsShowsThemAsOne) {
   EditorDesk d;
   d.area->setText("one\ntwo\nthree");

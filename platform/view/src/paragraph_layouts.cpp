@@ -1,5 +1,6 @@
 #include "paragraph_layouts.h"
 
+#include "run_breaks.h"
 #include "text_context.h"
 
 #include <glib-object.h>
@@ -13,37 +14,11 @@ namespace {
 
 constexpr const char* kBullet = "\u2022";
 constexpr int kBulletBytes = 3;
-// A soft hyphen: a break opportunity after it, no glyph, and no word boundary of its own.
-constexpr const char* kBreak = "\u00AD";
-constexpr int kBreakBytes = 2;
-// Runs without a space longer than any word get a break opportunity every few characters.
-constexpr std::size_t kLongRun = 64;
-constexpr std::size_t kBreakEvery = 8;
 
 double fromPango(int units) { return units / double(PANGO_SCALE); }
 int toPango(double points) {
   if (!std::isfinite(points)) return 0;
   return static_cast<int>(std::lround(std::clamp(points, -1e6, 1e6) * PANGO_SCALE));
-}
-
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
-bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Whether a break may stand between two characters without splitting what shows as one: not
-// before a mark, a format character or an emoji modifier, not after a zero-width joiner, and
-// not between regional indicators.
-bool separable(gunichar before, gunichar c) {
-  switch (g_unichar_type(c)) {
-    case G_UNICODE_NON_SPACING_MARK:
-    case G_UNICODE_SPACING_MARK:
-    case G_UNICODE_ENCLOSING_MARK:
-    case G_UNICODE_FORMAT: return false;
-    default: break;
-  }
-  auto regional = [](gunichar u) { return u >= 0x1F1E6 && u <= 0x1F1FF; };
-  if (c >= 0x1F3FB && c <= 0x1F3FF) return false;
-  if (before == 0x200D) return false;
-  return !(regional(before) && regional(c));
 }
 
 }  // namespace
@@ -235,34 +210,14 @@ void ParagraphLayouts::appendRun(std::size_t from, std::size_t to, std::string& 
     shown.append(text_, a, b - a);
     pieces.push_back({Piece::Copy, a, b, d, static_cast<int>(shown.size())});
   };
-  std::size_t copied = from;
   work_.bytesCounted += to - from;
-  for (std::size_t i = from; i < to;) {
-    if (isSpace(text_[i])) {
-      ++i;
-      continue;
-    }
-    std::size_t runEnd = i, chars = 0;
-    for (; runEnd < to && !isSpace(text_[runEnd]); ++runEnd) chars += continues(text_[runEnd]) ? 0 : 1;
-    if (chars > kLongRun) {
-      std::size_t since = 0;  // characters since the last break
-      gunichar before = 0;
-      for (std::size_t j = i; j < runEnd; ++j) {
-        if (continues(text_[j])) continue;
-        const gunichar c = g_utf8_get_char(text_.data() + j);
-        if (since >= kBreakEvery && separable(before, c)) {
-          copy(copied, j);
-          copied = j;
-          const int d = static_cast<int>(shown.size());
-          shown += kBreak;
-          pieces.push_back({Piece::Break, j, j, d, d + kBreakBytes});
-          since = 0;
-        }
-        before = c;
-        ++since;
-      }
-    }
-    i = runEnd;
+  std::size_t copied = from;
+  for (const std::size_t at : runBreaks(std::string_view(text_).substr(from, to - from))) {
+    copy(copied, from + at);
+    copied = from + at;
+    const int d = static_cast<int>(shown.size());
+    shown += kRunBreak;
+    pieces.push_back({Piece::Break, copied, copied, d, d + kRunBreakBytes});
   }
   copy(copied, to);
 }

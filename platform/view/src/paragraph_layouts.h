@@ -2,10 +2,9 @@
 // The shown text of an editable view, laid out as one Pango layout per paragraph, so that an
 // edit lays out again only the paragraphs it touched and a position converts within its own
 // paragraph, never from the start of the text. Each paragraph keeps how its shown text maps to
-// the model: a composition shown in place of the selection, bullets for secure text, and soft
-// hyphens (drawn as nothing) that give a long unbroken run break opportunities, so that wrapping
-// it does not shape the rest of the run again for each line. Paragraph starts and tops are
-// summed again only from the first paragraph that changed.
+// the model: a composition shown in place of the selection, bullets for secure text, and the
+// breaks a long unbroken run is given (run_breaks.h). Paragraph starts and tops are summed again
+// only from the first paragraph that changed.
 
 #include "platform/view/editable_text.h"
 #include "platform/view/text.h"
