@@ -3,6 +3,7 @@
 #include "platform/view/text_clipboard.h"
 #include "platform/view/text_field.h"
 #include "platform/view/text_view.h"
+#include "paragraph_layouts.h"
 #include "text_context.h"
 
 #include <cairo.h>
@@ -10,13 +11,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform::view {
 
 namespace {
 
-constexpr const char* kBullet = "\u2022";
-constexpr std::size_t kBulletBytes = 3;
+constexpr int kBulletBytes = 3;
 constexpr double kCaretWidth = 1;
 constexpr double kFieldInset = 2;
 
@@ -34,23 +35,94 @@ std::string validUtf8(std::string utf8) {
   return result;
 }
 
-std::size_t characters(const std::string& s, std::size_t from, std::size_t to) {
-  return static_cast<std::size_t>(g_utf8_strlen(s.data() + from, static_cast<gssize>(to - from)));
+std::size_t characters(const std::string& s, EditingWork& work) {
+  work.bytesCounted += s.size();
+  return static_cast<std::size_t>(g_utf8_strlen(s.data(), static_cast<gssize>(s.size())));
 }
 
 // Byte offset of the character `chars` characters into s (clamped to its end).
-std::size_t byteOfCharacter(const std::string& s, std::size_t chars) {
-  const std::size_t total = characters(s, 0, s.size());
-  if (chars >= total) return s.size();
+std::size_t byteOfCharacter(const std::string& s, std::size_t chars, EditingWork& work) {
+  if (chars >= characters(s, work)) return s.size();
+  work.bytesCounted += s.size();
   return static_cast<std::size_t>(g_utf8_offset_to_pointer(s.data(), static_cast<glong>(chars)) - s.data());
 }
 
-std::string bullets(std::size_t count) {
-  std::string out;
-  out.reserve(count * kBulletBytes);
-  for (std::size_t i = 0; i < count; ++i) out += kBullet;
-  return out;
-}
+// Pango's cursor positions over all paragraphs, as one layout of the whole text would have
+// them: a paragraph's last position stands where its line break is, and the position before a
+// break the layout was given is passed over (the one after it stands for the same place).
+class LogWalk {
+ public:
+  LogWalk(const ParagraphLayouts& shown, std::size_t model, EditingWork& work) : shown_(&shown) {
+    enter(shown.paragraphOf(model));
+    byte_ = shown.toDisplay(p_, model);
+    work.bytesCounted += static_cast<std::size_t>(byte_);
+    c_ = g_utf8_pointer_to_offset(text_, text_ + byte_);
+  }
+  bool atStart() const { return c_ == 0 && previous() == npos; }
+  bool atEnd() const { return c_ == chars_ && next() == npos; }
+  // One position on; false at either end of the text.
+  bool step(bool forward) {
+    if (forward) {
+      if (c_ < chars_) {
+        byte_ = static_cast<int>(g_utf8_next_char(text_ + byte_) - text_);
+        ++c_;
+        return true;
+      }
+      const std::size_t p = next();
+      if (p == npos) return false;
+      enter(p);
+      c_ = 0;
+      byte_ = 0;
+      return true;
+    }
+    if (c_ > 0) {
+      byte_ = static_cast<int>(g_utf8_prev_char(text_ + byte_) - text_);
+      --c_;
+      return true;
+    }
+    const std::size_t p = previous();
+    if (p == npos) return false;
+    enter(p);
+    c_ = chars_;
+    byte_ = static_cast<int>(std::strlen(text_));
+    return true;
+  }
+  bool passedOver() const { return shown_->beforeBreak(p_, byte_); }
+  bool cursorPosition() const { return !passedOver() && attrs_[c_].is_cursor_position; }
+  bool wordStart() const { return !passedOver() && attrs_[c_].is_word_start; }
+  bool wordEnd() const { return !passedOver() && attrs_[c_].is_word_end; }
+  std::size_t model() const { return shown_->toModel(p_, byte_); }
+  bool operator==(const LogWalk& other) const { return p_ == other.p_ && c_ == other.c_; }
+
+ private:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  void enter(std::size_t p) {
+    p_ = p;
+    PangoLayout* layout = shown_->layout(p);
+    text_ = pango_layout_get_text(layout);
+    int count = 0;
+    attrs_ = pango_layout_get_log_attrs_readonly(layout, &count);
+    chars_ = count - 1;
+  }
+  std::size_t next() const {
+    for (std::size_t p = p_ + 1; p < shown_->count(); ++p)
+      if (!shown_->hidden(p)) return p;
+    return npos;
+  }
+  std::size_t previous() const {
+    for (std::size_t p = p_; p-- > 0;)
+      if (!shown_->hidden(p)) return p;
+    return npos;
+  }
+
+  const ParagraphLayouts* shown_;
+  std::size_t p_ = 0;
+  const char* text_ = "";
+  const PangoLogAttr* attrs_ = nullptr;
+  long chars_ = 0;
+  long c_ = 0;
+  int byte_ = 0;
+};
 
 // The in-process stand-in until the host sets the process's clipboard.
 class LocalClipboard final : public TextClipboard {
@@ -77,10 +149,10 @@ TextClipboard& textClipboard() { return *clipboardSlot(); }
 
 // ---- Construction and settings ---------------------------------------------------------------
 
-EditableText::EditableText(bool multiline) : multiline_(multiline) {}
+EditableText::EditableText(bool multiline)
+    : multiline_(multiline), paragraphs_(std::make_unique<ParagraphLayouts>(multiline, text_, marked_, work_)) {}
 
 EditableText::~EditableText() {
-  if (layout_) g_object_unref(layout_);
   if (placeholderLayout_) g_object_unref(placeholderLayout_);
 }
 
@@ -94,8 +166,11 @@ void EditableText::setText(std::string utf8) {
   coalesceTyping_ = false;
   if (utf8 != text_) {
     text_ = std::move(utf8);
-    invalidateLayout();
+    paragraphs_->reset();
+  } else {
+    compositionChanged();
   }
+  setNeedsDisplay();
   anchor_ = caret_ = text_.size();
   selectionChanged();
 }
@@ -103,7 +178,7 @@ void EditableText::setText(std::string utf8) {
 void EditableText::setTextStyle(const TextStyle& style) {
   if (style == style_) return;
   style_ = style;
-  invalidateLayout();
+  setNeedsDisplay();
   placeholderDirty_ = true;
   keepCaretVisible();
 }
@@ -129,14 +204,14 @@ void EditableText::setSelectionColor(Color color) {
 void EditableText::setSecureText(bool secure) {
   if (secure == secure_) return;
   secure_ = secure;
-  invalidateLayout();
+  setNeedsDisplay();
   keepCaretVisible();
 }
 
 void EditableText::setInsets(double horizontal, double vertical) {
   insetX_ = std::isfinite(horizontal) ? std::max(horizontal, 0.0) : 0;
   insetY_ = std::isfinite(vertical) ? std::max(vertical, 0.0) : 0;
-  invalidateLayout();
+  setNeedsDisplay();
   keepCaretVisible();
 }
 
@@ -145,7 +220,7 @@ void EditableText::setContentPadding(EdgeInsets padding) {
   padding = {clean(padding.top), clean(padding.left), clean(padding.bottom), clean(padding.right)};
   if (padding == padding_) return;
   padding_ = padding;
-  invalidateLayout();
+  setNeedsDisplay();
   keepCaretVisible();
 }
 
@@ -156,102 +231,29 @@ Rect EditableText::textBox() const {
 }
 
 void EditableText::didResize(Size) {
-  if (multiline_) invalidateLayout();
+  if (multiline_) setNeedsDisplay();
   keepCaretVisible();
 }
 
 // ---- What is shown ---------------------------------------------------------------------------
 
-void EditableText::invalidateLayout() {
-  layoutDirty_ = true;
+const ParagraphLayouts& EditableText::shown() const {
+  LayoutShape shape;
+  shape.style = style_;
+  shape.width = multiline_ ? std::max(textBox().width - 2 * insetX_, 1.0) : 0;
+  shape.secure = secure_;
+  paragraphs_->setShape(shape);
+  return *paragraphs_;
+}
+
+void EditableText::compositionChanged() {
+  paragraphs_->setComposition(selectionStart(), selectionEnd());
   setNeedsDisplay();
 }
 
-// The composition stands in for the selection while it lasts.
-std::string EditableText::displayText() const {
-  if (marked_.empty() && !secure_) return text_;
-  const std::size_t start = marked_.empty() ? text_.size() : selectionStart();
-  const std::size_t end = marked_.empty() ? text_.size() : selectionEnd();
-  if (secure_) {
-    return bullets(characters(text_, 0, start) + characters(marked_, 0, marked_.size()) +
-                   characters(text_, end, text_.size()));
-  }
-  return text_.substr(0, start) + marked_ + text_.substr(end);
-}
-
-std::size_t EditableText::displayLength(std::size_t from, std::size_t to) const {
-  return secure_ ? characters(text_, from, to) * kBulletBytes : to - from;
-}
-
-std::size_t EditableText::toDisplay(std::size_t index) const {
-  index = std::min(index, text_.size());
-  if (marked_.empty()) return displayLength(0, index);
-  const std::size_t start = selectionStart(), end = selectionEnd();
-  const std::size_t markedLength = secure_ ? characters(marked_, 0, marked_.size()) * kBulletBytes : marked_.size();
-  if (index <= start) return displayLength(0, index);
-  if (index < end) return displayLength(0, start);
-  return displayLength(0, start) + markedLength + displayLength(end, index);
-}
-
-std::size_t EditableText::toModel(std::size_t displayIndex) const {
-  auto fromDisplay = [this](std::size_t base, std::size_t offset) {
-    if (!secure_) return std::min(base + offset, text_.size());
-    const std::string tail = text_.substr(base);
-    return base + byteOfCharacter(tail, offset / kBulletBytes);
-  };
-  if (marked_.empty()) return fromDisplay(0, displayIndex);
-  const std::size_t start = selectionStart(), end = selectionEnd();
-  const std::size_t before = displayLength(0, start);
-  const std::size_t markedLength = secure_ ? characters(marked_, 0, marked_.size()) * kBulletBytes : marked_.size();
-  if (displayIndex <= before) return fromDisplay(0, displayIndex);
-  if (displayIndex < before + markedLength) return start;
-  return fromDisplay(end, displayIndex - before - markedLength);
-}
-
-PangoLayout* EditableText::layout() const {
-  if (!layout_) layout_ = pango_layout_new(sharedTextContext());
-  if (!layoutDirty_) return layout_;
-  const std::string shown = displayText();
-  pango_layout_set_text(layout_, shown.data(), static_cast<int>(shown.size()));
-  PangoFontDescription* font = newFontDescription(style_);
-  pango_layout_set_font_description(layout_, font);
-  pango_font_description_free(font);
-
-  PangoAttrList* attrs = pango_attr_list_new();
-  if (multiline_ && style_.lineHeight > 0 && std::isfinite(style_.lineHeight))
-    pango_attr_list_insert(attrs, pango_attr_line_height_new_absolute(toPango(style_.lineHeight)));
-  if (!marked_.empty()) {
-    PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-    const std::size_t start = toDisplay(selectionStart());
-    const std::size_t length = secure_ ? characters(marked_, 0, marked_.size()) * kBulletBytes : marked_.size();
-    underline->start_index = static_cast<guint>(start);
-    underline->end_index = static_cast<guint>(start + length);
-    pango_attr_list_insert(attrs, underline);
-  }
-  pango_layout_set_attributes(layout_, attrs);
-  pango_attr_list_unref(attrs);
-
-  if (multiline_) {
-    const double width = std::max(textBox().width - 2 * insetX_, 1.0);
-    pango_layout_set_width(layout_, toPango(width));
-    pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
-    switch (style_.alignment) {
-      case TextAlignment::Center: pango_layout_set_alignment(layout_, PANGO_ALIGN_CENTER); break;
-      case TextAlignment::Right: pango_layout_set_alignment(layout_, PANGO_ALIGN_RIGHT); break;
-      default: pango_layout_set_alignment(layout_, PANGO_ALIGN_LEFT); break;
-    }
-  } else {
-    pango_layout_set_width(layout_, -1);
-    pango_layout_set_single_paragraph_mode(layout_, TRUE);
-  }
-  layoutDirty_ = false;
-  return layout_;
-}
-
 Size EditableText::contentSize() const {
-  PangoRectangle logical;
-  pango_layout_get_extents(layout(), nullptr, &logical);
-  return {fromPango(logical.width), fromPango(logical.height)};
+  const ParagraphLayouts& layouts = shown();
+  return {layouts.widest(), layouts.totalHeight()};
 }
 
 double EditableText::alignmentOffset() const {
@@ -273,18 +275,21 @@ Point EditableText::textOrigin() const {
 }
 
 Rect EditableText::caretRect() const {
-  PangoLayout* l = layout();
-  std::size_t index = toDisplay(caret_);
+  const ParagraphLayouts& layouts = shown();
+  std::size_t p = layouts.paragraphOf(caret_);
+  int index = layouts.toDisplay(p, caret_);
   if (!marked_.empty()) {
-    const std::string shown = pango_layout_get_text(l);
-    const std::size_t start = toDisplay(selectionStart());
-    const std::string composed = shown.substr(start);
-    index = start + byteOfCharacter(composed, static_cast<std::size_t>(std::max(markedCursor_, 0)));
+    // The caret the input method asks for inside its composition.
+    p = layouts.paragraphOf(selectionStart());
+    const auto chars = static_cast<std::size_t>(std::max(markedCursor_, 0));
+    const std::size_t into = secure_ ? chars * kBulletBytes : byteOfCharacter(marked_, chars, work_);
+    index = layouts.compositionDisplayStart() + static_cast<int>(into);
   }
   PangoRectangle strong;
-  pango_layout_get_cursor_pos(l, static_cast<int>(index), &strong, nullptr);
+  pango_layout_get_cursor_pos(layouts.layout(p), index, &strong, nullptr);
   const Point origin = textOrigin();
-  return {origin.x + fromPango(strong.x), origin.y + fromPango(strong.y), kCaretWidth, fromPango(strong.height)};
+  return {origin.x + fromPango(strong.x), origin.y + layouts.top(p) + fromPango(strong.y), kCaretWidth,
+          fromPango(strong.height)};
 }
 
 Rect EditableText::textInputRect() const {
@@ -294,10 +299,10 @@ Rect EditableText::textInputRect() const {
 }
 
 void EditableText::keepCaretVisible() {
-  const Size content = contentSize();
   const Rect caret = caretRect();
   const Rect box = textBox();
   if (multiline_) {
+    const Size content{0, shown().totalHeight()};
     const double visible = box.height - 2 * insetY_;
     const double top = caret.y + scrollY_ - insetY_ - box.y;  // caret in text space
     double scroll = scrollY_;
@@ -314,6 +319,7 @@ void EditableText::keepCaretVisible() {
     }
     return;
   }
+  const Size content = contentSize();
   const double visible = box.width - 2 * insetX_;
   const double x = caret.x + scrollX_ - insetX_ - box.x - alignmentOffset();  // caret in text space
   double scroll = scrollX_;
@@ -333,7 +339,7 @@ void EditableText::keepCaretVisible() {
 void EditableText::scrollYBy(double delta) {
   if (!std::isfinite(delta)) return;
   const double visible = textBox().height - 2 * insetY_;
-  const double most = std::max(0.0, contentSize().height - visible);
+  const double most = std::max(0.0, shown().totalHeight() - visible);
   const double scroll = std::clamp(scrollY_ + delta, 0.0, most);
   if (scroll == scrollY_) return;
   scrollY_ = scroll;
@@ -347,32 +353,43 @@ void TextView::wheel(const Event& event) {
 }
 
 void EditableText::drawSelection(cairo_t* cr, Point origin) const {
-  PangoLayout* l = layout();
-  const int start = static_cast<int>(toDisplay(selectionStart()));
-  const int end = static_cast<int>(toDisplay(selectionEnd()));
+  const ParagraphLayouts& layouts = shown();
+  const std::size_t selStart = selectionStart(), selEnd = selectionEnd();
+  const Rect box = textBox();
+  const double bottom = box.maxY() - origin.y;
   cairo_set_source_rgba(cr, selectionColor_.red, selectionColor_.green, selectionColor_.blue, selectionColor_.alpha);
-  PangoLayoutIter* iter = pango_layout_get_iter(l);
-  do {
-    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-    const int lineStart = line->start_index;
-    const int lineEnd = line->start_index + line->length;
-    if (end < lineStart || start > lineEnd) continue;
-    int top, bottom;
-    pango_layout_iter_get_line_yrange(iter, &top, &bottom);
-    PangoRectangle lineRect;
-    pango_layout_iter_get_line_extents(iter, nullptr, &lineRect);
-    int* ranges = nullptr;
-    int count = 0;
-    pango_layout_line_get_x_ranges(line, std::max(start, lineStart), std::min(end, lineEnd), &ranges, &count);
-    for (int i = 0; i < count; ++i) {
-      double x0 = fromPango(ranges[2 * i]), x1 = fromPango(ranges[2 * i + 1]);
-      // A selection running on past the line's end shows a sliver for the line break.
-      if (end > lineEnd && i == count - 1) x1 += 4;
-      cairo_rectangle(cr, origin.x + x0, origin.y + fromPango(top), std::max(x1 - x0, 0.0), fromPango(bottom - top));
-    }
-    g_free(ranges);
-  } while (pango_layout_iter_next_line(iter));
-  pango_layout_iter_free(iter);
+  const std::size_t last = layouts.paragraphOf(selEnd);
+  for (std::size_t p = std::max(layouts.paragraphOf(selStart), layouts.paragraphAtY(box.y - origin.y)); p <= last;
+       ++p) {
+    if (layouts.hidden(p)) continue;
+    const double top = layouts.top(p);
+    if (top > bottom) break;
+    PangoLayout* l = layouts.layout(p);
+    const int start = selStart <= layouts.begin(p) ? 0 : layouts.toDisplay(p, selStart);
+    // A selection going on past the paragraph takes its line break.
+    const int end = selEnd > layouts.end(p) ? layouts.toDisplay(p, layouts.end(p)) + 1 : layouts.toDisplay(p, selEnd);
+    PangoLayoutIter* iter = pango_layout_get_iter(l);
+    do {
+      PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+      const int lineStart = line->start_index;
+      const int lineEnd = line->start_index + line->length;
+      if (end < lineStart || start > lineEnd) continue;
+      int y0, y1;
+      pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+      int* ranges = nullptr;
+      int count = 0;
+      pango_layout_line_get_x_ranges(line, std::max(start, lineStart), std::min(end, lineEnd), &ranges, &count);
+      for (int i = 0; i < count; ++i) {
+        double x0 = fromPango(ranges[2 * i]), x1 = fromPango(ranges[2 * i + 1]);
+        // A selection running on past the line's end shows a sliver for the line break.
+        if (end > lineEnd && i == count - 1) x1 += 4;
+        cairo_rectangle(cr, origin.x + x0, origin.y + top + fromPango(y0), std::max(x1 - x0, 0.0),
+                        fromPango(y1 - y0));
+      }
+      g_free(ranges);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+  }
   cairo_fill(cr);
 }
 
@@ -406,8 +423,16 @@ void EditableText::draw(cairo_t* cr) {
   } else {
     if (focused_ && marked_.empty() && anchor_ != caret_) drawSelection(cr, origin);
     cairo_set_source_rgba(cr, style_.color.red, style_.color.green, style_.color.blue, style_.color.alpha);
-    cairo_move_to(cr, origin.x, origin.y);
-    pango_cairo_show_layout(cr, layout());
+    // Only the paragraphs in sight.
+    const ParagraphLayouts& layouts = shown();
+    const double bottom = box.maxY() - origin.y;
+    for (std::size_t p = layouts.paragraphAtY(box.y - origin.y); p < layouts.count(); ++p) {
+      if (layouts.hidden(p)) continue;
+      const double top = layouts.top(p);
+      if (top > bottom) break;
+      cairo_move_to(cr, origin.x, origin.y + top);
+      pango_cairo_show_layout(cr, layouts.layout(p));
+    }
   }
   if (focused_) {
     const Rect caret = caretRect();
@@ -421,64 +446,55 @@ void EditableText::draw(cairo_t* cr) {
 // ---- Positions -------------------------------------------------------------------------------
 
 std::size_t EditableText::indexAt(Point local) const {
-  PangoLayout* l = layout();
+  const ParagraphLayouts& layouts = shown();
   const Point origin = textOrigin();
+  const double y = local.y - origin.y;
+  const std::size_t p = layouts.paragraphAtY(y);
+  PangoLayout* l = layouts.layout(p);
   int index = 0, trailing = 0;
-  pango_layout_xy_to_index(l, toPango(local.x - origin.x), toPango(local.y - origin.y), &index, &trailing);
-  const char* shown = pango_layout_get_text(l);
-  const char* at = g_utf8_offset_to_pointer(shown + index, trailing);
-  return toModel(static_cast<std::size_t>(at - shown));
+  pango_layout_xy_to_index(l, toPango(local.x - origin.x), toPango(y - layouts.top(p)), &index, &trailing);
+  const char* text = pango_layout_get_text(l);
+  const char* at = g_utf8_offset_to_pointer(text + index, trailing);
+  return layouts.toModel(p, static_cast<int>(at - text));
 }
 
 // Cursor and word boundaries come from Pango's analysis of what is shown (bullets have no
 // words, so a secure field moves to its ends by word).
 std::size_t EditableText::moved(std::size_t from, bool forward, Unit unit) const {
   if (unit == Unit::Document) return forward ? text_.size() : 0;
-  PangoLayout* l = layout();
-  const char* shown = pango_layout_get_text(l);
-  int count = 0;
-  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(l, &count);
-  const long chars = count - 1;
-  long c = g_utf8_pointer_to_offset(shown, shown + toDisplay(from));
-  auto boundary = [&](long i) {
-    if (unit == Unit::Character) return bool(attrs[i].is_cursor_position);
-    return bool(forward ? attrs[i].is_word_end : attrs[i].is_word_start);
+  LogWalk walk(shown(), from, work_);
+  auto boundary = [&] {
+    if (unit == Unit::Character) return walk.cursorPosition();
+    return forward ? walk.wordEnd() : walk.wordStart();
   };
   if (forward) {
-    do ++c;
-    while (c < chars && !boundary(c));
-    c = std::min(c, chars);
+    while (walk.step(true) && !walk.atEnd() && !boundary()) {}
   } else {
-    do --c;
-    while (c > 0 && !boundary(c));
-    c = std::max(c, 0L);
+    while (walk.step(false) && !walk.atStart() && !boundary()) {}
   }
-  return toModel(static_cast<std::size_t>(g_utf8_offset_to_pointer(shown, c) - shown));
+  return walk.model();
 }
 
 void EditableText::wordAt(std::size_t index, std::size_t& start, std::size_t& end) const {
-  PangoLayout* l = layout();
-  const char* shown = pango_layout_get_text(l);
-  int count = 0;
-  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(l, &count);
-  const long chars = count - 1;
-  long c = g_utf8_pointer_to_offset(shown, shown + toDisplay(index));
-  if (c == chars && c > 0) --c;  // past the end: the last character's word
+  const ParagraphLayouts& layouts = shown();
+  LogWalk c(layouts, index, work_);
+  if (c.atEnd() && !c.atStart()) c.step(false);  // past the end: the last character's word
   // The nearest word boundary at or before c says whether c is inside a word or in a gap.
-  long s = c;
-  while (s > 0 && !attrs[s].is_word_start && !attrs[s].is_word_end) --s;
-  long e = c;
-  if (attrs[s].is_word_start && c < chars) {
-    e = s + 1;
-    while (e < chars && !attrs[e].is_word_end) ++e;
+  LogWalk s = c;
+  while (!s.atStart() && !s.wordStart() && !s.wordEnd()) s.step(false);
+  LogWalk e = c;
+  if (s.wordStart() && !c.atEnd()) {
+    e = s;
+    e.step(true);
+    while (!e.atEnd() && !e.wordEnd()) e.step(true);
   } else {
     // A gap: from the previous word's end to the next word's start.
-    while (s > 0 && !attrs[s].is_word_end) --s;
-    while (e < chars && !attrs[e].is_word_start) ++e;
-    if (e == c && e < chars) ++e;
+    while (!s.atStart() && !s.wordEnd()) s.step(false);
+    while (!e.atEnd() && !e.wordStart()) e.step(true);
+    if (e == c && !e.atEnd()) e.step(true);
   }
-  start = toModel(static_cast<std::size_t>(g_utf8_offset_to_pointer(shown, s) - shown));
-  end = toModel(static_cast<std::size_t>(g_utf8_offset_to_pointer(shown, e) - shown));
+  start = s.model();
+  end = e.model();
 }
 
 void EditableText::paragraphAt(std::size_t index, std::size_t& start, std::size_t& end) const {
@@ -493,43 +509,67 @@ void EditableText::paragraphAt(std::size_t index, std::size_t& start, std::size_
   end = after == std::string::npos ? text_.size() : after;
 }
 
+namespace {
+
+// The last place on a wrapped line: before the character (or the space) the line ends with, and
+// before a break the layout was given, so that the caret stays on the line.
+int wrappedLineEnd(const ParagraphLayouts& layouts, std::size_t p, const char* text, int lineEnd) {
+  int edge = static_cast<int>(g_utf8_find_prev_char(text, text + lineEnd) - text);
+  if (layouts.beforeBreak(p, edge)) edge = static_cast<int>(g_utf8_find_prev_char(text, text + edge) - text);
+  return edge;
+}
+
+}  // namespace
+
 std::size_t EditableText::lineEdge(std::size_t from, bool end) const {
   if (!multiline_) return end ? text_.size() : 0;
-  PangoLayout* l = layout();
+  const ParagraphLayouts& layouts = shown();
+  const std::size_t p = layouts.paragraphOf(from);
+  PangoLayout* l = layouts.layout(p);
   int line = 0, x = 0;
-  pango_layout_index_to_line_x(l, static_cast<int>(toDisplay(from)), FALSE, &line, &x);
+  pango_layout_index_to_line_x(l, layouts.toDisplay(p, from), FALSE, &line, &x);
   PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(l, line);
   if (!layoutLine) return from;
-  if (!end) return toModel(static_cast<std::size_t>(layoutLine->start_index));
-  std::size_t edge = static_cast<std::size_t>(layoutLine->start_index + layoutLine->length);
-  const std::string shown = pango_layout_get_text(l);
-  // A wrapped line ends before the space it wrapped at, so the caret stays on the line.
-  if (line + 1 < pango_layout_get_line_count(l) && edge > static_cast<std::size_t>(layoutLine->start_index) &&
-      edge < shown.size() && shown[edge] != '\n') {
-    edge = static_cast<std::size_t>(g_utf8_find_prev_char(shown.data(), shown.data() + edge) - shown.data());
-  }
-  return toModel(edge);
+  if (!end) return layouts.toModel(p, layoutLine->start_index);
+  int edge = layoutLine->start_index + layoutLine->length;
+  const char* text = pango_layout_get_text(l);
+  if (line + 1 < pango_layout_get_line_count(l) && edge > layoutLine->start_index && text[edge] != '\0' &&
+      text[edge] != '\n')
+    edge = wrappedLineEnd(layouts, p, text, edge);
+  return layouts.toModel(p, edge);
 }
 
 std::size_t EditableText::verticallyMoved(std::size_t from, bool down) {
-  PangoLayout* l = layout();
+  const ParagraphLayouts& layouts = shown();
+  std::size_t p = layouts.paragraphOf(from);
+  PangoLayout* l = layouts.layout(p);
   int line = 0, x = 0;
-  pango_layout_index_to_line_x(l, static_cast<int>(toDisplay(from)), FALSE, &line, &x);
+  pango_layout_index_to_line_x(l, layouts.toDisplay(p, from), FALSE, &line, &x);
   if (goalX_ < 0) goalX_ = x;
-  const int target = line + (down ? 1 : -1);
-  if (target < 0) return 0;
-  if (target >= pango_layout_get_line_count(l)) return text_.size();
+  int target = line + (down ? 1 : -1);
+  // Past the paragraph's first or last line: the next shown paragraph's nearest line.
+  while (target < 0 || target >= pango_layout_get_line_count(l)) {
+    if (target < 0) {
+      if (p == 0) return 0;
+      --p;
+    } else {
+      if (p + 1 >= layouts.count()) return text_.size();
+      ++p;
+    }
+    if (layouts.hidden(p)) continue;
+    l = layouts.layout(p);
+    target = target < 0 ? pango_layout_get_line_count(l) - 1 : 0;
+  }
   PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(l, target);
   int index = 0, trailing = 0;
   pango_layout_line_x_to_index(layoutLine, static_cast<int>(goalX_), &index, &trailing);
-  const char* shown = pango_layout_get_text(l);
-  const char* at = g_utf8_offset_to_pointer(shown + index, trailing);
-  std::size_t result = static_cast<std::size_t>(at - shown);
-  // Past the end of a wrapped line: stay before the space it wrapped at.
-  const std::size_t lineEnd = static_cast<std::size_t>(layoutLine->start_index + layoutLine->length);
-  if (trailing && result >= lineEnd && target + 1 < pango_layout_get_line_count(l) && shown[lineEnd] != '\n')
-    result = static_cast<std::size_t>(g_utf8_find_prev_char(shown, shown + lineEnd) - shown);
-  return toModel(result);
+  const char* text = pango_layout_get_text(l);
+  int result = static_cast<int>(g_utf8_offset_to_pointer(text + index, trailing) - text);
+  // Past the end of a wrapped line: stay on it.
+  const int lineEnd = layoutLine->start_index + layoutLine->length;
+  if (trailing && result >= lineEnd && target + 1 < pango_layout_get_line_count(l) && text[lineEnd] != '\n')
+    result = wrappedLineEnd(layouts, p, text, lineEnd);
+  return layouts.toModel(p, result);
 }
 
 // ---- Selection -------------------------------------------------------------------------------
@@ -549,7 +589,7 @@ void EditableText::setSelection(std::size_t anchor, std::size_t caret) {
 void EditableText::selectAll() { setSelection(0, text_.size()); }
 
 void EditableText::selectionChanged() {
-  if (!marked_.empty()) invalidateLayout();
+  if (!marked_.empty()) compositionChanged();
   keepCaretVisible();
   setNeedsDisplay();
 }
@@ -584,7 +624,9 @@ std::string EditableText::cleaned(std::string utf8) const {
 
 void EditableText::applyEdit(std::size_t at, std::size_t removedLength, const std::string& inserted) {
   text_.replace(at, removedLength, inserted);
-  invalidateLayout();
+  paragraphs_->replaced(at, removedLength, inserted.size());
+  if (!marked_.empty()) compositionChanged();
+  setNeedsDisplay();
 }
 
 void EditableText::replaceRange(std::size_t start, std::size_t end, std::string inserted, bool typing) {
@@ -698,7 +740,7 @@ void EditableText::didLoseKeyFocus() {
   dragging_ = false;
   if (!marked_.empty()) {
     marked_.clear();  // an unfinished composition is dropped
-    invalidateLayout();
+    compositionChanged();
   }
   setNeedsDisplay();
   if (onFocus_) {
@@ -711,7 +753,7 @@ void EditableText::mouseDown(const Event& event) {
   if (event.button != MouseButton::Left) return View::mouseDown(event);
   if (!marked_.empty()) {
     marked_.clear();
-    invalidateLayout();
+    compositionChanged();
   }
   const Point local = convertFromWindow(event.location);
   const std::size_t index = indexAt(local);
@@ -753,7 +795,7 @@ void EditableText::textInput(const Event& event) {
   const bool hadComposition = !marked_.empty();
   if (hadComposition) {
     marked_.clear();
-    invalidateLayout();
+    compositionChanged();
   }
   if (text.empty()) {
     if (hadComposition) keepCaretVisible();
@@ -766,10 +808,10 @@ void EditableText::textEditing(const Event& event) {
   std::string text = validUtf8(event.text);
   if (!multiline_) text = cleaned(std::move(text));
   marked_ = std::move(text);
-  const int length = static_cast<int>(characters(marked_, 0, marked_.size()));
+  const int length = static_cast<int>(characters(marked_, work_));
   markedCursor_ = std::clamp(event.editingCursor, 0, length);
   coalesceTyping_ = false;
-  invalidateLayout();
+  compositionChanged();
   keepCaretVisible();
 }
 

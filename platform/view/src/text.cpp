@@ -1,5 +1,6 @@
 #include "platform/view/text.h"
 
+#include "run_breaks.h"
 #include "text_context.h"
 
 #include <cairo.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace platform::view {
 
@@ -87,7 +89,23 @@ PangoLayout* TextLayout::layoutFor(double width, double height) const {
   if (!dirty_ && w == layoutWidth_ && h == layoutHeight_) return layout_;
 
   if (dirty_) {
-    pango_layout_set_text(layout_, text_.data(), static_cast<int>(text_.size()));
+    // Long runs without a break wrap in linear time; letter spacing would show their breaks.
+    const bool wordWraps = style_.lineBreak == LineBreak::WordWrap || truncates(style_.lineBreak);
+    const std::vector<std::size_t> breaks =
+        wordWraps && style_.letterSpacing == 0 ? runBreaks(text_) : std::vector<std::size_t>{};
+    std::string shown;
+    if (!breaks.empty()) {
+      shown.reserve(text_.size() + breaks.size() * kRunBreakBytes);
+      std::size_t copied = 0;
+      for (const std::size_t at : breaks) {
+        shown.append(text_, copied, at - copied);
+        shown += kRunBreak;
+        copied = at;
+      }
+      shown.append(text_, copied);
+    }
+    const std::string& laidOut = breaks.empty() ? text_ : shown;
+    pango_layout_set_text(layout_, laidOut.data(), static_cast<int>(laidOut.size()));
     PangoFontDescription* font = newFontDescription(style_);
     pango_layout_set_font_description(layout_, font);
     pango_font_description_free(font);
@@ -99,6 +117,7 @@ PangoLayout* TextLayout::layoutFor(double width, double height) const {
       pango_attr_list_insert(attrs, pango_attr_line_height_new_absolute(toPango(style_.lineHeight)));
     if (style_.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (style_.strikethrough) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    if (!breaks.empty()) pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
     pango_layout_set_attributes(layout_, attrs);
     pango_attr_list_unref(attrs);
 

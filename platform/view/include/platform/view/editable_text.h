@@ -1,7 +1,8 @@
 #pragma once
 // What the single-line field and the multi-line text view share: the text with its caret and
 // selection, editing by keys (Linux Control conventions), mouse and input method, the
-// clipboard, undo and redo, and drawing with Pango.
+// clipboard, undo and redo, and drawing with Pango, one layout per paragraph: an edit lays out
+// again only the paragraphs it changed.
 //
 // Text enters only through TextInput events (a printable key's key-down inserts nothing) and
 // TextEditing events, whose composition shows underlined at the caret and is not part of the
@@ -14,12 +15,21 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-typedef struct _PangoLayout PangoLayout;
-
 namespace platform::view {
+
+class ParagraphLayouts;
+
+// What a view's layouts have cost so far: the paragraph layouts it built, the bytes it handed
+// them, and the bytes it counted characters over.
+struct EditingWork {
+  std::size_t layouts = 0;
+  std::size_t bytesLaidOut = 0;
+  std::size_t bytesCounted = 0;
+};
 
 class EditableText : public View {
  public:
@@ -79,6 +89,10 @@ class EditableText : public View {
   // The text's own size (without insets), for measuring.
   Size contentSize() const;
 
+  // For tests: the layout work done since the view was made or the count was reset.
+  const EditingWork& work() const { return work_; }
+  void resetWork() { work_ = {}; }
+
   // View
   bool acceptsKeyFocus() const override { return true; }
   void didGainKeyFocus() override;
@@ -122,12 +136,10 @@ class EditableText : public View {
   };
   enum class Unit { Character, Word, Line, Document };
 
-  PangoLayout* layout() const;
-  void invalidateLayout();
-  std::string displayText() const;
-  std::size_t displayLength(std::size_t from, std::size_t to) const;  // of text_[from, to)
-  std::size_t toDisplay(std::size_t index) const;
-  std::size_t toModel(std::size_t displayIndex) const;
+  // The paragraph layouts, in the view's current style, width and secure mode.
+  const ParagraphLayouts& shown() const;
+  // The composition or the selection it replaces changed.
+  void compositionChanged();
   std::size_t indexAt(Point local) const;
   std::size_t moved(std::size_t from, bool forward, Unit unit) const;
   std::size_t verticallyMoved(std::size_t from, bool down);
@@ -175,8 +187,8 @@ class EditableText : public View {
   std::function<void()> onChange_;
   std::function<void(bool)> onFocus_;
   std::function<void()> onEndEditing_;
-  mutable PangoLayout* layout_ = nullptr;
-  mutable bool layoutDirty_ = true;
+  mutable EditingWork work_;
+  std::unique_ptr<ParagraphLayouts> paragraphs_;  // reads text_ and marked_
   mutable PangoLayout* placeholderLayout_ = nullptr;
   mutable bool placeholderDirty_ = true;
 };
