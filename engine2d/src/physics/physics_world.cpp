@@ -83,6 +83,7 @@ void c2d_physicsStep(float dt) {
   p.fraction = p.accumulator / kFixedStep;
   // Bodies woke, moved or fell asleep.
   noteWakeChange();
+  tellStoppedDeclines();
 }
 
 bool c2d_physicsAdvances() {

@@ -204,6 +204,10 @@ void noteDeclinedPlacement();
 // The lines telling that the broad phase declined pairs: of a body in a crowd, or past the bound.
 void noteCrowdedBody(int crowd);
 void noteDeclinedPair(size_t perBody, size_t bound);
+// The counts of declines that stopped a second ago, told from every step; and those of a world that
+// ends, told then, its counts starting again.
+void tellStoppedDeclines();
+void endWorldDeclines();
 
 // Steps of the frame's physics that live in their own files.
 void removeBodyNow(PhysicsWorld& w, BodyId id);

@@ -208,6 +208,7 @@ void physicsStep(float dt) {
   }
   updateCharacters(dt);
   deliverEvents(s);
+  tellStoppedDeclines();
   // Bodies and characters moved, woke or came to rest.
   noteWakeChange();
 }
