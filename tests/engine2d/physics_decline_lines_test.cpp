@@ -1,7 +1,7 @@
 // What a world declined is told on standard error, counted per world: the first decline at once,
 // then at most a line a second with the count so far, also after a pause, the count once more a
-// frame a second after the last line, and what a world had not told when a new one replaces it.
-// The lines' clock is the test's.
+// frame a second after the last line (the world's frames go on until then), and what a world had
+// not told when a new one replaces it. The lines' clock is the test's.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -70,9 +70,12 @@ TEST_F(DeclineLines, EachBatchIsToldWithTheRunningCountAndTheLastCountAfterIt) {
   g_nowMs = 3999;
   frame();
   const std::vector<int64_t> beforeASecond = countsTold(testing::internal::GetCapturedStderr(), kShapesLine);
+  // Nothing moves, but frames go on for the line still owed.
+  EXPECT_TRUE(engine2d::c2d_physicsAdvances());
   testing::internal::CaptureStderr();
   g_nowMs = 4000;
   frames(2);
+  EXPECT_FALSE(engine2d::c2d_physicsAdvances());
   g_nowMs = 60000;
   frame();
   const std::vector<int64_t> after = countsTold(testing::internal::GetCapturedStderr(), kShapesLine);

@@ -1,7 +1,7 @@
 // What the 3D world declined is told on standard error, counted per world: the first decline at
 // once, then at most a line a second with the count so far, also after a pause, the count once
-// more a step a second after the last line, and what a world had not told when it ends. The
-// lines' clock is the test's.
+// more a step a second after the last line (the world's frames go on until then), and what a world
+// had not told when it ends. The lines' clock is the test's.
 #include "physics_fixture.h"
 #include "platform/throttled_count.h"
 
@@ -67,9 +67,12 @@ TEST_F(DeclineLines, EachBatchIsToldWithTheRunningCountAndTheLastCountAfterIt) {
   g_nowMs = 3999;
   frame();
   const std::vector<int64_t> beforeASecond = countsTold(testing::internal::GetCapturedStderr(), kPlacementLine);
+  // Nothing moves, but frames go on for the line still owed.
+  EXPECT_TRUE(physicsAdvances());
   testing::internal::CaptureStderr();
   g_nowMs = 4000;
   frames(2);
+  EXPECT_FALSE(physicsAdvances());
   g_nowMs = 60000;
   frame();
   const std::vector<int64_t> after = countsTold(testing::internal::GetCapturedStderr(), kPlacementLine);

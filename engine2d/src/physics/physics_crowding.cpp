@@ -56,6 +56,7 @@ class DeclineLine {
   void tellIfStopped() {
     if (count_.lineOwed()) tell();
   }
+  bool untold() const { return count_.untold(); }
   void endWorld() {
     if (count_.untold()) tell();
     count_.restart();
@@ -123,6 +124,13 @@ void pendingPaired() { g_pending = Pending{}; }
 
 void tellStoppedDeclines() {
   for (DeclineLine* line : kLines) line->tellIfStopped();
+}
+
+bool declinesUntold() {
+  for (const DeclineLine* line : kLines) {
+    if (line->untold()) return true;
+  }
+  return false;
 }
 
 void resetCrowding() {

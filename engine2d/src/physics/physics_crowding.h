@@ -60,6 +60,8 @@ void noteDeclinedMove();
 void noteHeldBody();
 // Tells the counts of declines that stopped; every frame the world is stepped.
 void tellStoppedDeclines();
+// Whether declines wait to be told: the world's frames go on until they are.
+bool declinesUntold();
 
 // A Box2D step began by pairing what was admitted before it.
 void pendingPaired();

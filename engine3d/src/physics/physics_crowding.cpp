@@ -27,7 +27,12 @@ struct DeclineLine {
   void note(size_t a, size_t b) {
     first = a;
     second = b;
-    if (count.note()) tell();
+    if (count.note()) {
+      tell();
+    } else {
+      // A sleeping view wakes for the line still owed.
+      noteWakeChange();
+    }
   }
   void tell() const {
     platform::printErrorLine("3D physics: declined " + what(first, second) + ": " + std::to_string(count.count()) +
@@ -67,6 +72,13 @@ void tellStoppedDeclines() {
   for (DeclineLine* line : kLines) {
     if (line->count.lineOwed()) line->tell();
   }
+}
+
+bool declinesUntold() {
+  for (const DeclineLine* line : kLines) {
+    if (line->count.untold()) return true;
+  }
+  return false;
 }
 
 void endWorldDeclines() {

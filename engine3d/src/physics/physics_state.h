@@ -208,6 +208,8 @@ void noteDeclinedPair(size_t perBody, size_t bound);
 // ends, told then, its counts starting again.
 void tellStoppedDeclines();
 void endWorldDeclines();
+// Whether declines wait to be told: the world's frames go on until they are.
+bool declinesUntold();
 
 // Steps of the frame's physics that live in their own files.
 void removeBodyNow(PhysicsWorld& w, BodyId id);

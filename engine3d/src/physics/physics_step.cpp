@@ -150,6 +150,7 @@ using namespace physics;
 bool physicsAdvances() {
   PhysicsWorld* w = world();
   if (w == nullptr) return false;
+  if (declinesUntold()) return true;
   PhysicsState& s = state();
   for (const auto& [id, body] : w->bodies) {
     if (body->motion == kDynamic && body->rigid->isActive()) return true;
