@@ -2,6 +2,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,9 +29,12 @@ Mapped& mapped() {
   return *blocks;
 }
 
-// Whole huge pages: the mapping is made a huge page longer and cut to start on a boundary.
+// Starting on a huge page boundary, so that all but the last part of it can be huge pages: the
+// mapping is made a huge page longer and cut there. The last part, short of a huge page, stays on
+// small pages, each taken only when touched.
 void* mapBlock(size_t size) {
-  const size_t length = roundUp(size, kHugePage);
+  static const auto kPage = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const size_t length = roundUp(size, kPage);
   void* const made = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (made == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<uintptr_t>(made);
