@@ -2,7 +2,7 @@
 // driven by their velocities onto one spot (10,000 kinematic boxes, 3,000 dynamic sensors); 17,000 long static rows crossed by
 // 17,000 columns, 3 cm apart; and an ordinary pile of 12,000 boxes of 10 cm dropped onto a floor.
 // Each frame passes the time the last one took, at most 0.05 s (as the frame driver does), so a
-// slow frame runs up to three fixed steps. Each scene runs in a child process of its own, so that
+// slow frame runs up to three fixed steps, as many as fit in the step budget. Each scene runs in a child process of its own, so that
 // its peak memory is its own; beside each, the same bodies (a scene of that size without the crowd: moving alike, spread apart, or not crossing) run in the same way as the
 // baseline.
 // Counters: "max_frame_ms" and "median_frame_ms" over the frames of each run (aim: no frame over

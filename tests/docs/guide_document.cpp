@@ -1,5 +1,6 @@
 #include "guide_document.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +15,8 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 constexpr const char* kFileMarker = "<!-- file:";
+constexpr const char* kWindowMarker = "<!-- window:";
+constexpr const char* kStandardErrorMarker = "<!-- standard error -->";
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -71,12 +74,24 @@ std::vector<GuideExample> guideExamples(const std::string& text) {
     }
     size_t after = 0;
     for (const std::string& line : fenced(all, at, &after)) example.code += line + "\n";
+    bool printsRead = false, errorsNext = false;
     for (size_t j = after; j < all.size(); ++j) {
-      if (startsWith(all[j], marker) || startsWith(all[j], kFileMarker) || startsWith(all[j], "#")) break;
-      if (trimmed(all[j]) == "```text") {
-        size_t end = 0;
-        for (const std::string& line : fenced(all, j, &end)) example.prints.push_back(line);
+      if (startsWith(all[j], marker) || startsWith(all[j], kFileMarker) || startsWith(all[j], kWindowMarker) ||
+          startsWith(all[j], "#")) {
         break;
+      }
+      if (trimmed(all[j]) == kStandardErrorMarker) errorsNext = true;
+      if (trimmed(all[j]) == "```text" && (!printsRead || errorsNext)) {
+        size_t end = 0;
+        std::vector<std::string> block = fenced(all, j, &end);
+        if (printsRead) {
+          example.errors = std::move(block);
+          break;
+        }
+        example.prints = std::move(block);
+        printsRead = true;
+        j = end - 1;
+        continue;
       }
       if (startsWith(trimmed(all[j]), "```")) {
         size_t end = 0;
@@ -137,6 +152,33 @@ GuideReference guideReference(const std::string& text) {
     if (line.find("application only") != std::string::npos) reference.applicationOnly.insert(current + "." + name);
   }
   return reference;
+}
+
+std::vector<GuideWindowRun> guideWindowRuns(const std::string& text) {
+  const std::vector<std::string> all = lines(text);
+  const std::string marker = kWindowMarker;
+  std::vector<GuideWindowRun> runs;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (!startsWith(all[i], marker)) continue;
+    const std::string words = trimmed(all[i].substr(marker.size(), all[i].rfind("-->") - marker.size()));
+    const size_t space = words.find(' ');
+    const std::string file = words.substr(0, space);
+    const std::string stream = space == std::string::npos ? "" : trimmed(words.substr(space + 1));
+    size_t at = i + 1;
+    while (at < all.size() && trimmed(all[at]).empty()) ++at;
+    if (file.empty() || at >= all.size() || trimmed(all[at]) != "```text") continue;
+    size_t after = 0;
+    std::vector<std::string> block = fenced(all, at, &after);
+    auto run = std::find_if(runs.begin(), runs.end(), [&](const GuideWindowRun& r) { return r.file == file; });
+    if (run == runs.end()) {
+      runs.push_back(GuideWindowRun{file, {}, {}, static_cast<int>(i + 1)});
+      run = runs.end() - 1;
+    }
+    if (stream == "standard output") run->standardOutput = std::move(block);
+    if (stream == "standard error") run->standardError = std::move(block);
+    i = after - 1;
+  }
+  return runs;
 }
 
 }  // namespace vantrel::testing

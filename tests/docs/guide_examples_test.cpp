@@ -276,6 +276,68 @@ TEST(Guide, SceneExamplesDrawFramesOnlyWithTheSwitch) {
   EXPECT_NE(run.output.find("vantrel-script: timed out after 2 s"), std::string::npos) << run.output;
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The examples that show what they print on standard error print exactly that there, and on
+// standard output exactly the lines shown after them: an uncaught error's two lines go to both.
+TEST(Guide, ErrorLinesGoToTheStreamsTheGuideShows) {
+  const fs::path dataHome = vantrel::testing::privateFolder("vantrel-guide-streams");
+  ASSERT_FALSE(dataHome.empty());
+  size_t shown = 0;
+  for (const GuideExample& example : vantrel::testing::guideExamplesOrNone()) {
+    if (!example.errors) continue;
+    SCOPED_TRACE(example.name);
+    ++shown;
+    ASSERT_EQ(example.options.count("status"), 1u) << "an example whose error ends it says with which status";
+    const ExampleRun run = vantrel::testing::runExample(example, "http://127.0.0.1:8080", dataHome);
+    EXPECT_EQ(run.status, std::stoi(example.options.at("status"))) << run.output;
+    EXPECT_EQ(linesOf(run.standardOutput), example.prints) << run.output;
+    EXPECT_EQ(linesOf(run.standardError), *example.errors) << run.output;
+  }
+  std::error_code error;
+  fs::remove_all(dataHome, error);
+  EXPECT_GT(shown, 0u) << "the guide shows no example's standard error";
+}
+
+// Bodies start pickable: in the guide's picking example the floor is a body and nothing more,
+// looked at before the example's one call of physicsSetPickable, and both the ray and the press
+// find it; once it is unpickable they do not.
+TEST(Guide, ThePickingExampleFindsABodyMadeWithoutPhysicsSetPickable) {
+  const std::vector<GuideExample> all = vantrel::testing::guideExamplesOrNone();
+  const auto picking = std::find_if(all.begin(), all.end(), [](const GuideExample& e) { return e.name == "3d-picking"; });
+  ASSERT_NE(picking, all.end()) << "the guide has no example \"3d-picking\"";
+  const std::string& code = picking->code;
+  const size_t body = code.find("physicsCreateBox(floor,");
+  const size_t firstLook = code.find("\nlook();");
+  const size_t unpickable = code.find("physicsSetPickable(floorBody, false)");
+  ASSERT_NE(body, std::string::npos) << code;
+  ASSERT_NE(unpickable, std::string::npos) << code;
+  EXPECT_LT(body, firstLook);
+  EXPECT_LT(firstLook, unpickable);
+  EXPECT_EQ(code.find("physicsSetPickable"), unpickable) << "the floor's body is made pickable by hand";
+  for (const char* collider : {"setColliderBox(floor", "setColliderSphere(floor", "setColliderFromMesh(floor"}) {
+    EXPECT_EQ(code.find(collider), std::string::npos) << "the floor has a pick collider: " << collider;
+  }
+  const std::vector<std::string> expected = {
+      "a ray straight down hits the floor, a press on the crate picks the floor",
+      "a ray straight down hits nothing, a press on the crate picks the crate"};
+  EXPECT_EQ(picking->prints, expected);
+
+  const fs::path dataHome = vantrel::testing::privateFolder("vantrel-guide-picking");
+  ASSERT_FALSE(dataHome.empty());
+  const ExampleRun run = vantrel::testing::runExample(*picking, "http://127.0.0.1:8080", dataHome);
+  std::error_code error;
+  fs::remove_all(dataHome, error);
+  EXPECT_EQ(run.status, 0) << run.output;
+  ASSERT_TRUE(run.console.has_value()) << run.output;
+  EXPECT_EQ(*run.console, expected) << run.output;
+}
+
 // A reader never sees a hidden note, so one left in the guide is a section left unwritten.
 TEST(Guide, LeavesNothingToBeWritten) {
   const std::optional<std::string> text = vantrel::testing::readGuide();

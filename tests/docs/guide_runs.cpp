@@ -228,14 +228,16 @@ ExampleRun runExampleCode(const GuideExample& example, const std::string& code, 
   // No VANTREL_APP_RESOURCES: the runner finds the application's resources by itself. The
   // recorded runs end long before their bound; one that ends by itself keeps the runner's own.
   const bool endsByItself = example.options.count("status") != 0;
-  std::string command = "env VANTREL_APP_RESOURCES= " + shellWord("XDG_DATA_HOME=" + dataHome.string()) +
+  // Named as the reader names it, so that the lines saying where an error happened read the same.
+  std::string command = "cd " + shellWord(folder.string()) + " && env VANTREL_APP_RESOURCES= " +
+                        shellWord("XDG_DATA_HOME=" + dataHome.string()) +
                         " VANTREL_AUDIO_SINK=fake VANTREL_3D_BACKEND=noop DBUS_SESSION_BUS_ADDRESS= " +
                         shellWord("XDG_RUNTIME_DIR=" + folder.string()) + " " + shellWord(scriptRunnerBinary());
   if (!endsByItself) command += " --timeout 60";
   if (example.options.count("switches")) {
     for (const std::string& word : split(example.options.at("switches"), ',')) command += " " + shellWord(word);
   }
-  command += " " + shellWord((folder / "app.js").string()) + " 2>" + shellWord((folder / "stderr.txt").string());
+  command += " app.js 2>" + shellWord((folder / "stderr.txt").string());
   const ScriptRun result = runCommand(command);
   std::ifstream errors(folder / "stderr.txt", std::ios::binary);
   std::ostringstream errorText;
@@ -245,7 +247,8 @@ ExampleRun runExampleCode(const GuideExample& example, const std::string& code, 
   fs::remove_all(folder, error);
   run.status = result.status;
   run.standardOutput = result.output;
-  run.output = result.output + errorText.str();
+  run.standardError = errorText.str();
+  run.output = result.output + run.standardError;
   run.console = recordIn(result.output);
   return run;
 }

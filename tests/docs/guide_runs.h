@@ -19,6 +19,7 @@ struct ExampleRun {
   int status = -1;
   std::string output;          // standard output, then standard error
   std::string standardOutput;  // standard output alone
+  std::string standardError;   // standard error alone
   // What the example's world printed through console, as the lines in front of it recorded
   // them; none for an example that ends by itself, or whose world another replaced.
   std::optional<std::vector<std::string>> console;
@@ -65,8 +66,9 @@ std::string shellWord(const std::string& word);
 // of `httpBase`.
 std::string recordedCode(const GuideExample& example, const std::string& httpBase);
 
-// Runs `code` (what app.js holds) as the example: the guide's files beside it, its addresses
-// those of `httpBase`, `dataHome` as XDG_DATA_HOME. The folder goes afterwards.
+// Runs `code` (what app.js holds) as the example, as `vantrel-script app.js` from its folder: the
+// guide's files beside it, its addresses those of `httpBase`, `dataHome` as XDG_DATA_HOME. The
+// folder goes afterwards.
 ExampleRun runExampleCode(const GuideExample& example, const std::string& code, const std::string& httpBase,
                           const std::filesystem::path& dataHome);
 

@@ -15,6 +15,9 @@ struct PhysicsEventRecord {
 
 inline std::vector<PhysicsEventRecord> g_physicsEvents;
 
+// A CPU clock that stands still: every step fits in a frame's budget, whatever the machine.
+inline double stillClock() { return 0; }
+
 inline void recordPhysicsEvent(int32_t a, int32_t b, int32_t kind) {
   g_physicsEvents.push_back({a, b, kind});
 }
@@ -26,6 +29,7 @@ class Physics : public Engine2D {
   void SetUp() override {
     Engine2D::SetUp();
     engine2d::resetPhysics();
+    engine2d::g_physics.stepClock = &stillClock;
     g_physicsEvents.clear();
   }
   void TearDown() override {

@@ -13,7 +13,8 @@ void PhysicsLayer::SetUp() {
   setPhysicsEventFunc(nullptr);
   setPhysicsInterpolation(true);
   physicsConfigure(0, -9.81f, 0, 4096);
-  physics::state().stepClock = &physics::threadCpuSeconds;
+  // Every step fits in a frame's budget, whatever the machine; the budget's tests bring a clock.
+  physics::state().stepClock = [] { return 0.0; };
   recordedEvents().clear();
 }
 

@@ -3,6 +3,7 @@
 #include "physics_fixture.h"
 
 #include <cmath>
+#include <string>
 
 namespace creator3d::test {
 namespace {
@@ -65,22 +66,32 @@ TEST_F(BodyPoses, FourStepsAtMostPerFrame) {
 double clockNow = 0, clockStep = 0;
 double steadyClock() { return clockNow += clockStep; }
 
+constexpr const char* kSlower = "3D physics: the world runs slower than real time";
+
+int linesOf(const std::string& output, const std::string& line) {
+  int count = 0;
+  for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) ++count;
+  return count;
+}
+
 struct BudgetCase {
   const char* name;
   double secondsPerStep;
   int steps;  // of a frame three and a half steps long
+  int slowerLines;
 };
 
-// A frame begins no step that would take its steps past the budget (0.75 s of the main thread's
-// time, judged by its longest step so far), and the time left goes, as past the fourth step: the
-// next frame of one step runs one step.
+// A frame begins no step that would take its steps past the budget (a quarter of a second of the
+// main thread's time, judged by its longest step so far), and the time left goes, as past the
+// fourth step: the next frame of one step runs one step. A world that drops time says so once.
 TEST_F(BodyPoses, AFrameStopsStepsOnceTheyHaveTakenItsBudget) {
   const BudgetCase cases[] = {
-      {"steps of no time", 0, 3},
-      {"steps of 0.25 s", 0.25, 3},
-      {"steps of 0.3 s", 0.3, 2},
-      {"steps of 0.5 s", 0.5, 1},
-      {"steps of 2 s", 2, 1},
+      {"steps of no time", 0, 3, 0},
+      {"steps of 16 ms", 0.016, 3, 0},
+      {"steps of 80 ms: they fit, but take longer than they simulate", 0.08, 3, 1},
+      {"steps of 0.1 s", 0.1, 2, 1},
+      {"steps of 0.13 s", 0.13, 1, 1},
+      {"steps of 2 s", 2, 1, 1},
   };
   physics::state().stepClock = &steadyClock;
   for (const BudgetCase& c : cases) {
@@ -90,10 +101,51 @@ TEST_F(BodyPoses, AFrameStopsStepsOnceTheyHaveTakenItsBudget) {
     const EntityId e = entityAt(0, 0, 0);
     const BodyId body = physicsCreateSphere(e, 0.5f, 1, 0);
     physicsSetLinearVelocity(body, 60, 0, 0);  // a metre a step
+    testing::internal::CaptureStderr();
     frame(3.5f * kStep);
     EXPECT_NEAR(x(e), c.steps, 1e-4) << c.name;
     frame(kStep);
     EXPECT_NEAR(x(e), c.steps + 1, 1e-4) << c.name;
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesOf(output, kSlower), c.slowerLines) << c.name << ": " << output;
+    physicsRemoveBody(body);
+  }
+}
+
+struct FramesCase {
+  const char* name;
+  double secondsPerStep;
+  int steps;  // in 60 frames of 0.05 s
+  int slowerLines;
+};
+
+// Frames as a window gives them, at most 0.05 s each: an overloaded world runs one step a frame
+// (slower than real time) and says so once; one that keeps up runs every step of the elapsed time.
+TEST_F(BodyPoses, AnOverloadedWorldRunsOneStepAFrameAndOneThatKeepsUpRunsInRealTime) {
+  const FramesCase cases[] = {
+      {"steps of 1 ms", 0.001, 180, 0},
+      {"steps of 0.2 s", 0.2, 60, 1},
+      {"steps of 2 s", 2, 60, 1},
+  };
+  physics::state().stepClock = &steadyClock;
+  for (const FramesCase& c : cases) {
+    physicsConfigure(0, 0, 0, 4096);
+    setPhysicsInterpolation(false);
+    clockStep = c.secondsPerStep;
+    const EntityId e = entityAt(0, 0, 0);
+    const BodyId body = physicsCreateSphere(e, 0.5f, 1, 0);
+    physicsSetLinearVelocity(body, 60, 0, 0);
+    testing::internal::CaptureStderr();
+    frames(60, 0.05f);
+    const std::string output = testing::internal::GetCapturedStderr();
+    // Frames of 0.05 s fall a hair short of three steps: the last step may be owed still.
+    EXPECT_NEAR(bodyPosition(body).x(), c.steps, 1.01) << c.name;
+    EXPECT_EQ(linesOf(output, kSlower), c.slowerLines) << c.name << ": " << output;
+    if (c.slowerLines > 0) {
+      EXPECT_NE(output.find("one step takes " + std::to_string(static_cast<int>(c.secondsPerStep * 1000)) + " ms"),
+                std::string::npos)
+          << output;
+    }
     physicsRemoveBody(body);
   }
 }

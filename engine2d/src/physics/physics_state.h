@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "c2d.h"
+#include "platform/step_budget.h"
 
 namespace engine2d {
 
@@ -26,6 +27,8 @@ constexpr float kMaxSpeed = 400.0f;
 // cap lies above the limit; the limit itself is then kept by clamping.
 constexpr int32_t kBox2DStepsPerFixedStep = 4;
 static_assert(b2_maxTranslation * kBox2DStepsPerFixedStep / kFixedStep > kMaxSpeed);
+// Bounds the catch-up of a long gap between frames; the frame's CPU budget bounds its steps
+// (platform/step_budget.h).
 constexpr float kMaxAccumulated = 0.25f;
 // Scales beyond these would push world-unit numbers out of the float range inside Box2D.
 constexpr float kMinUnitsPerMeter = 1e-3f;
@@ -79,6 +82,10 @@ struct PhysicsState {
   std::vector<int32_t> freeShapes;
   std::vector<PhysEvent> queue;  // events of the frame, delivered after it
   C2DPhysicsEventCallback callback = nullptr;
+  // The clock a frame's steps are measured on against the step budget; tests put their own here.
+  platform::SecondsClock stepClock = &platform::threadCpuSeconds;
+  // Whether the world keeps real time; told when it starts not to.
+  platform::RealTimeWatch realTime;
 };
 
 extern PhysicsState g_physics;

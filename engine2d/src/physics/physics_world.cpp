@@ -9,6 +9,8 @@
 #include "physics_frame.h"
 #include "physics_move_bound.h"
 #include "physics_state.h"
+#include "platform/print_line.h"
+#include "platform/step_budget.h"
 #include "tables.h"
 
 namespace engine2d {
@@ -61,6 +63,19 @@ void stepWorld() {
   for (PhysBody& b : g_physics.bodies) b.force.SetZero();
 }
 
+// One fixed step: Box2D's steps, then the sensor overlaps, the events and the poses after it.
+void fixedStep() {
+  PhysicsState& p = g_physics;
+  for (PhysBody& b : p.bodies)
+    if (b.alive && b.moving) b.previous = b.current;
+  beginStepContacts();
+  stepWorld();
+  updateSensorOverlaps();
+  queueStepEvents();
+  for (PhysBody& b : p.bodies)
+    if (b.alive && b.moving) b.current = bodyPose(b.body);
+}
+
 }  // namespace
 
 void c2d_physicsStep(float dt) {
@@ -69,16 +84,21 @@ void c2d_physicsStep(float dt) {
   // The frame driver passes a limited dt; NaN must still not poison the accumulator for good.
   if (!(dt > 0)) dt = 0;
   p.accumulator = std::min(p.accumulator + dt, kMaxAccumulated);
-  while (p.accumulator >= kFixedStep) {
-    for (PhysBody& b : p.bodies)
-      if (b.alive && b.moving) b.previous = b.current;
-    beginStepContacts();
-    stepWorld();
-    updateSensorOverlaps();
-    queueStepEvents();
-    for (PhysBody& b : p.bodies)
-      if (b.alive && b.moving) b.current = bodyPose(b.body);
-    p.accumulator -= kFixedStep;
+  if (p.accumulator >= kFixedStep) {
+    // A frame begins no step that would take its steps past the budget, and drops the time left:
+    // an overloaded world runs slower than real time instead of holding the window.
+    platform::FrameSteps steps(p.stepClock);
+    bool room = true;
+    while (p.accumulator >= kFixedStep && room) {
+      fixedStep();
+      p.accumulator -= kFixedStep;
+      room = steps.stepDone();
+    }
+    const bool dropped = p.accumulator >= kFixedStep;
+    if (dropped) p.accumulator = 0;
+    if (p.realTime.noteFrame(dropped || !steps.keptPace(kFixedStep)))
+      platform::printErrorLine(platform::slowerThanRealTimeLine("2D physics", steps.longestStep(), steps.budget(),
+                                                                p.realTime.count()));
   }
   p.fraction = p.accumulator / kFixedStep;
   // Bodies woke, moved or fell asleep.
@@ -146,6 +166,7 @@ void c2dPhysicsConfigure(float gx, float gy, float unitsPerMeter, int32_t subSte
   p.world->SetAutoClearForces(false);  // cleared after each fixed step's last Box2D step
   p.subSteps = subSteps >= 1 ? subSteps : 4;
   p.accumulator = 0;
+  p.realTime.restart();
 }
 
 void c2dSetPhysicsEventCallback(C2DPhysicsEventCallback callback) { g_physics.callback = callback; }

@@ -9,6 +9,7 @@
 #include "physics_layer.h"
 #include "transform_math.h"
 #include "wake_state.h"
+#include "platform/step_budget.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -22,17 +23,12 @@
 
 namespace creator3d::physics {
 
-// The fixed step and the most fixed steps one frame runs.
+// The fixed step and the most fixed steps one frame runs. A frame's steps are also bounded by the
+// step budget (platform/step_budget.h), the same in both worlds: a frame begins no further step
+// once its steps so far and its longest step would take more than a quarter of a second of the
+// main thread's time, and drops the time left as past the fourth step.
 inline constexpr float kFixedStep = 1.0f / 60.0f;
 inline constexpr int kMaxStepsPerFrame = 4;
-// A frame begins no further step once its steps so far and its longest step would take more than
-// this much of the main thread's time (in seconds), and drops the time left as past the fourth
-// step: under overload the world runs slower than real time, and a frame takes at most this or
-// one step. The heaviest frame of an ordinary scene, the first of a pile of 4,095 of the smallest
-// boxes just made, takes 0.43 s in three steps (the first step makes every pair); 2,000 of them
-// in the sanitizer build 0.3 s. A step of 20,000 boxes of 1 m pressed together takes more than
-// this alone.
-inline constexpr double kStepBudgetSeconds = 0.75;
 // Rounded edges of boxes and cylinders; smaller half extents are refused.
 inline constexpr float kConvexRadius = 0.05f;
 inline constexpr float kDensity = 1000.0f;
@@ -137,6 +133,8 @@ struct PhysicsWorld {
   // Contacts that started or ended since the last step looked (physics_step.cpp).
   std::vector<ContactChange> contactChanges;
   float accumulator = 0;
+  // Whether the world keeps real time; told when it starts not to.
+  platform::RealTimeWatch realTime;
 };
 
 // A character controller; updated by physics_characters.cpp.
@@ -150,10 +148,6 @@ struct Character {
   float cosMaxSlope = 0;
   int32_t groundState = 3;
 };
-
-// Seconds of the calling thread's CPU time, which another process on the machine does not change.
-double threadCpuSeconds();
-using CpuClock = double (*)();
 
 struct PhysicsState {
   btVector3 gravity{0, -9.81f, 0};
@@ -172,7 +166,7 @@ struct PhysicsState {
   std::vector<ContactEvent> events;
   PhysicsEventFunc eventFunc = nullptr;
   // The clock the step budget is read on; tests put their own in its place.
-  CpuClock stepClock = &threadCpuSeconds;
+  platform::SecondsClock stepClock = &platform::threadCpuSeconds;
 };
 
 PhysicsState& state();

@@ -2,12 +2,13 @@
 // found from the manifolds that began or stopped touching, and their delivery after the frame's
 // steps and characters.
 #include "physics_state.h"
+#include "platform/print_line.h"
+#include "platform/step_budget.h"
 
 #include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 namespace creator3d {
 namespace physics {
@@ -137,12 +138,6 @@ void noteTouchingManifoldGone(const btPersistentManifold& manifold) {
   if (w != nullptr && contactChangeOf(manifold, -1, change)) w->contactChanges.push_back(change);
 }
 
-double threadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 }  // namespace physics
 
 using namespace physics;
@@ -184,26 +179,28 @@ void physicsStep(float dt) {
     s.stepped = false;
     s.fraction = w->accumulator / kFixedStep;
   } else {
-    const double start = s.stepClock();
-    double stepStart = start, longestStep = 0;
+    // A frame begins no step that would take its steps past the budget, and drops the time left,
+    // as past the fourth step: an overloaded world runs slower than real time instead of holding
+    // the window.
+    platform::FrameSteps steps(s.stepClock);
+    bool room = true;
     int updates = 0;
-    while (w->accumulator >= kFixedStep && updates < kMaxStepsPerFrame) {
+    while (w->accumulator >= kFixedStep && updates < kMaxStepsPerFrame && room) {
       fixedUpdate(s, *w);
-      const double now = s.stepClock();
       w->accumulator -= kFixedStep;
       ++updates;
-      // A step that would take the frame past the budget is not begun: the time left goes as
-      // past the fourth step.
-      longestStep = std::max(longestStep, now - stepStart);
-      stepStart = now;
-      if (now - start + longestStep > kStepBudgetSeconds) break;
+      room = steps.stepDone();
     }
+    const bool overBudget = !room && w->accumulator >= kFixedStep;
     if (w->accumulator >= kFixedStep) {
       w->accumulator = 0;
       s.fraction = 0;
     } else {
       s.fraction = w->accumulator / kFixedStep;
     }
+    if (w->realTime.noteFrame(overBudget || !steps.keptPace(kFixedStep)))
+      platform::printErrorLine(platform::slowerThanRealTimeLine("3D physics", steps.longestStep(), steps.budget(),
+                                                                w->realTime.count()));
     s.stepped = true;
     rollPoses(*w);
   }
