@@ -199,7 +199,7 @@ void refuse(Ledger& table, LedgerKey key, std::string_view who, const std::strin
     return;
   }
   auto count = table.refusals.find(start);
-  if (count == table.refusals.end()) count = table.refusals.emplace(start, platform::ThrottledCount(1)).first;
+  if (count == table.refusals.end()) count = table.refusals.emplace(start, platform::ThrottledCount()).first;
   if (!count->second.note()) return;
   std::string line = std::move(start) + why;
   if (count->second.count() > 1) line += " (" + std::to_string(count->second.count()) + " refused so far)";

@@ -44,20 +44,31 @@ bool admitBoxes(const b2AABB* boxes, int count, const b2Body* skip) {
   return true;
 }
 
-// A line for the first decline of a kind at once, then at most one a second, with the count so
-// far: a crowd declines thousands in a frame, and a line each would flood the output.
+// A line for the first decline of a kind in a world at once, then at most one a second with the
+// count so far: a crowd declines thousands in a frame, and a line each would flood the output.
+// The count is told once more when the declines stop, and when the world ends.
 class DeclineLine {
  public:
   explicit DeclineLine(std::string what) : what_(std::move(what)) {}
   void note() {
-    if (count_.note()) {
-      platform::printErrorLine("2D physics: declined " + what_ + ": " + std::to_string(count_.count()) + " so far");
-    }
+    if (count_.note()) tell();
+  }
+  void tellIfStopped() {
+    if (count_.lineOwed()) tell();
+  }
+  bool untold() const { return count_.untold(); }
+  void endWorld() {
+    if (count_.untold()) tell();
+    count_.restart();
   }
 
  private:
+  void tell() const {
+    platform::printErrorLine("2D physics: declined " + what_ + ": " + std::to_string(count_.count()) + " so far");
+  }
+
   std::string what_;
-  platform::ThrottledCount count_{4096};
+  platform::ThrottledCount count_;
 };
 
 const std::string kWhere = "where other shapes' boxes lie more than " + std::to_string(static_cast<int>(kMaxDepth)) +
@@ -86,6 +97,8 @@ class ContactBound final : public b2ContactFilter {
 
 ContactBound g_contactBound;
 
+DeclineLine* const kLines[] = {&g_shapeLine, &g_moveLine, &g_heldLine, &g_pairLine};
+
 }  // namespace
 
 bool admitShapes(const b2Body* body, const b2Shape* const* shapes, int count, const b2Transform& xf) {
@@ -109,7 +122,19 @@ void noteHeldBody() { g_heldLine.note(); }
 
 void pendingPaired() { g_pending = Pending{}; }
 
+void tellStoppedDeclines() {
+  for (DeclineLine* line : kLines) line->tellIfStopped();
+}
+
+bool declinesUntold() {
+  for (const DeclineLine* line : kLines) {
+    if (line->untold()) return true;
+  }
+  return false;
+}
+
 void resetCrowding() {
+  for (DeclineLine* line : kLines) line->endWorld();
   g_pending = Pending{};
   g_boxes.clear();
   resetMoveBounds();

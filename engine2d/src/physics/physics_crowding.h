@@ -21,8 +21,9 @@
 //   step) and get none.
 // What is past the bounds is declined: a shape is not added, a teleport or enabling is not done,
 // and a body that its velocity would carry there is held where it stands, disabled as by
-// c2dPhysicsSetEnabled(body, false) (physics_move_bound.h). Each kind is told in a line: the first
-// at once, then at most one a second.
+// c2dPhysicsSetEnabled(body, false) (physics_move_bound.h). Each kind is told in lines, counted per
+// world: the first at once, then at most one a second with the count so far, and the count once
+// more a second after the last line, or when the world ends.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -57,10 +58,15 @@ bool admitBodyAt(const b2Body* body, const b2Transform& xf);
 void noteDeclinedShape();
 void noteDeclinedMove();
 void noteHeldBody();
+// Tells the counts of declines that stopped; every frame the world is stepped.
+void tellStoppedDeclines();
+// Whether declines wait to be told: the world's frames go on until they are.
+bool declinesUntold();
 
 // A Box2D step began by pairing what was admitted before it.
 void pendingPaired();
-// Forgets what the last world's shapes were admitted and expected at.
+// Forgets what the last world's shapes were admitted and expected at, and tells its declines
+// not yet told.
 void resetCrowding();
 
 // The filter to install on every new world: Box2D's default filtering, then the contact bound.

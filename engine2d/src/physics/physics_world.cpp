@@ -103,12 +103,13 @@ void c2d_physicsStep(float dt) {
   p.fraction = p.accumulator / kFixedStep;
   // Bodies woke, moved or fell asleep.
   noteWakeChange();
+  tellStoppedDeclines();
 }
 
 bool c2d_physicsAdvances() {
   const PhysicsState& p = g_physics;
   if (!p.world) return false;
-  if (!p.queue.empty()) return true;
+  if (!p.queue.empty() || declinesUntold()) return true;
   for (const PhysBody& b : p.bodies) {
     if (!b.alive || !b.moving) continue;
     if (b.body->IsAwake() && b.body->IsEnabled()) return true;

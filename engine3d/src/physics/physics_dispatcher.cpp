@@ -22,7 +22,7 @@ constexpr size_t kLargestBlockSlots = 8192;
 ContactDispatcher::ContactDispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {}
 
 ContactDispatcher::~ContactDispatcher() {
-  for (void* block : blocks_) std::free(block);
+  for (void* block : blocks_) freeBlock(block);
 }
 
 // As Bullet's own, on a slot of the free list.
@@ -65,7 +65,7 @@ void ContactDispatcher::releaseManifold(btPersistentManifold* manifold) {
   // The last manifold gone, what a crowd grew goes back to the system; the first block stays for
   // the pairs a small world makes and drops.
   if (m_manifoldsPtr.size() == 0 && blocks_.size() > 1) {
-    for (size_t i = 1; i < blocks_.size(); ++i) std::free(blocks_[i]);
+    for (size_t i = 1; i < blocks_.size(); ++i) freeBlock(blocks_[i]);
     blocks_.resize(1);
     free_ = nullptr;
     char* first = static_cast<char*>(blocks_[0]);

@@ -198,6 +198,12 @@ void noteDeclinedPlacement();
 // The lines telling that the broad phase declined pairs: of a body in a crowd, or past the bound.
 void noteCrowdedBody(int crowd);
 void noteDeclinedPair(size_t perBody, size_t bound);
+// The counts of declines that stopped a second ago, told from every step; and those of a world that
+// ends, told then, its counts starting again.
+void tellStoppedDeclines();
+void endWorldDeclines();
+// Whether declines wait to be told: the world's frames go on until they are.
+bool declinesUntold();
 
 // Steps of the frame's physics that live in their own files.
 void removeBodyNow(PhysicsWorld& w, BodyId id);

@@ -145,6 +145,7 @@ using namespace physics;
 bool physicsAdvances() {
   PhysicsWorld* w = world();
   if (w == nullptr) return false;
+  if (declinesUntold()) return true;
   PhysicsState& s = state();
   for (const auto& [id, body] : w->bodies) {
     if (body->motion == kDynamic && body->rigid->isActive()) return true;
@@ -205,6 +206,7 @@ void physicsStep(float dt) {
   }
   updateCharacters(dt);
   deliverEvents(s);
+  tellStoppedDeclines();
   // Bodies and characters moved, woke or came to rest.
   noteWakeChange();
 }

@@ -48,6 +48,7 @@ void buildWorld(PhysicsState& s) {
 void tearDown(PhysicsState& s) {
   if (s.world == nullptr) return;
   noteWakeChange();
+  endWorldDeclines();
   releaseCharacters();
   PhysicsWorld& w = *s.world;
   for (auto& [id, body] : w.bodies) w.world->removeRigidBody(body->rigid.get());
