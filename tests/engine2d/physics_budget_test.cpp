@@ -14,9 +14,9 @@ namespace {
 double g_cpuNow = 0, g_secondsPerStep = 0;
 double steppingClock() { return g_cpuNow += g_secondsPerStep; }
 
-// A wall clock the test moves by hand, for the line's throttle.
+// A wall clock the test moves by hand, in seconds, for the line's throttle.
 double g_wallNow = 0;
-double wallClock() { return g_wallNow; }
+int64_t wallClockMs() { return static_cast<int64_t>(g_wallNow * 1000); }
 
 constexpr const char* kSlower = "2D physics: the world runs slower than real time";
 
@@ -30,7 +30,11 @@ class PhysicsBudget : public Physics {
  protected:
   void SetUp() override {
     Physics::SetUp();
-    g_physics.realTime = platform::RealTimeWatch(&wallClock);  // a new world keeps its clock
+    platform::throttleClock = &wallClockMs;
+  }
+  void TearDown() override {
+    platform::throttleClock = &platform::coarseMonotonicMs;
+    Physics::TearDown();
   }
   // A kinematic box moving one unit a fixed step (one unit a metre), so that its x counts the
   // steps run; the world measures its steps on the stepping clock.

@@ -8,8 +8,9 @@
 
 #include <time.h>
 
+#include "platform/throttled_count.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -26,10 +27,6 @@ inline double threadCpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-inline double steadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // One frame's steps on the budget: the frame asks after each step whether the next may begin.
@@ -66,32 +63,20 @@ class FrameSteps {
 // catches up again every few frames).
 class RealTimeWatch {
  public:
-  RealTimeWatch() = default;
-  explicit RealTimeWatch(SecondsClock clock) : clock_(clock) {}
-
   // After each frame that stepped: whether it fell behind (dropped time it could not simulate, or
   // took longer for its steps than the time they simulated). True when a line is due.
   bool noteFrame(bool fellBehind) {
     const bool starts = fellBehind && !behind_;
     behind_ = fellBehind;
-    if (!starts) return false;
-    ++count_;
-    const double now = clock_();
-    if (told_ && now - lastTold_ < 1) return false;
-    told_ = true;
-    lastTold_ = now;
-    return true;
+    return starts && starts_.note();
   }
-  int64_t count() const { return count_; }
+  int64_t count() const { return starts_.count(); }
   // A new world: it keeps real time until it shows otherwise, and its first line comes at once.
-  void restart() { *this = RealTimeWatch(clock_); }
+  void restart() { *this = RealTimeWatch(); }
 
  private:
-  SecondsClock clock_ = &steadySeconds;
   bool behind_ = false;
-  bool told_ = false;
-  double lastTold_ = 0;
-  int64_t count_ = 0;
+  ThrottledCount starts_;
 };
 
 // The line telling that a world started to run slower than real time, and how often it did.
