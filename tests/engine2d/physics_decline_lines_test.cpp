@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "physics/physics_crowding.h"
 #include "physics_fixture.h"
 #include "platform/throttled_count.h"
+#include "told_counts.h"
 
 namespace {
 
@@ -19,19 +19,6 @@ int64_t g_nowMs = 0;
 int64_t testClock() { return g_nowMs; }
 
 const std::string kShapesLine = "2D physics: declined shapes put where other shapes' boxes lie more than 32 deep";
-
-// The counts the lines beginning with `start` tell, in order.
-std::vector<int64_t> countsTold(const std::string& output, const std::string& start) {
-  std::vector<int64_t> counts;
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(start, 0) != 0) continue;
-    const size_t count = line.rfind(": ") + 2;
-    EXPECT_EQ(line.substr(line.find(' ', count)), " so far") << line;
-    counts.push_back(std::stoll(line.substr(count)));
-  }
-  return counts;
-}
 
 class DeclineLines : public Physics {
  protected:

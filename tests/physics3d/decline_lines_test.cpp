@@ -4,9 +4,9 @@
 // had not told when it ends. The lines' clock is the test's.
 #include "physics_fixture.h"
 #include "platform/throttled_count.h"
+#include "told_counts.h"
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,19 +18,6 @@ int64_t testClock() { return g_nowMs; }
 
 const std::string kPlacementLine =
     "3D physics: declined bodies put where more than 512 bodies they could pair with cover one spot";
-
-// The counts the lines beginning with `start` tell, in order.
-std::vector<int64_t> countsTold(const std::string& output, const std::string& start) {
-  std::vector<int64_t> counts;
-  std::istringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(start, 0) != 0) continue;
-    const size_t count = line.rfind(": ") + 2;
-    EXPECT_EQ(line.substr(line.find(' ', count)), " so far") << line;
-    counts.push_back(std::stoll(line.substr(count)));
-  }
-  return counts;
-}
 
 class DeclineLines : public PhysicsLayer {
  protected:
