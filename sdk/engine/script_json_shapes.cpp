@@ -61,10 +61,6 @@ bool ScriptJsonShapes::shapeOf(JSObjectRef object, Shape& shape, JSValueRef* exc
   // The prototype as the object holds it: a Proxy's is none, so a Proxy is never plain.
   const JSValueRef prototype = JSObjectGetPrototype(context_, object);
   shape.plain = prototype == objectPrototype_;
-  if (JSValueIsArray(context_, object)) {
-    shape.kind = Shape::Kind::array;
-    return true;
-  }
   shape.kind = Shape::Kind::object;
   if (shape.plain) return true;
   if (!lookedUp_) {
@@ -124,16 +120,14 @@ bool ScriptJsonShapes::unwrap(JSObjectRef object, JSValueRef prototype, Shape& s
   return true;
 }
 
-bool ScriptJsonShapes::ownNames(JSObjectRef object, bool plain, std::vector<ScriptString>& names,
-                                JSValueRef* exception) {
+ScriptJsonShapes::OwnNames::~OwnNames() {
+  if (list_ != nullptr) JSPropertyNameArrayRelease(list_);
+  for (JSStringRef name : owned_) JSStringRelease(name);
+}
+
+bool ScriptJsonShapes::ownNames(JSObjectRef object, bool plain, OwnNames& names, JSValueRef* exception) {
   if ((plain && plainNamesAreOwn_) || keys_ == nullptr) {
-    JSPropertyNameArrayRef list = JSObjectCopyPropertyNames(context_, object);
-    const size_t count = JSPropertyNameArrayGetCount(list);
-    names.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-      names.push_back(ScriptString::adopt(JSStringRetain(JSPropertyNameArrayGetNameAtIndex(list, i))));
-    }
-    JSPropertyNameArrayRelease(list);
+    names.list_ = JSObjectCopyPropertyNames(context_, object);
     return true;
   }
   const JSValueRef list = callWith(context_, keys_, nullptr, object, exception);
@@ -143,7 +137,7 @@ bool ScriptJsonShapes::ownNames(JSObjectRef object, bool plain, std::vector<Scri
   for (double i = 0; std::isfinite(count) && i < count; ++i) {
     const JSValueRef name = JSObjectGetPropertyAtIndex(context_, array, static_cast<unsigned>(i), nullptr);
     JSStringRef text = name ? JSValueToStringCopy(context_, name, nullptr) : nullptr;
-    if (text != nullptr) names.push_back(ScriptString::adopt(text));
+    if (text != nullptr) names.owned_.push_back(text);
   }
   return true;
 }

@@ -25,14 +25,33 @@ class ScriptJsonShapes {
     bool plain = false;              // a plain object or an array: no Proxy, nothing of a class
     JSValueRef primitive = nullptr;  // a wrapper's value as JSON reads it
   };
-  // The shape of an object that is not a function; false with the exception when asking threw
-  // (a revoked Proxy, a Number object whose valueOf throws).
+  // The shape of an object that is neither a function nor an array of the engine's own (a Proxy
+  // of one is found here); false with the exception when asking threw (a revoked Proxy, a Number
+  // object whose valueOf throws).
   bool shapeOf(JSObjectRef object, Shape& shape, JSValueRef* exception);
+
+  // An object's names, held until it goes.
+  class OwnNames {
+   public:
+    OwnNames() = default;
+    ~OwnNames();
+    OwnNames(const OwnNames&) = delete;
+    OwnNames& operator=(const OwnNames&) = delete;
+    size_t size() const { return list_ != nullptr ? JSPropertyNameArrayGetCount(list_) : owned_.size(); }
+    JSStringRef operator[](size_t index) const {
+      return list_ != nullptr ? JSPropertyNameArrayGetNameAtIndex(list_, index) : owned_[index];
+    }
+
+   private:
+    friend class ScriptJsonShapes;
+    JSPropertyNameArrayRef list_ = nullptr;
+    std::vector<JSStringRef> owned_;
+  };
 
   // The names JSON writes for an object of that shape: a plain object's enumerable names (its
   // own while Object.prototype holds none), else Object.keys, which asks a Proxy. False with the
   // exception when asking threw.
-  bool ownNames(JSObjectRef object, bool plain, std::vector<ScriptString>& names, JSValueRef* exception);
+  bool ownNames(JSObjectRef object, bool plain, OwnNames& names, JSValueRef* exception);
 
  private:
   struct Wrapper {

@@ -168,6 +168,39 @@ TEST_F(ScriptValueJson, SharedObjectsAreCopiedIntoEveryPlace) {
                                      " return [x, x]; })()"));
 }
 
+// The shapes a plug-in is handed most, each as the engine's own round trip leaves it: many small
+// objects, a long list of numbers, a long list of texts, and a tree of pairs whose every level
+// holds the one below twice (one array per level, met along 2^16 paths). Smaller than the
+// benchmark's, the same shapes.
+TEST_F(ScriptValueJson, EachShapeIsWhatTheEnginesRoundTripGives) {
+  const std::pair<const char*, const char*> shapes[] = {
+      {"small objects", "var v = []; for (var i = 0; i < 20000; i++) v.push({x: i, y: 'item ' + i, z: [i, i / 2]}); v"},
+      {"numbers", "var v = []; for (var i = 0; i < 200000; i++) v.push(i * 1.5 - 7e4, i / 3, -i); v"},
+      {"texts", "var v = []; for (var i = 0; i < 50000; i++) v.push('text ' + i + ' \\u00e9\\u20ac\\ud83d\\ude00 \"\\\n'); v"},
+      {"tree of pairs", "function t(k) { if (k === 0) return 0.5; var c = t(k - 1); return [c, c]; } var v = t(16); v"},
+  };
+  for (const auto& [shape, code] : shapes) {
+    const JsonArgument json = converted(code);
+    ASSERT_TRUE(json.value) << shape << ": " << json.refusal.value_or("");
+    EXPECT_EQ(*json.value, stringified("JSON.parse(JSON.stringify(v))")) << shape;
+  }
+}
+
+// The bound counts the text's characters as the plug-in's UTF-8 has them, numbers as JSON writes
+// them: a value whose JSON text is 16 MiB long to the byte is handed over, one byte more is not.
+TEST_F(ScriptValueJson, AValueAtTheBoundToTheByteIsHandedOver) {
+  eval("var base = [0, -0, 7, -12, 0.5, 1 / 3, 1e21, 1.5e300, 1e-7, 5e-324, 2 ** 53, 123456789012345680000,"
+       " true, false, null, undefined, 'a\\\"b\\\\c\\n\\u0001', {k: [1, {}], 'n\u00e9': 'caf\u00e9'}];"
+       "function utf8Length(s) { return unescape(encodeURIComponent(s)).length; }"
+       "function padded(extra) { var room = 16777216 - utf8Length(JSON.stringify(base.concat(['']))) + extra;"
+       " return base.concat(['x'.repeat(room)]); }");
+  const JsonArgument atBound = converted("padded(0)");
+  ASSERT_TRUE(atBound.value) << atBound.refusal.value_or("");
+  EXPECT_EQ(evalText("utf8Length(JSON.stringify(padded(0)))"), "16777216");
+  EXPECT_EQ(*atBound.value, stringified("padded(0)"));
+  EXPECT_EQ(converted("padded(1)").refusal, "would be longer than 16 MiB as JSON text");
+}
+
 TEST(ScriptValueRefusals, EachRefusalNamesItsCallText) {
   EXPECT_EQ(refusedCallText("call", "nested deeper than 256 levels"), "call nested too deep");
   EXPECT_EQ(refusedCallText("call", "would be longer than 16 MiB as JSON text"), "call too large");
