@@ -37,14 +37,21 @@ class ScriptJsonShapes {
     ~OwnNames();
     OwnNames(const OwnNames&) = delete;
     OwnNames& operator=(const OwnNames&) = delete;
-    size_t size() const { return list_ != nullptr ? JSPropertyNameArrayGetCount(list_) : owned_.size(); }
-    JSStringRef operator[](size_t index) const {
-      return list_ != nullptr ? JSPropertyNameArrayGetNameAtIndex(list_, index) : owned_[index];
+    size_t size() const {
+      return list_ != nullptr ? JSPropertyNameArrayGetCount(list_) : borrowed_ != nullptr ? borrowed_->size() : owned_.size();
     }
+    JSStringRef operator[](size_t index) const {
+      return list_ != nullptr ? JSPropertyNameArrayGetNameAtIndex(list_, index)
+             : borrowed_ != nullptr ? (*borrowed_)[index]
+                                    : owned_[index];
+    }
+    // Names known to be the object's, held by the caller while this lasts.
+    void borrow(const std::vector<JSStringRef>& names) { borrowed_ = &names; }
 
    private:
     friend class ScriptJsonShapes;
     JSPropertyNameArrayRef list_ = nullptr;
+    const std::vector<JSStringRef>* borrowed_ = nullptr;
     std::vector<JSStringRef> owned_;
   };
 
@@ -52,6 +59,8 @@ class ScriptJsonShapes {
   // own while Object.prototype holds none), else Object.keys, which asks a Proxy. False with the
   // exception when asking threw.
   bool ownNames(JSObjectRef object, bool plain, OwnNames& names, JSValueRef* exception);
+  // Whether a plain object's enumerable names are its own alone: Object.prototype holds none.
+  bool plainNamesAreOwn() const { return plainNamesAreOwn_; }
 
  private:
   struct Wrapper {

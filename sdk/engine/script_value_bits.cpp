@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace vantrel {
@@ -46,7 +47,95 @@ bool check(JSContextRef context) {
          reads(array, ValueBits::Kind::cell);
 }
 
+// A cell begins with its 32-bit shape (structure) number, its indexing byte and its type byte.
+constexpr size_t kIndexingOffset = 4;
+constexpr size_t kTypeOffset = 5;
+
+uint8_t typeByte(JSValueRef cell) { return reinterpret_cast<const uint8_t*>(cell)[kTypeOffset]; }
+uint8_t indexingByte(JSValueRef cell) { return reinterpret_cast<const uint8_t*>(cell)[kIndexingOffset]; }
+uint32_t shapeWord(JSValueRef cell) {
+  uint32_t word = 0;
+  std::memcpy(&word, cell, sizeof word);
+  return word;
+}
+
+struct CellTypes {
+  bool known = false;
+  uint8_t array = 0;
+  uint8_t object = 0;
+};
+
+// Arrays of every storage (empty, integers, doubles, objects) share one type byte, ordinary
+// objects another, and no function, date, error, regular expression or text has either.
+CellTypes checkCells(JSContextRef context) {
+  CellTypes types;
+  if (!valueBitsKnown(context)) return types;
+  JSObjectRef object = JSObjectMake(context, nullptr, nullptr);
+  JSObjectRef withName = JSObjectMake(context, nullptr, nullptr);
+  JSObjectRef alike = JSObjectMake(context, nullptr, nullptr);
+  JSStringRef name = JSStringCreateWithUTF8CString("name");
+  JSObjectSetProperty(context, withName, name, JSValueMakeNumber(context, 1), kJSPropertyAttributeNone, nullptr);
+  JSObjectSetProperty(context, alike, name, JSValueMakeNumber(context, 2), kJSPropertyAttributeNone, nullptr);
+  JSStringRelease(name);
+  // Objects given the same names one after another share a shape; others do not; none of them has
+  // indexed properties.
+  if (shapeWord(withName) != shapeWord(alike) || shapeWord(withName) == shapeWord(object) ||
+      indexingByte(object) != 0 || indexingByte(withName) != 0 || shapeWord(object) == 0) {
+    return types;
+  }
+  const JSValueRef integers[] = {JSValueMakeNumber(context, 1), JSValueMakeNumber(context, 2)};
+  const JSValueRef doubles[] = {JSValueMakeNumber(context, 1.5)};
+  const JSValueRef objects[] = {object};
+  const JSObjectRef arrays[] = {JSObjectMakeArray(context, 0, nullptr, nullptr),
+                                JSObjectMakeArray(context, 2, integers, nullptr),
+                                JSObjectMakeArray(context, 1, doubles, nullptr),
+                                JSObjectMakeArray(context, 1, objects, nullptr)};
+  const JSObjectRef ordinary[] = {object, withName};
+  JSStringRef text = JSStringCreateWithUTF8CString("text");
+  const JSValueRef others[] = {JSObjectMakeFunctionWithCallback(context, nullptr, nullptr),
+                               JSObjectMakeDate(context, 0, nullptr, nullptr),
+                               JSObjectMakeError(context, 0, nullptr, nullptr),
+                               JSObjectMakeRegExp(context, 0, nullptr, nullptr),
+                               JSValueMakeString(context, text)};
+  JSStringRelease(text);
+  for (JSObjectRef array : arrays) {
+    if (array == nullptr || !JSValueIsArray(context, array) || typeByte(array) != typeByte(arrays[0])) return types;
+  }
+  for (JSObjectRef one : ordinary) {
+    if (JSValueIsArray(context, one) || JSObjectIsFunction(context, one) || typeByte(one) != typeByte(object)) {
+      return types;
+    }
+  }
+  types.array = typeByte(arrays[0]);
+  types.object = typeByte(object);
+  if (types.array == types.object) return types;
+  for (JSValueRef other : others) {
+    if (other == nullptr || typeByte(other) == types.array || typeByte(other) == types.object) return types;
+  }
+  types.known = true;
+  return types;
+}
+
+const CellTypes& cellTypes(JSContextRef context) {
+  static const CellTypes types = checkCells(context);
+  return types;
+}
+
 }  // namespace
+
+CellKind cellKindOf(JSContextRef context, JSObjectRef object) {
+  const CellTypes& types = cellTypes(context);
+  if (!types.known) return CellKind::other;
+  const uint8_t type = typeByte(object);
+  if (type == types.array) return CellKind::array;
+  if (type == types.object) return CellKind::object;
+  return CellKind::other;
+}
+
+uint32_t ordinaryShapeOf(JSContextRef context, JSObjectRef object) {
+  if (cellKindOf(context, object) != CellKind::object || indexingByte(object) != 0) return 0;
+  return shapeWord(object);
+}
 
 bool valueBitsKnown(JSContextRef context) {
   static const bool known = check(context);

@@ -10,6 +10,8 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <cstdint>
+
 namespace vantrel {
 
 struct ValueBits {
@@ -26,5 +28,18 @@ bool valueBitsKnown(JSContextRef context);
 // a symbol, a BigInt), `unknown` for a word this does not read (the caller asks the engine).
 // Only for values of an engine where valueBitsKnown is true.
 ValueBits readValueBits(JSValueRef value);
+
+// An object's kind as its cell says it, for the two kinds most values are made of: an array of
+// the engine's own (never a function) and an ordinary object (neither an array nor a function, nor
+// a Number, String, Boolean or BigInt object). The cell's type byte is checked once against
+// values the engine made, as above; `other` for every other object, and for all of them where the
+// check failed (the caller asks the engine).
+enum class CellKind { array, object, other };
+CellKind cellKindOf(JSContextRef context, JSObjectRef object);
+
+// The shape of an ordinary object without indexed properties, as its cell names it: two such
+// objects of one shape have the same named properties, with the same attributes, in the same
+// order. 0 for any other object. A shape number names one shape only while some object has it.
+uint32_t ordinaryShapeOf(JSContextRef context, JSObjectRef object);
 
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 #include "platform/print_line.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -86,6 +87,31 @@ struct Name {
   double quoted = 0;  // characters of the name written as JSON
 };
 
+// The names of the last plain object of one shape met, and that object: kept alive by the walk,
+// it keeps its shape's number from naming another shape while it still has that shape.
+struct ShapeNames {
+  uint32_t shape = 0;
+  JSObjectRef witness = nullptr;
+  std::vector<JSStringRef> names;  // retained
+
+  ShapeNames() = default;
+  ShapeNames(const ShapeNames&) = delete;
+  ShapeNames& operator=(const ShapeNames&) = delete;
+  ~ShapeNames() { forget(); }
+
+  void remember(uint32_t of, JSObjectRef object, const ScriptJsonShapes::OwnNames& own) {
+    forget();
+    shape = of;
+    witness = object;
+    for (size_t i = 0; i < own.size(); ++i) names.push_back(JSStringRetain(own[i]));
+  }
+  void forget() {
+    for (JSStringRef name : names) JSStringRelease(name);
+    names.clear();
+    shape = 0;
+  }
+};
+
 // One walk over a value that reads each part once and writes its JSON value as it reads, with
 // the text's length and the nesting measured on the way, so that the bounds are told before
 // anything beyond them is read.
@@ -157,8 +183,9 @@ class Conversion {
     if (type != kJSTypeObject) return primitive(type, value, place);
     JSObjectRef object = objectOf(value);
     // An array is no function; anything else may be, and JSON writes nothing for it.
-    const bool array = JSValueIsArray(context_, object);
-    if (!array && JSObjectIsFunction(context_, object)) return Outcome::left;
+    const CellKind kind = cellKindOf(context_, object);
+    const bool array = kind == CellKind::array || (kind == CellKind::other && JSValueIsArray(context_, object));
+    if (kind == CellKind::other && !array && JSObjectIsFunction(context_, object)) return Outcome::left;
     ScriptJsonShapes::Shape shape;
     JSValueRef exception = nullptr;
     if (!array && !shapes_.shapeOf(object, shape, &exception)) return refuseWith(exception);
@@ -335,7 +362,15 @@ class Conversion {
   bool members(JSObjectRef object, nlohmann::json::object_t& map, bool plain, int depth, int& below) {
     ScriptJsonShapes::OwnNames names;
     JSValueRef exception = nullptr;
-    if (!shapes_.ownNames(object, plain, names, &exception)) return failWith(exception);
+    // Plain objects of one shape have the same names: asked for once a shape.
+    const uint32_t shape = plain && shapes_.plainNamesAreOwn() ? ordinaryShapeOf(context_, object) : 0;
+    ShapeNames* known = shape != 0 ? &shapeNames_[shape % shapeNames_.size()] : nullptr;
+    if (known != nullptr && known->shape == shape && ordinaryShapeOf(context_, known->witness) == shape) {
+      names.borrow(known->names);
+    } else {
+      if (!shapes_.ownNames(object, plain, names, &exception)) return failWith(exception);
+      if (known != nullptr) known->remember(shape, object, names);
+    }
     if (!charge(2)) return false;
     if (names_.size() <= static_cast<size_t>(depth)) names_.resize(static_cast<size_t>(depth) + 1);
     bool first = true;
@@ -435,6 +470,7 @@ class Conversion {
   const bool bitsKnown_;
   ScriptObjectTable seen_;
   std::vector<std::vector<Name>> names_;  // by nesting level, then position
+  std::array<ShapeNames, 64> shapeNames_;  // by shape number
   std::vector<char> buffer_;              // the last text converted, as UTF-8
   size_t bytes_ = 0;
   double charged_ = 0;  // characters of JSON text so far

@@ -186,6 +186,26 @@ TEST_F(ScriptValueJson, EachShapeIsWhatTheEnginesRoundTripGives) {
   }
 }
 
+// Objects of one kind are read each as it is when it is read: one whose names were changed
+// (added, deleted, hidden, indexed), also by a getter met before it, writes its own.
+TEST_F(ScriptValueJson, ObjectsOfOneKindAreEachReadAsTheyAre) {
+  const char* const expressions[] = {
+      "[{a: 1, b: 2}, {a: 3, b: 4}, {1: 'x', a: 5}, {2: 'y', a: 6}, {a: 7, b: 8}]",
+      "(function () { var a = {x: 1, y: 2}, b = {x: 3, y: 4}; delete b.y; return [a, b, {x: 5, y: 6}]; })()",
+      "(function () { var a = {x: 1, y: 2}, b = {x: 3, y: 4};"
+      " Object.defineProperty(b, 'y', {enumerable: false}); return [a, b]; })()",
+      "(function () { var a = {x: 1, y: 2}, b = {x: 3, y: 4}, c = {x: 5, y: 6};"
+      " return [a, {get g() { delete b.y; c.z = 7; return 0; }}, b, c]; })()",
+      "(function () { var list = []; for (var i = 0; i < 200; i++) list.push(i % 3 ? {p: i, q: [i]} : {q: i, p: i});"
+      " return list; })()",
+  };
+  for (const char* expression : expressions) {
+    const JsonArgument json = converted(expression);
+    EXPECT_FALSE(json.refusal) << expression << ": " << json.refusal.value_or("");
+    EXPECT_EQ(json.value, stringified(expression)) << expression;
+  }
+}
+
 // The bound counts the text's characters as the plug-in's UTF-8 has them, numbers as JSON writes
 // them: a value whose JSON text is 16 MiB long to the byte is handed over, one byte more is not.
 TEST_F(ScriptValueJson, AValueAtTheBoundToTheByteIsHandedOver) {
