@@ -27,23 +27,19 @@ class ScriptObjectTable {
     const nlohmann::json::object_t& map() const { return *static_cast<const nlohmann::json::object_t*>(json); }
   };
 
-  // Null for an object not entered yet.
-  const Entry* find(JSObjectRef object) const {
-    if (entries_.empty()) return nullptr;
-    for (size_t at = slot(object);; at = (at + 1) & mask_) {
-      const Entry& entry = entries_[at];
-      if (entry.object == object) return &entry;
-      if (entry.object == nullptr) return nullptr;
-    }
-  }
-
-  // Entered: being read. Only for an object find() did not know.
-  void add(JSObjectRef object) {
+  // The entry of an object entered before; else null, and the object is entered now (being
+  // read), in the one look.
+  const Entry* enter(JSObjectRef object) {
     if (4 * (count_ + 1) > 3 * entries_.size()) grow();
-    size_t at = slot(object);
-    while (entries_[at].object != nullptr) at = (at + 1) & mask_;
-    entries_[at].object = object;
-    ++count_;
+    for (size_t at = slot(object);; at = (at + 1) & mask_) {
+      Entry& entry = entries_[at];
+      if (entry.object == object) return &entry;
+      if (entry.object == nullptr) {
+        entry.object = object;
+        ++count_;
+        return nullptr;
+      }
+    }
   }
 
   // Read whole: its JSON (an array_t or object_t) and what it costs.

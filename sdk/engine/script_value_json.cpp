@@ -286,7 +286,7 @@ class Conversion {
   // An array or object: a cycle is refused, one met before is counted again (its text at this
   // place too) but not read again, and its JSON copied; a new one is read once.
   Outcome container(JSObjectRef object, bool isArray, bool plain, int depth, nlohmann::json& place, int& height) {
-    const ScriptObjectTable::Entry* met = seen_.find(object);
+    const ScriptObjectTable::Entry* met = seen_.enter(object);
     if (met != nullptr) {
       if (!met->done) return refuse(kNotJson + " (" + kCycle + ")");
       if (depth + met->height > kMaxScriptJsonDepth) return refuse(tooDeepText());
@@ -306,7 +306,6 @@ class Conversion {
     // Kept from the collector until the walk ends: a getter may drop the last other reference,
     // and another object made at the same place must not pass for this one.
     keep(object);
-    seen_.add(object);
     const double before = charged_;
     int below = 0;
     bool read = false;
