@@ -133,10 +133,12 @@ class Conversion {
   explicit Conversion(JSContextRef context)
       : context_(context),
         shapes_(context),
-        toJsonName_("toJSON"),
-        lengthName_("length"),
+        toJsonName_(nameKey("toJSON")),
+        lengthName_(nameKey("length")),
         bitsKnown_(valueBitsKnown(context)) {}
   ~Conversion() {
+    JSValueUnprotect(context_, toJsonName_);
+    JSValueUnprotect(context_, lengthName_);
     if (kept_ != nullptr) JSValueUnprotect(context_, kept_);
     for (std::vector<Name>& level : names_) {
       for (Name& name : level) {
@@ -160,6 +162,12 @@ class Conversion {
  private:
   enum class Outcome { left, written, refused };
 
+  JSValueRef nameKey(const char* name) {
+    const JSValueRef key = JSValueMakeString(context_, ScriptString(name).get());
+    JSValueProtect(context_, key);
+    return key;
+  }
+
   // The value read from its holder under `key`, written into `place` (left as it is when JSON
   // writes nothing for it); `height` becomes its levels of nesting.
   Outcome convert(JSValueRef value, const Key& key, int depth, nlohmann::json& place, int& height) {
@@ -171,7 +179,7 @@ class Conversion {
     if (type == kJSTypeObject || type == kJSTypeBigInt) {
       JSObjectRef holder = type == kJSTypeObject ? objectOf(value) : JSValueToObject(context_, value, nullptr);
       JSValueRef exception = nullptr;
-      const JSValueRef toJson = holder ? JSObjectGetProperty(context_, holder, toJsonName_.get(), &exception) : nullptr;
+      const JSValueRef toJson = holder ? JSObjectGetPropertyForKey(context_, holder, toJsonName_, &exception) : nullptr;
       if (exception != nullptr) return refuseWith(exception);
       if (toJson != nullptr && isObject(toJson) && JSObjectIsFunction(context_, objectOf(toJson))) {
         const JSValueRef argument = key.make(context_);
@@ -326,7 +334,7 @@ class Conversion {
 
   bool elements(JSObjectRef array, nlohmann::json::array_t& list, int depth, int& below) {
     JSValueRef exception = nullptr;
-    const JSValueRef lengthValue = JSObjectGetProperty(context_, array, lengthName_.get(), &exception);
+    const JSValueRef lengthValue = JSObjectGetPropertyForKey(context_, array, lengthName_, &exception);
     const ValueBits bits = bitsKnown_ && exception == nullptr ? readValueBits(lengthValue) : ValueBits{};
     double number = bits.number;
     if (bits.kind != ValueBits::Kind::number && exception == nullptr) {
@@ -464,8 +472,9 @@ class Conversion {
   ScriptJsonShapes shapes_;
   JSObjectRef kept_ = nullptr;  // every array and object read, kept while the walk lasts
   unsigned keptCount_ = 0;
-  const ScriptString toJsonName_;
-  const ScriptString lengthName_;
+  // As script texts: the engine looks them up without converting a name each time.
+  const JSValueRef toJsonName_;
+  const JSValueRef lengthName_;
   const bool bitsKnown_;
   ScriptObjectTable seen_;
   std::vector<std::vector<Name>> names_;  // by nesting level, then position
