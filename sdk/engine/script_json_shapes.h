@@ -37,21 +37,19 @@ class ScriptJsonShapes {
     ~OwnNames();
     OwnNames(const OwnNames&) = delete;
     OwnNames& operator=(const OwnNames&) = delete;
-    size_t size() const {
-      return list_ != nullptr ? JSPropertyNameArrayGetCount(list_) : borrowed_ != nullptr ? borrowed_->size() : owned_.size();
-    }
+    size_t size() const { return list_ != nullptr ? JSPropertyNameArrayGetCount(list_) : owned_.size(); }
     JSStringRef operator[](size_t index) const {
-      return list_ != nullptr ? JSPropertyNameArrayGetNameAtIndex(list_, index)
-             : borrowed_ != nullptr ? (*borrowed_)[index]
-                                    : owned_[index];
+      return list_ != nullptr ? JSPropertyNameArrayGetNameAtIndex(list_, index) : owned_[index];
     }
-    // Names known to be the object's, held by the caller while this lasts.
-    void borrow(const std::vector<JSStringRef>& names) { borrowed_ = &names; }
+    // Names known to be the object's, held here as well (what holds them may let them go first).
+    void take(const std::vector<JSStringRef>& names) {
+      owned_.reserve(names.size());
+      for (JSStringRef name : names) owned_.push_back(JSStringRetain(name));
+    }
 
    private:
     friend class ScriptJsonShapes;
     JSPropertyNameArrayRef list_ = nullptr;
-    const std::vector<JSStringRef>* borrowed_ = nullptr;
     std::vector<JSStringRef> owned_;
   };
 

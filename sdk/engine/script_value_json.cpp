@@ -371,9 +371,10 @@ class Conversion {
     JSValueRef exception = nullptr;
     // Plain objects of one shape have the same names: asked for once a shape.
     const uint32_t shape = plain && shapes_.plainNamesAreOwn() ? ordinaryShapeOf(context_, object) : 0;
-    ShapeNames* known = shape != 0 ? &shapeNames_[shape % shapeNames_.size()] : nullptr;
+    ShapeNames* known = shape != 0 ? &shapeNames_[((shape >> 4) * 0x9E3779B1u >> 26) % shapeNames_.size()] : nullptr;
     if (known != nullptr && known->shape == shape && ordinaryShapeOf(context_, known->witness) == shape) {
-      names.borrow(known->names);
+      // Taken, not borrowed: an object below may be of a shape that takes this place.
+      names.take(known->names);
     } else {
       if (!shapes_.ownNames(object, plain, names, &exception)) return failWith(exception);
       if (known != nullptr) known->remember(shape, object, names);

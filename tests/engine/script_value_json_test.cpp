@@ -198,6 +198,10 @@ TEST_F(ScriptValueJson, ObjectsOfOneKindAreEachReadAsTheyAre) {
       " return [a, {get g() { delete b.y; c.z = 7; return 0; }}, b, c]; })()",
       "(function () { var list = []; for (var i = 0; i < 200; i++) list.push(i % 3 ? {p: i, q: [i]} : {q: i, p: i});"
       " return list; })()",
+      // Many kinds, each holding objects of other kinds.
+      "(function () { var list = []; for (var i = 0; i < 600; i++) { var o = {}; o['k' + (i % 150)] = {};"
+      " o['k' + (i % 150)]['m' + (i % 97)] = {n: i, ['d' + (i % 13)]: [i]}; list.push(o, o['k' + (i % 150)]); }"
+      " return list; })()",
   };
   for (const char* expression : expressions) {
     const JsonArgument json = converted(expression);
