@@ -42,7 +42,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 constexpr const char* kMemoryChild = "--value-memory-child";
 constexpr const char* kProfileChild = "--value-profile";  // <shape> <converted|round-trip> <calls>
 

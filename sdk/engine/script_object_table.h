@@ -2,14 +2,20 @@
 // The arrays and objects one conversion of a script value has entered, by object: whether each
 // is still being read (met again, it is a cycle) or done, and then what its JSON costs and where
 // that JSON is, to be copied where it is met again. One flat table of 24-byte entries: a value of
-// millions of small arrays is told apart without an allocation for each.
+// millions of small arrays is told apart without an allocation for each. Entries are plain data:
+// the table is zeroed memory, moved bit by bit as it grows.
 
 #include <JavaScriptCore/JavaScript.h>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/huge_pages.h"
+
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 namespace vantrel {
 
@@ -27,10 +33,12 @@ class ScriptObjectTable {
     const nlohmann::json::object_t& map() const { return *static_cast<const nlohmann::json::object_t*>(json); }
   };
 
+  static_assert(std::is_trivially_copyable_v<Entry>, "entries are moved and zeroed as plain memory");
+
   // The entry of an object entered before; else null, and the object is entered now (being
   // read), in the one look.
   const Entry* enter(JSObjectRef object) {
-    if (4 * (count_ + 1) > 3 * entries_.size()) grow();
+    if (4 * (count_ + 1) > 3 * capacity_) grow();
     for (size_t at = slot(object);; at = (at + 1) & mask_) {
       Entry& entry = entries_[at];
       if (entry.object == object) return &entry;
@@ -65,13 +73,19 @@ class ScriptObjectTable {
   }
 
   void grow() {
-    std::vector<Entry> old = std::move(entries_);
-    const size_t capacity = old.empty() ? 64 : 2 * old.size();
-    entries_.assign(capacity, Entry{});
-    mask_ = capacity - 1;
+    const size_t old = capacity_;
+    Storage previous = std::move(entries_);
+    capacity_ = old == 0 ? 64 : 2 * old;
+    // Zeroed as it comes (large blocks come straight from the kernel), on huge pages where it is
+    // large: a table of millions of entries is written all over at once.
+    entries_.reset(static_cast<Entry*>(std::calloc(capacity_, sizeof(Entry))));
+    if (!entries_) throw std::bad_alloc();
+    adviseHugePages(entries_.get(), capacity_ * sizeof(Entry));
+    mask_ = capacity_ - 1;
     shift_ = 64;
-    for (size_t size = capacity; size > 1; size >>= 1) --shift_;
-    for (const Entry& entry : old) {
+    for (size_t size = capacity_; size > 1; size >>= 1) --shift_;
+    for (size_t i = 0; i < old; ++i) {
+      const Entry& entry = previous[i];
       if (entry.object == nullptr) continue;
       size_t at = slot(entry.object);
       while (entries_[at].object != nullptr) at = (at + 1) & mask_;
@@ -79,7 +93,13 @@ class ScriptObjectTable {
     }
   }
 
-  std::vector<Entry> entries_;
+  struct Free {
+    void operator()(Entry* entries) const { std::free(entries); }
+  };
+  using Storage = std::unique_ptr<Entry[], Free>;
+
+  Storage entries_;
+  size_t capacity_ = 0;
   size_t count_ = 0;
   size_t mask_ = 0;
   int shift_ = 64;

@@ -1,5 +1,6 @@
 #include "engine/script_value_json.h"
 
+#include "engine/huge_pages.h"
 #include "engine/json_text.h"
 #include "engine/script_json_shapes.h"
 #include "engine/script_object_table.h"
@@ -352,6 +353,7 @@ class Conversion {
     if (!fits(2 * length + 1) || !charge(length > 0 ? length + 1 : 2)) return false;
     // Room for all at once, but for arrays so long that their holes alone nearly fill the bound.
     list.reserve(static_cast<size_t>(std::min(length, 1048576.0)));
+    adviseHugePages(list.data(), list.capacity() * sizeof(nlohmann::json));
     for (double at = 0; at < length; ++at) {
       const JSValueRef element = JSObjectGetPropertyAtIndex(context_, array, static_cast<unsigned>(at), &exception);
       if (exception != nullptr) return failWith(exception);
