@@ -57,26 +57,29 @@ JSObjectRef ScriptJsonShapes::intrinsic(JSValueRef prototype, const char* constr
   return function;
 }
 
+void ScriptJsonShapes::lookUp() {
+  if (lookedUp_) return;
+  lookedUp_ = true;
+  keys_ = intrinsic(objectPrototype_, "keys", nullptr);
+  isArray_ = intrinsic(JSObjectGetPrototype(context_, JSObjectMakeArray(context_, 0, nullptr, nullptr)), "isArray",
+                       nullptr);
+  const JSValueRef samples[] = {JSValueMakeNumber(context_, 0), JSValueMakeString(context_, ScriptString("").get()),
+                                JSValueMakeBoolean(context_, false), JSBigIntCreateWithDouble(context_, 0, nullptr)};
+  for (JSValueRef sample : samples) {
+    JSObjectRef wrapper = sample ? JSValueToObject(context_, sample, nullptr) : nullptr;
+    const JSValueRef kind = wrapper ? JSObjectGetPrototype(context_, wrapper) : nullptr;
+    if (kind != nullptr) keep(kind);
+    wrappers_.push_back({kind, kind ? intrinsic(kind, nullptr, "valueOf") : nullptr});
+  }
+}
+
 bool ScriptJsonShapes::shapeOf(JSObjectRef object, Shape& shape, JSValueRef* exception) {
   // The prototype as the object holds it: a Proxy's is none, so a Proxy is never plain.
   const JSValueRef prototype = JSObjectGetPrototype(context_, object);
   shape.plain = prototype == objectPrototype_;
   shape.kind = Shape::Kind::object;
   if (shape.plain) return true;
-  if (!lookedUp_) {
-    lookedUp_ = true;
-    keys_ = intrinsic(objectPrototype_, "keys", nullptr);
-    isArray_ = intrinsic(JSObjectGetPrototype(context_, JSObjectMakeArray(context_, 0, nullptr, nullptr)), "isArray",
-                         nullptr);
-    const JSValueRef samples[] = {JSValueMakeNumber(context_, 0), JSValueMakeString(context_, ScriptString("").get()),
-                                  JSValueMakeBoolean(context_, false), JSBigIntCreateWithDouble(context_, 0, nullptr)};
-    for (JSValueRef sample : samples) {
-      JSObjectRef wrapper = sample ? JSValueToObject(context_, sample, nullptr) : nullptr;
-      const JSValueRef kind = wrapper ? JSObjectGetPrototype(context_, wrapper) : nullptr;
-      if (kind != nullptr) keep(kind);
-      wrappers_.push_back({kind, kind ? intrinsic(kind, nullptr, "valueOf") : nullptr});
-    }
-  }
+  lookUp();
   if (isArray_ != nullptr) {
     const JSValueRef answer = callWith(context_, isArray_, nullptr, object, exception);
     if (*exception != nullptr) return false;
@@ -126,6 +129,7 @@ ScriptJsonShapes::OwnNames::~OwnNames() {
 }
 
 bool ScriptJsonShapes::ownNames(JSObjectRef object, bool plain, OwnNames& names, JSValueRef* exception) {
+  if (!plain || !plainNamesAreOwn_) lookUp();
   if ((plain && plainNamesAreOwn_) || keys_ == nullptr) {
     names.list_ = JSObjectCopyPropertyNames(context_, object);
     return true;

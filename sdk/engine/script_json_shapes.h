@@ -57,6 +57,8 @@ class ScriptJsonShapes {
   // own while Object.prototype holds none), else Object.keys, which asks a Proxy. False with the
   // exception when asking threw.
   bool ownNames(JSObjectRef object, bool plain, OwnNames& names, JSValueRef* exception);
+  // Whether the object's prototype, as the object holds it, is Object.prototype.
+  bool isPlain(JSObjectRef object) const { return JSObjectGetPrototype(context_, object) == objectPrototype_; }
   // Whether a plain object's enumerable names are its own alone: Object.prototype holds none.
   bool plainNamesAreOwn() const { return plainNamesAreOwn_; }
 
@@ -68,6 +70,7 @@ class ScriptJsonShapes {
   bool unwrap(JSObjectRef object, JSValueRef prototype, Shape& shape, JSValueRef* exception);
   JSObjectRef intrinsic(JSValueRef prototype, const char* constructorFunction, const char* ownFunction);
   void keep(JSValueRef value);
+  void lookUp();  // the rest, when first needed
 
   JSContextRef context_;
   JSValueRef objectPrototype_ = nullptr;

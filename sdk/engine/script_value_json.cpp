@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -88,8 +89,9 @@ struct Name {
   double quoted = 0;  // characters of the name written as JSON
 };
 
-// The names of the last plain object of one shape met, and that object: kept alive by the walk,
-// it keeps its shape's number from naming another shape while it still has that shape.
+// The names of the last plain object of one shape met, which are those of every object of that
+// shape whatever its prototype (its own enumerable names), and that object: kept alive by the
+// walk, it keeps its shape's number from naming another shape while it still has that shape.
 struct ShapeNames {
   uint32_t shape = 0;
   JSObjectRef witness = nullptr;
@@ -195,6 +197,9 @@ class Conversion {
     const CellKind kind = cellKindOf(context_, object);
     const bool array = kind == CellKind::array || (kind == CellKind::other && JSValueIsArray(context_, object));
     if (kind == CellKind::other && !array && JSObjectIsFunction(context_, object)) return Outcome::left;
+    // Nor is an ordinary object a Number, String, Boolean or BigInt object: whether it is plain is
+    // asked only when its names are.
+    if (kind == CellKind::object) return container(object, false, std::nullopt, depth, place, height);
     ScriptJsonShapes::Shape shape;
     JSValueRef exception = nullptr;
     if (!array && !shapes_.shapeOf(object, shape, &exception)) return refuseWith(exception);
@@ -294,7 +299,8 @@ class Conversion {
 
   // An array or object: a cycle is refused, one met before is counted again (its text at this
   // place too) but not read again, and its JSON copied; a new one is read once.
-  Outcome container(JSObjectRef object, bool isArray, bool plain, int depth, nlohmann::json& place, int& height) {
+  Outcome container(JSObjectRef object, bool isArray, std::optional<bool> plain, int depth, nlohmann::json& place,
+                    int& height) {
     const ScriptObjectTable::Entry* met = seen_.enter(object);
     if (met != nullptr) {
       if (!met->done) return refuse(kNotJson + " (" + kCycle + ")");
@@ -368,18 +374,21 @@ class Conversion {
     return true;
   }
 
-  bool members(JSObjectRef object, nlohmann::json::object_t& map, bool plain, int depth, int& below) {
+  // `plain` is not known yet for an ordinary object.
+  bool members(JSObjectRef object, nlohmann::json::object_t& map, std::optional<bool> plain, int depth, int& below) {
     ScriptJsonShapes::OwnNames names;
     JSValueRef exception = nullptr;
-    // Plain objects of one shape have the same names: asked for once a shape.
-    const uint32_t shape = plain && shapes_.plainNamesAreOwn() ? ordinaryShapeOf(context_, object) : 0;
+    // Objects of one shape have the same own names: asked for once a shape.
+    const uint32_t shape = plain.value_or(true) && shapes_.plainNamesAreOwn() ? ordinaryShapeOf(context_, object) : 0;
     ShapeNames* known = shape != 0 ? &shapeNames_[((shape >> 4) * 0x9E3779B1u >> 26) % shapeNames_.size()] : nullptr;
     if (known != nullptr && known->shape == shape && ordinaryShapeOf(context_, known->witness) == shape) {
       // Taken, not borrowed: an object below may be of a shape that takes this place.
       names.take(known->names);
     } else {
-      if (!shapes_.ownNames(object, plain, names, &exception)) return failWith(exception);
-      if (known != nullptr) known->remember(shape, object, names);
+      if (!plain) plain = shapes_.isPlain(object);
+      if (!shapes_.ownNames(object, *plain, names, &exception)) return failWith(exception);
+      // A plain object's names are its own (Object.prototype holds none), so those of its shape.
+      if (known != nullptr && *plain) known->remember(shape, object, names);
     }
     if (!charge(2)) return false;
     if (names_.size() <= static_cast<size_t>(depth)) names_.resize(static_cast<size_t>(depth) + 1);

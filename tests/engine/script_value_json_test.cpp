@@ -198,6 +198,11 @@ TEST_F(ScriptValueJson, ObjectsOfOneKindAreEachReadAsTheyAre) {
       " return [a, {get g() { delete b.y; c.z = 7; return 0; }}, b, c]; })()",
       "(function () { var list = []; for (var i = 0; i < 200; i++) list.push(i % 3 ? {p: i, q: [i]} : {q: i, p: i});"
       " return list; })()",
+      // Objects of one kind but for their prototype, whose own names alone are written.
+      "(function () { var base = {inherited: 1}; var b = Object.create(base); b.own = 2;"
+      " var c = Object.create(base); c.own = 3; return [{own: 1}, b, c, {own: 4}]; })()",
+      "(function () { function P() { this.own = 1; } P.prototype.shared = 2;"
+      " return [new P(), {own: 3}, new P(), Object.assign(Object.create(null), {own: 4})]; })()",
       // Many kinds, each holding objects of other kinds.
       "(function () { var list = []; for (var i = 0; i < 600; i++) { var o = {}; o['k' + (i % 150)] = {};"
       " o['k' + (i % 150)]['m' + (i % 97)] = {n: i, ['d' + (i % 13)]: [i]}; list.push(o, o['k' + (i % 150)]); }"
