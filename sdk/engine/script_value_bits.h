@@ -30,7 +30,7 @@ bool valueBitsKnown(JSContextRef context);
 ValueBits readValueBits(JSValueRef value);
 
 // An object's kind as its cell says it, for the two kinds most values are made of: an array of
-// the engine's own (never a function) and an ordinary object (neither an array nor a function, nor
+// the engine's own (never a function) and an ordinary object (no array, function or Proxy, nor
 // a Number, String, Boolean or BigInt object). The cell's type byte is checked once against
 // values the engine made, as above; `other` for every other object, and for all of them where the
 // check failed (the caller asks the engine).
