@@ -57,30 +57,29 @@ JSObjectRef ScriptJsonShapes::intrinsic(JSValueRef prototype, const char* constr
   return function;
 }
 
+void ScriptJsonShapes::lookUp() {
+  if (lookedUp_) return;
+  lookedUp_ = true;
+  keys_ = intrinsic(objectPrototype_, "keys", nullptr);
+  isArray_ = intrinsic(JSObjectGetPrototype(context_, JSObjectMakeArray(context_, 0, nullptr, nullptr)), "isArray",
+                       nullptr);
+  const JSValueRef samples[] = {JSValueMakeNumber(context_, 0), JSValueMakeString(context_, ScriptString("").get()),
+                                JSValueMakeBoolean(context_, false), JSBigIntCreateWithDouble(context_, 0, nullptr)};
+  for (JSValueRef sample : samples) {
+    JSObjectRef wrapper = sample ? JSValueToObject(context_, sample, nullptr) : nullptr;
+    const JSValueRef kind = wrapper ? JSObjectGetPrototype(context_, wrapper) : nullptr;
+    if (kind != nullptr) keep(kind);
+    wrappers_.push_back({kind, kind ? intrinsic(kind, nullptr, "valueOf") : nullptr});
+  }
+}
+
 bool ScriptJsonShapes::shapeOf(JSObjectRef object, Shape& shape, JSValueRef* exception) {
   // The prototype as the object holds it: a Proxy's is none, so a Proxy is never plain.
   const JSValueRef prototype = JSObjectGetPrototype(context_, object);
   shape.plain = prototype == objectPrototype_;
-  if (JSValueIsArray(context_, object)) {
-    shape.kind = Shape::Kind::array;
-    return true;
-  }
   shape.kind = Shape::Kind::object;
   if (shape.plain) return true;
-  if (!lookedUp_) {
-    lookedUp_ = true;
-    keys_ = intrinsic(objectPrototype_, "keys", nullptr);
-    isArray_ = intrinsic(JSObjectGetPrototype(context_, JSObjectMakeArray(context_, 0, nullptr, nullptr)), "isArray",
-                         nullptr);
-    const JSValueRef samples[] = {JSValueMakeNumber(context_, 0), JSValueMakeString(context_, ScriptString("").get()),
-                                  JSValueMakeBoolean(context_, false), JSBigIntCreateWithDouble(context_, 0, nullptr)};
-    for (JSValueRef sample : samples) {
-      JSObjectRef wrapper = sample ? JSValueToObject(context_, sample, nullptr) : nullptr;
-      const JSValueRef kind = wrapper ? JSObjectGetPrototype(context_, wrapper) : nullptr;
-      if (kind != nullptr) keep(kind);
-      wrappers_.push_back({kind, kind ? intrinsic(kind, nullptr, "valueOf") : nullptr});
-    }
-  }
+  lookUp();
   if (isArray_ != nullptr) {
     const JSValueRef answer = callWith(context_, isArray_, nullptr, object, exception);
     if (*exception != nullptr) return false;
@@ -124,16 +123,15 @@ bool ScriptJsonShapes::unwrap(JSObjectRef object, JSValueRef prototype, Shape& s
   return true;
 }
 
-bool ScriptJsonShapes::ownNames(JSObjectRef object, bool plain, std::vector<ScriptString>& names,
-                                JSValueRef* exception) {
+ScriptJsonShapes::OwnNames::~OwnNames() {
+  if (list_ != nullptr) JSPropertyNameArrayRelease(list_);
+  for (JSStringRef name : owned_) JSStringRelease(name);
+}
+
+bool ScriptJsonShapes::ownNames(JSObjectRef object, bool plain, OwnNames& names, JSValueRef* exception) {
+  if (!plain || !plainNamesAreOwn_) lookUp();
   if ((plain && plainNamesAreOwn_) || keys_ == nullptr) {
-    JSPropertyNameArrayRef list = JSObjectCopyPropertyNames(context_, object);
-    const size_t count = JSPropertyNameArrayGetCount(list);
-    names.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-      names.push_back(ScriptString::adopt(JSStringRetain(JSPropertyNameArrayGetNameAtIndex(list, i))));
-    }
-    JSPropertyNameArrayRelease(list);
+    names.list_ = JSObjectCopyPropertyNames(context_, object);
     return true;
   }
   const JSValueRef list = callWith(context_, keys_, nullptr, object, exception);
@@ -143,7 +141,7 @@ bool ScriptJsonShapes::ownNames(JSObjectRef object, bool plain, std::vector<Scri
   for (double i = 0; std::isfinite(count) && i < count; ++i) {
     const JSValueRef name = JSObjectGetPropertyAtIndex(context_, array, static_cast<unsigned>(i), nullptr);
     JSStringRef text = name ? JSValueToStringCopy(context_, name, nullptr) : nullptr;
-    if (text != nullptr) names.push_back(ScriptString::adopt(text));
+    if (text != nullptr) names.owned_.push_back(text);
   }
   return true;
 }

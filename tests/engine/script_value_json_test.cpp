@@ -168,6 +168,68 @@ TEST_F(ScriptValueJson, SharedObjectsAreCopiedIntoEveryPlace) {
                                      " return [x, x]; })()"));
 }
 
+// The shapes a plug-in is handed most, each as the engine's own round trip leaves it: many small
+// objects, a long list of numbers, a long list of texts, and a tree of pairs whose every level
+// holds the one below twice (one array per level, met along 2^16 paths). Smaller than the
+// benchmark's, the same shapes.
+TEST_F(ScriptValueJson, EachShapeIsWhatTheEnginesRoundTripGives) {
+  const std::pair<const char*, const char*> shapes[] = {
+      {"small objects", "var v = []; for (var i = 0; i < 20000; i++) v.push({x: i, y: 'item ' + i, z: [i, i / 2]}); v"},
+      {"numbers", "var v = []; for (var i = 0; i < 200000; i++) v.push(i * 1.5 - 7e4, i / 3, -i); v"},
+      {"texts", "var v = []; for (var i = 0; i < 50000; i++) v.push('text ' + i + ' \\u00e9\\u20ac\\ud83d\\ude00 \"\\\n'); v"},
+      {"tree of pairs", "function t(k) { if (k === 0) return 0.5; var c = t(k - 1); return [c, c]; } var v = t(16); v"},
+  };
+  for (const auto& [shape, code] : shapes) {
+    const JsonArgument json = converted(code);
+    ASSERT_TRUE(json.value) << shape << ": " << json.refusal.value_or("");
+    EXPECT_EQ(*json.value, stringified("JSON.parse(JSON.stringify(v))")) << shape;
+  }
+}
+
+// Objects of one kind are read each as it is when it is read: one whose names were changed
+// (added, deleted, hidden, indexed), also by a getter met before it, writes its own.
+TEST_F(ScriptValueJson, ObjectsOfOneKindAreEachReadAsTheyAre) {
+  const char* const expressions[] = {
+      "[{a: 1, b: 2}, {a: 3, b: 4}, {1: 'x', a: 5}, {2: 'y', a: 6}, {a: 7, b: 8}]",
+      "(function () { var a = {x: 1, y: 2}, b = {x: 3, y: 4}; delete b.y; return [a, b, {x: 5, y: 6}]; })()",
+      "(function () { var a = {x: 1, y: 2}, b = {x: 3, y: 4};"
+      " Object.defineProperty(b, 'y', {enumerable: false}); return [a, b]; })()",
+      "(function () { var a = {x: 1, y: 2}, b = {x: 3, y: 4}, c = {x: 5, y: 6};"
+      " return [a, {get g() { delete b.y; c.z = 7; return 0; }}, b, c]; })()",
+      "(function () { var list = []; for (var i = 0; i < 200; i++) list.push(i % 3 ? {p: i, q: [i]} : {q: i, p: i});"
+      " return list; })()",
+      // Objects of one kind but for their prototype, whose own names alone are written.
+      "(function () { var base = {inherited: 1}; var b = Object.create(base); b.own = 2;"
+      " var c = Object.create(base); c.own = 3; return [{own: 1}, b, c, {own: 4}]; })()",
+      "(function () { function P() { this.own = 1; } P.prototype.shared = 2;"
+      " return [new P(), {own: 3}, new P(), Object.assign(Object.create(null), {own: 4})]; })()",
+      // Many kinds, each holding objects of other kinds.
+      "(function () { var list = []; for (var i = 0; i < 600; i++) { var o = {}; o['k' + (i % 150)] = {};"
+      " o['k' + (i % 150)]['m' + (i % 97)] = {n: i, ['d' + (i % 13)]: [i]}; list.push(o, o['k' + (i % 150)]); }"
+      " return list; })()",
+  };
+  for (const char* expression : expressions) {
+    const JsonArgument json = converted(expression);
+    EXPECT_FALSE(json.refusal) << expression << ": " << json.refusal.value_or("");
+    EXPECT_EQ(json.value, stringified(expression)) << expression;
+  }
+}
+
+// The bound counts the text's characters as the plug-in's UTF-8 has them, numbers as JSON writes
+// them: a value whose JSON text is 16 MiB long to the byte is handed over, one byte more is not.
+TEST_F(ScriptValueJson, AValueAtTheBoundToTheByteIsHandedOver) {
+  eval("var base = [0, -0, 7, -12, 0.5, 1 / 3, 1e21, 1.5e300, 1e-7, 5e-324, 2 ** 53, 123456789012345680000,"
+       " true, false, null, undefined, 'a\\\"b\\\\c\\n\\u0001', {k: [1, {}], 'n\u00e9': 'caf\u00e9'}];"
+       "function utf8Length(s) { return unescape(encodeURIComponent(s)).length; }"
+       "function padded(extra) { var room = 16777216 - utf8Length(JSON.stringify(base.concat(['']))) + extra;"
+       " return base.concat(['x'.repeat(room)]); }");
+  const JsonArgument atBound = converted("padded(0)");
+  ASSERT_TRUE(atBound.value) << atBound.refusal.value_or("");
+  EXPECT_EQ(evalText("utf8Length(JSON.stringify(padded(0)))"), "16777216");
+  EXPECT_EQ(*atBound.value, stringified("padded(0)"));
+  EXPECT_EQ(converted("padded(1)").refusal, "would be longer than 16 MiB as JSON text");
+}
+
 TEST(ScriptValueRefusals, EachRefusalNamesItsCallText) {
   EXPECT_EQ(refusedCallText("call", "nested deeper than 256 levels"), "call nested too deep");
   EXPECT_EQ(refusedCallText("call", "would be longer than 16 MiB as JSON text"), "call too large");
