@@ -3,7 +3,7 @@
 // a second and go on through (kinematic boxes, dynamic sensors, dynamic boxes); and an ordinary
 // pile: a lattice of 4,095 boxes of 10 cm in 10 × 10 columns collapsing onto a floor. Each frame
 // passes the time the last one took, at most 0.05 s (as the frame driver does), so a slow frame
-// runs three fixed steps. Each scene runs in a child process of its own, so that its peak memory
+// runs up to three fixed steps, as many as fit in the step budget. Each scene runs in a child process of its own, so that its peak memory
 // is its own; beside each, the same bodies without the crowd (driven alike, so that none meets
 // another; the boxes 40 cm apart) run in the same way as the baseline.
 // Counters: "max_frame_ms" and "median_frame_ms" over the frames of each run (aim: no frame over
