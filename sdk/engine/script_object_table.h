@@ -8,8 +8,7 @@
 #include <JavaScriptCore/JavaScript.h>
 
 #include <nlohmann/json.hpp>
-
-#include "engine/huge_pages.h"
+#include <sys/mman.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,9 +27,6 @@ class ScriptObjectTable {
     uint16_t height = 0;         // its own level and the deepest nesting below it
     bool done = false;
     bool isArray = false;
-
-    const nlohmann::json::array_t& array() const { return *static_cast<const nlohmann::json::array_t*>(json); }
-    const nlohmann::json::object_t& map() const { return *static_cast<const nlohmann::json::object_t*>(json); }
   };
 
   static_assert(std::is_trivially_copyable_v<Entry>, "entries are moved and zeroed as plain memory");
@@ -76,11 +72,7 @@ class ScriptObjectTable {
     const size_t old = capacity_;
     Storage previous = std::move(entries_);
     capacity_ = old == 0 ? 64 : 2 * old;
-    // Zeroed as it comes (large blocks come straight from the kernel), on huge pages where it is
-    // large: a table of millions of entries is written all over at once.
-    entries_.reset(static_cast<Entry*>(std::calloc(capacity_, sizeof(Entry))));
-    if (!entries_) throw std::bad_alloc();
-    adviseHugePages(entries_.get(), capacity_ * sizeof(Entry));
+    entries_ = allocate(capacity_);
     mask_ = capacity_ - 1;
     shift_ = 64;
     for (size_t size = capacity_; size > 1; size >>= 1) --shift_;
@@ -93,10 +85,38 @@ class ScriptObjectTable {
     }
   }
 
+  // A large table is a mapping of its own, advised onto huge pages: it is written all over at
+  // random, and a value of millions of arrays would otherwise take a page fault and a TLB miss
+  // for nearly every entry. Being its own mapping, the advice never reaches memory the heap
+  // reuses, and unmapping gives it all back. Small tables come from the heap. Both come zeroed.
+  static constexpr size_t kMappedFrom = size_t{4} << 20;
+
   struct Free {
-    void operator()(Entry* entries) const { std::free(entries); }
+    size_t bytes;  // of a mapping; 0 for the heap
+    void operator()(Entry* entries) const {
+      if (bytes != 0) {
+        munmap(entries, bytes);
+      } else {
+        std::free(entries);
+      }
+    }
   };
   using Storage = std::unique_ptr<Entry[], Free>;
+
+  static Storage allocate(size_t count) {
+    const size_t bytes = count * sizeof(Entry);
+    if (bytes < kMappedFrom) {
+      auto* entries = static_cast<Entry*>(std::calloc(count, sizeof(Entry)));
+      if (entries == nullptr) throw std::bad_alloc();
+      return Storage(entries, Free{0});
+    }
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+    madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+    return Storage(static_cast<Entry*>(block), Free{bytes});
+  }
 
   Storage entries_;
   size_t capacity_ = 0;

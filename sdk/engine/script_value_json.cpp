@@ -1,6 +1,5 @@
 #include "engine/script_value_json.h"
 
-#include "engine/huge_pages.h"
 #include "engine/json_text.h"
 #include "engine/script_json_shapes.h"
 #include "engine/script_object_table.h"
@@ -159,11 +158,37 @@ class Conversion {
     if (refusal_) return {std::nullopt, std::move(refusal_)};
     // A function, a symbol or what a toJSON method left undefined: JSON writes nothing.
     if (outcome == Outcome::left) return {std::nullopt, kNotJson};
+    // In the order they were met: what a copy copies was read, and its own copies made, before.
+    for (const Copy& copy : copies_) {
+      nlohmann::json& target = copy.list != nullptr ? (*copy.list)[copy.index] : *copy.member;
+      if (copy.source.isArray) {
+        target = nlohmann::json::array();
+        *target.get_ptr<nlohmann::json::array_t*>() = *static_cast<const nlohmann::json::array_t*>(copy.source.json);
+      } else {
+        target = nlohmann::json::object();
+        *target.get_ptr<nlohmann::json::object_t*>() = *static_cast<const nlohmann::json::object_t*>(copy.source.json);
+      }
+    }
     return {std::move(json), std::nullopt};
   }
 
  private:
   enum class Outcome { left, written, refused };
+
+  // An array or object met again: its JSON (an array_t or object_t, which never moves), copied
+  // where it was met once the whole value is read, so that a value whose shared parts pass the
+  // bound is refused before anything is copied.
+  struct Shared {
+    const void* json = nullptr;
+    bool isArray = false;
+  };
+  // Where a copy goes: an element of an array still growing (by index), or an object's member.
+  struct Copy {
+    nlohmann::json::array_t* list = nullptr;
+    size_t index = 0;
+    nlohmann::json* member = nullptr;
+    Shared source;
+  };
 
   JSValueRef nameKey(const char* name) {
     const JSValueRef key = JSValueMakeString(context_, ScriptString(name).get());
@@ -307,14 +332,8 @@ class Conversion {
       if (depth + met->height > kMaxScriptJsonDepth) return refuse(tooDeepText());
       if (!charge(met->text)) return Outcome::refused;
       height = met->height;
-      // Within the bound, so the copy is no larger than the text it stands for.
-      if (met->isArray) {
-        place = nlohmann::json::array();
-        *place.get_ptr<nlohmann::json::array_t*>() = met->array();
-      } else {
-        place = nlohmann::json::object();
-        *place.get_ptr<nlohmann::json::object_t*>() = met->map();
-      }
+      // Copied once the value is read whole (and so within the bound): the caller says where.
+      shared_ = Shared{met->json, met->isArray};
       return Outcome::written;
     }
     if (depth + 1 > kMaxScriptJsonDepth) return refuse(tooDeepText());
@@ -359,7 +378,6 @@ class Conversion {
     if (!fits(2 * length + 1) || !charge(length > 0 ? length + 1 : 2)) return false;
     // Room for all at once, but for arrays so long that their holes alone nearly fill the bound.
     list.reserve(static_cast<size_t>(std::min(length, 1048576.0)));
-    adviseHugePages(list.data(), list.capacity() * sizeof(nlohmann::json));
     for (double at = 0; at < length; ++at) {
       const JSValueRef element = JSObjectGetPropertyAtIndex(context_, array, static_cast<unsigned>(at), &exception);
       if (exception != nullptr) return failWith(exception);
@@ -367,6 +385,7 @@ class Conversion {
       int height = 0;
       const Outcome outcome = convert(element, Key{nullptr, at}, depth + 1, place, height);
       if (outcome == Outcome::refused) return false;
+      if (shared_.json != nullptr) copies_.push_back({&list, list.size() - 1, nullptr, std::exchange(shared_, {})});
       // Left out of an array (undefined, a function, a hole): null.
       if (outcome == Outcome::left && !charge(4)) return false;
       below = std::max(below, height);
@@ -409,10 +428,12 @@ class Conversion {
       first = false;
       // An object's own names come once each; one that came twice would drop JSON that a later
       // copy may be taken from.
-      if (!map.try_emplace(name->key, std::move(value)).second) {
+      const auto [entry, added] = map.try_emplace(name->key, std::move(value));
+      if (!added) {
         refuse(kNotJson);
         return false;
       }
+      if (shared_.json != nullptr) copies_.push_back({nullptr, 0, &entry->second, std::exchange(shared_, {})});
     }
     return true;
   }
@@ -489,6 +510,8 @@ class Conversion {
   const JSValueRef lengthName_;
   const bool bitsKnown_;
   ScriptObjectTable seen_;
+  Shared shared_;             // the last container met again, until its place is known
+  std::vector<Copy> copies_;  // in the order met
   std::vector<std::vector<Name>> names_;  // by nesting level, then position
   std::array<ShapeNames, 64> shapeNames_;  // by shape number
   std::vector<char> buffer_;              // the last text converted, as UTF-8
