@@ -21,11 +21,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "child_figures.h"
+
 #include <malloc.h>
 #include <time.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -194,36 +194,9 @@ struct Memory {
 };
 
 Memory measureChild(const std::string& name, const std::string& how) {
-  int ends[2];
-  if (pipe(ends) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, ends[0]);
-  posix_spawn_file_actions_addclose(&actions, ends[1]);
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const char* arguments[] = {self.c_str(), kMemoryChild, name.c_str(), how.c_str(), nullptr};
-  pid_t child = -1;
-  const int spawned =
-      posix_spawn(&child, self.c_str(), &actions, nullptr, const_cast<char* const*>(arguments), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(ends[1]);
-  std::string output;
-  char buffer[256];
-  for (ssize_t got = 0; spawned == 0 && (got = read(ends[0], buffer, sizeof buffer)) > 0;) {
-    output.append(buffer, static_cast<size_t>(got));
-  }
-  close(ends[0]);
-  if (spawned != 0) return {};
-  int status = 0;
-  waitpid(child, &status, 0);
-  long resident = 0, peak = 0;
-  const size_t last = output.size() > 1 ? output.find_last_of('\n', output.size() - 2) : std::string::npos;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(output.c_str() + (last == std::string::npos ? 0 : last + 1), "%ld %ld", &resident, &peak) != 2) {
-    return {};
-  }
-  return {static_cast<double>(resident), static_cast<double>(peak)};
+  const auto figures = vantrel::bench::childFigures({kMemoryChild, name, how});
+  if (!figures) return {};
+  return {static_cast<double>(figures->first), static_cast<double>(figures->second)};
 }
 
 double median(std::vector<double> values) {

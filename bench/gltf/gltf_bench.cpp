@@ -29,10 +29,10 @@
 #include "services/buffers.h"
 
 #include <benchmark/benchmark.h>
+
+#include "child_figures.h"
 #include <malloc.h>
 #include <nlohmann/json.hpp>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <filament/Scene.h>
 #include <gltfio/Animator.h>
@@ -357,34 +357,9 @@ struct Memory {
 
 // This executable started as a child measuring one load.
 Memory measureChild(const std::string& how, const std::string& path) {
-  int ends[2];
-  if (pipe(ends) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, ends[0]);
-  posix_spawn_file_actions_addclose(&actions, ends[1]);
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const char* arguments[] = {self.c_str(), kMemoryChild, how.c_str(), path.c_str(), nullptr};
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, const_cast<char* const*>(arguments), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(ends[1]);
-  std::string output;
-  char buffer[256];
-  for (ssize_t got = 0; spawned == 0 && (got = read(ends[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(got));
-  close(ends[0]);
-  if (spawned != 0) return {};
-  int status = 0;
-  waitpid(child, &status, 0);
-  // The last line holds the figures; the engine prints lines of its own before.
-  const size_t last = output.find_last_of('\n', output.size() - 2);
-  Memory memory;
-  long peak = 0, settled = 0;
-  if (std::sscanf(output.c_str() + (last == std::string::npos ? 0 : last + 1), "%ld %ld", &peak, &settled) == 2) {
-    memory = {static_cast<double>(peak), static_cast<double>(settled)};
-  }
-  return memory;
+  const auto figures = vantrel::bench::childFigures({kMemoryChild, how, path});
+  if (!figures) return {};
+  return {static_cast<double>(figures->first), static_cast<double>(figures->second)};
 }
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
