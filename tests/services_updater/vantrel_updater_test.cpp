@@ -123,7 +123,9 @@ class VantrelUpdaterTest : public ::testing::Test {
       result = r;
       ++calls;
     });
-    EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return result.has_value(); }, 10s));
+    // An upper bound only: a bundle read at the bound takes seconds under the sanitizers on a busy
+    // machine.
+    EXPECT_TRUE(platform::pumpMainLoopUntil([&] { return result.has_value(); }, 60s));
     platform::pumpMainLoop(10ms);
     EXPECT_EQ(calls, 1);
     return result.value_or(VantrelUpdater::UpdateResult::failed("no answer"));
